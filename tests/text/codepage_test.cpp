@@ -1,0 +1,160 @@
+#include "text/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace lumvar {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(UrlEncodeTest, Table) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keep, utf8;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty", "", false, false, ""},
+        {"empty, keep", "", true, false, ""},
+        {"empty, utf-8", "", false, true, ""},
+        {"empty, both", "", true, true, ""},
+        {"space", "a b", true, false, "a%20b"},
+        {"unreserved kept", "A-Z.09az", true, false, "A-Z.09az"},
+        {"slash", "/", true, false, "%2F"},
+        {"underscore", "_", true, false, "%5F"},
+        {"tilde", "~", true, false, "%7E"},
+        {"star and plus", "*+", true, false, "%2A%2B"},
+        {"nothing kept", "ab", false, false, "%61%62"},
+        {"tab", "\t", false, false, "%09"},
+        {"GBK bytes", "\xD6\xD0", true, false, "%D6%D0"},
+        {"UTF-8 first", "\xD6\xD0", true, true, "%E4%B8%AD"},
+        {"UTF-8 first keeps ASCII", "ab 1\xD6\xD0", true, true, "ab%201%E4%B8%AD"},
+        {"upper-case digits", "\xAB", false, false, "%AB"},
+        {"keyword", "ab 1", true, false, "ab%201"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(urlEncode(c.text, c.keep, c.utf8), c.expected);
+    }
+}
+
+TEST(UrlEncodeTest, EveryByte) {
+    const std::string_view kept = "-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int value = 0; value <= 255; ++value) {
+        SCOPED_TRACE(value);
+        const std::string byte(1, static_cast<char>(value));
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", value);
+        EXPECT_EQ(urlEncode(byte, false), escaped);
+        const bool keep = kept.find(static_cast<char>(value)) != std::string_view::npos;
+        EXPECT_EQ(urlEncode(byte, true), keep ? byte : std::string(escaped));
+    }
+}
+
+TEST(AnsiToWideTest, Table) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int codePage;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"GBK character", "\xD6\xD0", 936, "\x2D\x4E\0\0"sv},
+        {"UTF-8 by default", "a\xE4\xB8\xAD", kCodePageUtf8, "a\0\x2D\x4E\0\0"sv},
+        {"empty text gives the zero unit", "", 936, "\0\0"sv},
+        {"euro sign at 0x80", "\x80", 936, "\xAC\x20\0\0"sv},
+        {"full-width space", "\xA1\xA1", 936, "\x00\x30\0\0"sv},
+        {"invalid byte", "\xFF" "a", 936, "\xFD\xFF" "a\0\0\0"sv},
+        {"cut-off lead byte", "a\x81", 936, "a\0\xFD\xFF\0\0"sv},
+        {"lead byte before a space", "\x81 ", 936, "\xFD\xFF \0\0\0"sv},
+        {"ends at a NUL byte", "ab\0cd"sv, 936, "a\0b\0\0\0"sv},
+        {"unknown code page", "a", 1252, ""sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ansiToWide(c.text, c.codePage), c.expected);
+    }
+    EXPECT_EQ(ansiToWide("ab"), "a\0b\0\0\0"sv);
+}
+
+TEST(WideToNarrowTest, Table) {
+    struct Case {
+        const char* name;
+        std::string_view wide;
+        int codePage;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"to GBK", "\x2D\x4E\0\0"sv, 936, "\xD6\xD0"},
+        {"without a zero unit", "\x2D\x4E"sv, 936, "\xD6\xD0"},
+        {"stops at the zero unit", "a\0\0\0b\0"sv, 936, "a"},
+        {"to UTF-8", "a\0\x2D\x4E\0\0"sv, 65001, "a\xE4\xB8\xAD"},
+        {"character GBK lacks", "a\0\x00\xAC" "b\0"sv, 936, "a?b"},
+        {"character outside the BMP", "a\0\x3D\xD8\x00\xDE" "b\0"sv, 936, "a?b"},
+        {"outside the BMP to UTF-8", "\x3D\xD8\x00\xDE"sv, 65001, "\xF0\x9F\x98\x80"},
+        {"lone surrogate to GBK", "\x00\xD8" "a\0"sv, 936, "?a"},
+        {"lone surrogate to UTF-8", "\x00\xDC" "a\0"sv, 65001, "\xEF\xBF\xBD" "a"},
+        {"odd last byte", "a\0b"sv, 936, "a"},
+        {"empty", ""sv, 936, ""},
+        {"unknown code page", "a\0"sv, 437, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wideToNarrow(c.wide, c.codePage), c.expected);
+    }
+    EXPECT_EQ(wideToNarrow("\x2D\x4E"sv), "\xD6\xD0");
+}
+
+TEST(AnsiToUtf8Test, Table) {
+    EXPECT_EQ(ansiToUtf8(""), "");
+    EXPECT_EQ(ansiToUtf8("ab"), "ab");
+    EXPECT_EQ(ansiToUtf8("\xD6\xD0"), "\xE4\xB8\xAD");
+    EXPECT_EQ(ansiToUtf8("\x80"), "\xE2\x82\xAC");
+    EXPECT_EQ(ansiToUtf8("a\xFF"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(gbkToUtf8("\xB8\xFC\xD0\xC2"), "更新");
+    EXPECT_EQ(utf8ToGbk("更新"), "\xB8\xFC\xD0\xC2");
+    EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");
+    EXPECT_EQ(utf8ToGbk("a\xFF" "b"), "a?b");  // invalid UTF-8: U+FFFD, which GBK lacks
+    EXPECT_EQ(utf8ToGbk(""), "");
+}
+
+TEST(CodePageTest, LongTextsGrowTheOutput) {
+    std::string gbk;
+    std::string utf8;
+    for (int i = 0; i < 5000; ++i) {
+        gbk += "\xD6\xD0x";
+        utf8 += "\xE4\xB8\xADx";
+    }
+    EXPECT_EQ(gbkToUtf8(gbk), utf8);
+    EXPECT_EQ(utf8ToGbk(utf8), gbk);
+}
+
+TEST(CodePageTest, ThreadsConvertAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 500; ++i) {
+                if (gbkToUtf8("\xD6\xD0\xFF") != "\xE4\xB8\xAD\xEF\xBF\xBD" ||
+                    utf8ToGbk("\xE4\xB8\xAD") != "\xD6\xD0" ||
+                    urlEncode("\xD6\xD0", true, true) != "%E4%B8%AD") {
+                    ++failures[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace lumvar
