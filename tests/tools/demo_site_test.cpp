@@ -174,7 +174,8 @@ TEST(DemoSiteTest, SearchListsEveryMatchingTitleInTheScrapedMarkup) {
 
 TEST(DemoSiteTest, ResultRegionEndsAtTheFooterAfterTheLastEntry) {
     const DemoSite site;
-    const std::string page = search(site, "星河").body;
+    // 星河 is D0 C7 BA D3 in GBK.
+    const std::string page = fetch(site.makerPort(), "/search.asp?keyword=%D0%C7%BA%D3", true).body;
     const auto start = page.find(gbk::kUpdateTimeMarker);
     const auto end = page.find("<div id=\"xinxii\">");
     ASSERT_NE(start, std::string::npos);
