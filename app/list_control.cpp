@@ -1,0 +1,115 @@
+#include "app/list_control.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "app/qt_text.h"
+
+namespace lumvar {
+
+GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent) {
+    for (const auto& column : columns) m_headings.push_back(qtFromGbk(column.heading));
+}
+
+int GbkTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int GbkTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
+}
+
+QVariant GbkTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return qtFromGbk(cell(index.row(), index.column()));
+}
+
+QVariant GbkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    if (section < 0 || section >= static_cast<int>(m_headings.size())) return {};
+    return m_headings[static_cast<std::size_t>(section)];
+}
+
+int GbkTableModel::appendRow() {
+    const int row = static_cast<int>(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.emplace_back(m_headings.size());
+    endInsertRows();
+    return row;
+}
+
+void GbkTableModel::setCell(int row, int column, std::string_view text) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
+    if (column < 0 || column >= static_cast<int>(m_headings.size())) return;
+    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
+    const QModelIndex changed = index(row, column);
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+std::string_view GbkTableModel::cell(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
+    if (column < 0 || column >= static_cast<int>(m_headings.size())) return {};
+    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+void GbkTableModel::clearRows() {
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
+    : QTableView(parent), m_model(new GbkTableModel(columns, this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        setColumnWidth(static_cast<int>(i), columns[i].width);
+    }
+    connect(this, &QAbstractItemView::doubleClicked, this, &ListControl::rowDoubleClicked);
+}
+
+int ListControl::rowCount() const { return m_model->rowCount(); }
+
+int ListControl::appendRow() { return m_model->appendRow(); }
+
+void ListControl::setCellText(int row, int column, std::string_view text) {
+    m_model->setCell(row, column, text);
+}
+
+std::string ListControl::cellText(int row, int column) const {
+    return std::string(m_model->cell(row, column));
+}
+
+void ListControl::clearRows() { m_model->clearRows(); }
+
+int ListControl::selectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex& index : rows) {
+        if (first < 0 || index.row() < first) first = index.row();
+    }
+    return first;
+}
+
+void ListControl::selectRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    QTableView::selectRow(row);
+}
+
+void ListControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) Q_EMIT rightButtonPressed();
+    QTableView::mousePressEvent(event);
+}
+
+}  // namespace lumvar

@@ -1,0 +1,69 @@
+// A list in report view: column headings, grid lines, whole-row single
+// selection, no editing. Cells hold GBK texts; rows are numbered from 0 and
+// -1 means no row.
+//
+// GUI thread only; workers reach it through window_ops.h.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumvar {
+
+struct ListColumn {
+    std::string_view heading;  // GBK
+    int width = 0;
+};
+
+class GbkTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GbkTableModel(std::vector<ListColumn> columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int appendRow();
+    void setCell(int row, int column, std::string_view text);
+    [[nodiscard]] std::string_view cell(int row, int column) const;
+    void clearRows();
+
+private:
+    std::vector<QString> m_headings;
+    std::vector<std::vector<std::string>> m_rows;
+};
+
+class ListControl final : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListControl(std::vector<ListColumn> columns, QWidget* parent = nullptr);
+
+    [[nodiscard]] int rowCount() const;
+    int appendRow();
+    void setCellText(int row, int column, std::string_view text);
+    // The empty text for a row or column outside the list (row -1 included).
+    [[nodiscard]] std::string cellText(int row, int column) const;
+    void clearRows();
+    [[nodiscard]] int selectedRow() const;
+    void selectRow(int row);
+
+Q_SIGNALS:
+    // Emitted before the list itself reacts to the press, so the selection
+    // is still the one the user saw.
+    void rightButtonPressed();
+    void rowDoubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    GbkTableModel* m_model;
+};
+
+}  // namespace lumvar

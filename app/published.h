@@ -1,0 +1,39 @@
+// A value replaced whole by one thread while others read it.
+//
+// A reader gets a shared snapshot: the old value or the new one, never a
+// partly written or released one. Snapshots stay valid after a later
+// replacement, so a reader may keep using one without holding any lock.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace lumvar {
+
+template <typename T>
+class Published {
+public:
+    Published() : m_value(std::make_shared<const T>()) {}
+
+    [[nodiscard]] std::shared_ptr<const T> snapshot() const {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+
+    // A copy of the current value, for callers that want their own.
+    [[nodiscard]] T get() const { return *snapshot(); }
+
+    void set(T value) {
+        auto next = std::make_shared<const T>(std::move(value));
+        std::lock_guard lock(m_mutex);
+        m_value.swap(next);
+        // `next` (the old value) is released outside the lock.
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const T> m_value;
+};
+
+}  // namespace lumvar

@@ -1,0 +1,174 @@
+#include "app/window_ops.h"
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPalette>
+#include <QProcess>
+
+#include <system_error>
+#include <thread>
+
+#include "app/gui_thread.h"
+#include "app/qt_text.h"
+
+namespace lumvar::ops {
+namespace {
+
+QColor colourOf(int rgb) {
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// Runs `read` on the GUI thread and hands its result back to the caller.
+template <typename Result, typename Read>
+Result readOnGui(Read read) {
+    Result result{};
+    runOnGui([&] { result = read(); });
+    return result;
+}
+
+QMessageBox* makeMessageBox(std::string_view text, std::string_view title) {
+    auto* box = new QMessageBox(QMessageBox::Question, qtFromGbk(title), qtFromGbk(text),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+}  // namespace
+
+void batch(const std::function<void()>& operations) { runOnGui(operations); }
+
+void setText(const QPointer<QLabel>& label, std::string_view text) {
+    runOnGui([&] {
+        if (label) label->setText(qtFromGbk(text));
+    });
+}
+
+void setText(const QPointer<QLineEdit>& box, std::string_view text) {
+    runOnGui([&] {
+        if (box) box->setText(qtFromGbk(text));
+    });
+}
+
+std::string text(const QPointer<QLineEdit>& box) {
+    return readOnGui<std::string>([&] { return box ? gbkFromQt(box->text()) : std::string(); });
+}
+
+void setTextColour(const QPointer<QLabel>& label, int colour) {
+    runOnGui([&] {
+        if (!label) return;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colourOf(colour));
+        label->setPalette(palette);
+    });
+}
+
+void setDisabled(const QPointer<QWidget>& window, bool disabled) {
+    runOnGui([&] {
+        if (window) window->setDisabled(disabled);
+    });
+}
+
+int rowCount(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->rowCount() : 0; });
+}
+
+int appendRow(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->appendRow() : -1; });
+}
+
+void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
+    runOnGui([&] {
+        if (list) list->setCellText(row, column, text);
+    });
+}
+
+std::string cellText(const QPointer<ListControl>& list, int row, int column) {
+    return readOnGui<std::string>(
+        [&] { return list ? list->cellText(row, column) : std::string(); });
+}
+
+void clearRows(const QPointer<ListControl>& list) {
+    runOnGui([&] {
+        if (list) list->clearRows();
+    });
+}
+
+int selectedRow(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->selectedRow() : -1; });
+}
+
+void selectRow(const QPointer<ListControl>& list, int row) {
+    runOnGui([&] {
+        if (list) list->selectRow(row);
+    });
+}
+
+void appendText(const QPointer<MultiLineBox>& box, std::string_view text) {
+    runOnGui([&] {
+        if (box) box->appendAtEnd(text);
+    });
+}
+
+std::string text(const QPointer<MultiLineBox>& box) {
+    return readOnGui<std::string>([&] { return box ? box->gbkText() : std::string(); });
+}
+
+void showMessage(std::string_view text, std::string_view title) {
+    if (isGuiThread()) {
+        QMessageBox* box = makeMessageBox(text, title);
+        box->setAttribute(Qt::WA_DeleteOnClose, false);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->exec();
+        delete box;
+        return;
+    }
+    runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
+        QMessageBox* box = makeMessageBox(text, title);
+        box->setWindowModality(Qt::NonModal);
+        QObject::connect(box, &QDialog::finished, box, [done] { done->complete(); });
+        box->show();
+    });
+}
+
+void openWindow(QWidget* window, bool modal) {
+    if (!modal) {
+        window->show();
+        return;
+    }
+    QPointer<QWidget> guard = window;
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    if (guard) loop.exec(QEventLoop::DialogExec);
+}
+
+void startWorker(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error&) {
+        // The worker does not run; nothing is reported.
+    }
+}
+
+void openAddress(std::string_view address) {
+    const QString target = qtFromGbk(address);
+    runOnGui([&] { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); });
+}
+
+void setClipboardText(std::string_view text) {
+    runOnGui([&] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(qtFromGbk(text));
+    });
+}
+
+void requestClose(const QPointer<QWidget>& window) {
+    postToGui([window] {
+        if (window) window->close();
+    });
+}
+
+}  // namespace lumvar::ops

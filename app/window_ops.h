@@ -1,0 +1,83 @@
+// The window and control operations: the only way workers change widgets.
+//
+// Texts are GBK. Controls are named by QPointer, taken on the GUI thread when
+// the window is built: an operation on a control whose window has been closed
+// (and so destroyed) is dropped, and one that reads gives the empty value.
+//
+// Called on a worker, an operation runs on the GUI thread and the worker goes
+// on once it has been applied; called on the GUI thread it runs at once (see
+// gui_thread.h). `batch` applies a group of operations as one step, so no
+// other change can land between them.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/list_control.h"
+#include "app/multi_line_box.h"
+
+namespace lumvar {
+
+// red + 256 × green + 65536 × blue, each 0 to 255; 255 is pure red.
+[[nodiscard]] constexpr int rgbColour(int red, int green, int blue) {
+    return red + 256 * green + 65536 * blue;
+}
+inline constexpr int kRed = rgbColour(255, 0, 0);
+
+namespace ops {
+
+void batch(const std::function<void()>& operations);
+
+void setText(const QPointer<QLabel>& label, std::string_view text);
+void setText(const QPointer<QLineEdit>& box, std::string_view text);
+[[nodiscard]] std::string text(const QPointer<QLineEdit>& box);
+void setTextColour(const QPointer<QLabel>& label, int colour);
+// A disabled window takes no keyboard or mouse input.
+void setDisabled(const QPointer<QWidget>& window, bool disabled);
+
+[[nodiscard]] int rowCount(const QPointer<ListControl>& list);
+// The new row's index; -1 when the list is gone.
+int appendRow(const QPointer<ListControl>& list);
+void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
+[[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
+void clearRows(const QPointer<ListControl>& list);
+[[nodiscard]] int selectedRow(const QPointer<ListControl>& list);
+void selectRow(const QPointer<ListControl>& list, int row);
+
+// Puts the insertion point at the end of the box's text and inserts there.
+void appendText(const QPointer<MultiLineBox>& box, std::string_view text);
+// The box's whole text, exactly as appended.
+[[nodiscard]] std::string text(const QPointer<MultiLineBox>& box);
+
+// A message box with the question icon and one OK button, owned by no window;
+// returns once it is dismissed. On the GUI thread it blocks input to the
+// program's windows until then; asked for by a worker, it blocks only that
+// worker while the GUI thread keeps serving every window.
+void showMessage(std::string_view text, std::string_view title);
+
+// Shows a top-level window. Modal: the program's other windows take no input
+// (they still repaint and take workers' changes) until it is closed; only then
+// does this return. GUI thread only.
+void openWindow(QWidget* window, bool modal);
+
+// Runs `work` on a new detached thread; a failure to start is ignored.
+void startWorker(std::function<void()> work);
+
+// Hands an address to the system's URL handler: xdg-open is started directly
+// with the address as its one argument, no shell in between.
+void openAddress(std::string_view address);
+
+// Puts the text on the clipboard as Unicode; nothing happens without one.
+void setClipboardText(std::string_view text);
+
+// Posts a close request for the window and returns at once.
+void requestClose(const QPointer<QWidget>& window);
+
+}  // namespace ops
+}  // namespace lumvar

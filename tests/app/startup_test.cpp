@@ -1,0 +1,168 @@
+#include "app/startup.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "app/shared_state.h"
+#include "app/startup_rules.h"
+#include "tests/support/gui_test_helpers.h"
+#include "tests/support/loopback_server.h"
+#include "text/gbk_literals.h"
+
+namespace lumvar {
+namespace {
+
+// A port on which nothing listens: a server is started and stopped there.
+std::string refusedUrl(const std::string& path) {
+    int port = 0;
+    {
+        testing::LoopbackServer closed;
+        port = closed.port();
+    }
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+TEST(RemoteSettings, TheFilesTextBecomesTheSearchAddressUnchanged) {
+    testing::LoopbackServer maker;
+    maker.serve("/tulvex/dizhi.html", "http://films.example/search.asp?keyword=\r\n");
+    loadRemoteSettings(maker.url("/tulvex/dizhi.html"));
+    EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://films.example/search.asp?keyword=\r\n");
+}
+
+TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheBuiltInAddress) {
+    testing::LoopbackServer maker;
+    maker.serve("/tulvex/dizhi.html", "");
+    maker.serve("/nul.html", std::string("\0after", 6));
+    for (const std::string& url :
+         {maker.url("/tulvex/dizhi.html"), maker.url("/nul.html"), refusedUrl("/tulvex/dizhi.html")}) {
+        SCOPED_TRACE(url);
+        sharedState().searchBaseUrl.set("stale");
+        loadRemoteSettings(url);
+        EXPECT_EQ(sharedState().searchBaseUrl.get(), defaultSearchBaseUrl());
+    }
+    EXPECT_TRUE(defaultSearchBaseUrl().ends_with("/search.asp?keyword="));
+}
+
+TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool other;
+    } cases[] = {
+        {"same date", "20160610", false},
+        {"later date", "20170101", true},
+        {"earlier date", "20150101", true},
+        {"seven bytes", "2016061", false},
+        {"date and CRLF", "20160610\r\n", false},
+        {"other date and CRLF", "20170101\r\n", false},
+        {"empty", "", false},
+        {"NUL inside", std::string("2017\0" "0101", 9), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isOtherVersion(c.reply, "20160610"), c.other);
+    }
+}
+
+// A fake xdg-open on PATH that records its arguments.
+struct RecordingOpener {
+    std::string dir = ::testing::TempDir() + "lumvar_opener_" + std::to_string(::getpid());
+    std::string log = dir + "/args.log";
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    RecordingOpener() {
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::ofstream script(dir + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
+        script.close();
+        std::system(("chmod +x '" + dir + "/xdg-open'; rm -f '" + log + "'").c_str());
+        setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    }
+    ~RecordingOpener() { setenv("PATH", oldPath.c_str(), 1); }
+
+    std::string recorded() const {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
+    RecordingOpener opener;
+    testing::LoopbackServer update;
+    update.serve("/soft/tulvex/version.html", "20170101");
+    sharedState().buildDate.set("20160610");
+
+    QPointer<MainWindow> window = new MainWindow;
+    window->show();
+    std::thread worker([main = window->controls(), url = update.url("/soft/tulvex/version.html")] {
+        checkForUpdate(main, url, "http://maker.example");
+    });
+
+    testing::MessageSeen seen;
+    QMessageBox* box = testing::waitForMessageBox(15000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(window->isEnabled());
+    testing::dismissNextMessageBox(&seen);
+    QElapsedTimer sinceDismissed;
+    sinceDismissed.start();
+    ASSERT_TRUE(testing::waitFor([&] { return window.isNull(); }, 10000));
+    EXPECT_GE(sinceDismissed.elapsed(), 1400);
+    worker.join();
+
+    EXPECT_EQ(seen.text, gbk::kUpdatePromptText);
+    EXPECT_EQ(seen.title, gbk::kUpdatePromptTitle);
+    EXPECT_EQ(opener.recorded(), "http://maker.example\n");
+}
+
+TEST(UpdateCheck, TheSameDateLeavesTheWindowAlone) {
+    testing::LoopbackServer update;
+    update.serve("/soft/tulvex/version.html", "20160610");
+    sharedState().buildDate.set("20160610");
+    MainWindow window;
+    window.show();
+    std::atomic<bool> done{false};
+    std::thread worker([&, main = window.controls(), url = update.url("/soft/tulvex/version.html")] {
+        checkForUpdate(main, url, "http://maker.example");
+        done = true;
+    });
+    ASSERT_TRUE(testing::waitFor([&] { return done.load(); }, 15000));
+    worker.join();
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+}
+
+TEST(InitMainWindow, ResetsTheFlagsAndStartsBothWorkersWithoutWaiting) {
+    testing::LoopbackServer maker;
+    maker.serve("/tulvex/dizhi.html", "http://site.example/s?k=");
+    maker.serve("/soft/tulvex/version.html", "20160610");
+    sharedState().searchFinished = 1;
+    sharedState().keywordBoxCleared = 1;
+    sharedState().searchBaseUrl.set("");
+
+    MainWindow window;
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    initMainWindow(window, {maker.url("/tulvex/dizhi.html"), maker.url("/soft/tulvex/version.html"),
+                            "http://maker.example"});
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(sharedState().searchFinished.load(), 0);
+    EXPECT_EQ(sharedState().keywordBoxCleared.load(), 0);
+    EXPECT_EQ(sharedState().buildDate.get(), "20160610");
+    EXPECT_TRUE(testing::waitFor(
+        [] { return sharedState().searchBaseUrl.get() == "http://site.example/s?k="; }));
+    // The window is usable while the update check waits.
+    QTest::keyClicks(window.keywordBox(), QStringLiteral("ok"));
+    EXPECT_EQ(window.keywordBox()->text(), QStringLiteral("ok"));
+    EXPECT_TRUE(testing::waitFor([&] { return maker.requestCount() == 2; }));
+}
+
+}  // namespace
+}  // namespace lumvar

@@ -1,0 +1,35 @@
+// Helpers for tests that drive real widgets offscreen.
+#pragma once
+
+#include <QLabel>
+#include <QMessageBox>
+
+#include <functional>
+#include <string>
+
+namespace lumvar::testing {
+
+// Processes events until `condition` holds or `timeoutMs` passes.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// The first visible message box, waiting up to `timeoutMs` for one to show.
+QMessageBox* waitForMessageBox(int timeoutMs = 10000);
+
+// Every visible message box now.
+int visibleMessageBoxCount();
+
+struct MessageSeen {
+    std::string text;   // GBK
+    std::string title;  // GBK
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttonCount = 0;
+};
+// Records and presses OK on the next message box to show, from a timer, so a
+// test can call something that blocks in a modal box.
+void dismissNextMessageBox(MessageSeen* seen = nullptr, int timeoutMs = 10000);
+
+// A label's text and colour as the program sets them.
+std::string gbkTextOf(const QLabel* label);
+int rgbOf(const QLabel* label);
+
+}  // namespace lumvar::testing

@@ -1,0 +1,23 @@
+// main() of the test programs that drive real widgets.
+//
+// Widgets run offscreen unless QT_QPA_PLATFORM says otherwise, so the tests
+// need no display; listing the tests creates no QApplication at all.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int status = RUN_ALL_TESTS();
+    // Detached workers may still be running; end without tearing Qt down
+    // under them.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
