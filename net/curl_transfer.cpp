@@ -1,0 +1,283 @@
+#include "net/curl_transfer.h"
+
+#include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "net/inet_session.h"
+#include "text/ascii.h"
+
+namespace lumvar::net::detail {
+namespace {
+
+// libcurl's global set-up is not safe to run while another thread uses
+// libcurl, so it runs once, before the first transfer of any thread.
+bool curlReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+// The process-wide cookie store. Requests on several threads read and write it
+// at once, so libcurl takes these locks around every use. It is never freed:
+// workers may still be mid-transfer while static objects are destroyed at exit.
+class CookieStore {
+public:
+    static CURLSH* handle() {
+        static CookieStore* store = new CookieStore;
+        return store->m_share;
+    }
+
+private:
+    CookieStore() : m_share(curl_share_init()) {
+        if (m_share == nullptr) return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+
+    // libcurl pairs each lock with an unlock in separate callbacks, so a scoped
+    // guard cannot span them.
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<CookieStore*>(self)->m_locks[index(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<CookieStore*>(self)->m_locks[index(data)].unlock();
+    }
+    static std::size_t index(curl_lock_data data) {
+        const auto i = static_cast<std::size_t>(data);
+        return i < CURL_LOCK_DATA_LAST ? i : 0;
+    }
+
+    CURLSH* m_share;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
+};
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool append(HeaderList& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) return false;
+    list.release();
+    list.reset(grown);
+    return true;
+}
+
+int statusCodeOf(std::string_view statusLine) {
+    const std::size_t space = statusLine.find(' ');
+    if (space == std::string_view::npos) return 0;
+    int code = 0;
+    for (std::size_t i = space + 1; i < statusLine.size() && ascii::isDigit(statusLine[i]); ++i) {
+        code = code * 10 + (statusLine[i] - '0');
+        if (code > 999) return 0;
+    }
+    return code;
+}
+
+// What the callbacks gather. libcurl holds a pointer to it for the whole
+// transfer, so it stays where it was made.
+class Receiver {
+public:
+    explicit Receiver(std::size_t maxBody) : m_maxBody(maxBody) {}
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        return static_cast<Receiver*>(self)->takeBody(data, size * count);
+    }
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        static_cast<Receiver*>(self)->takeHeaderLine(std::string_view(data, size * count));
+        return size * count;
+    }
+    // Runs before each request of the exchange (redirects, authentication
+    // rounds): only the last reply's headers and body are the result.
+    static int beforeRequest(void* self, char*, char*, int, int) {
+        auto* receiver = static_cast<Receiver*>(self);
+        receiver->m_headersDone = false;
+        receiver->m_body.clear();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    bool replied() const { return m_replied; }
+    bool headersDone() const { return m_headersDone; }
+    std::string& rawHeaders() { return m_rawHeaders; }
+    std::string& body() { return m_body; }
+
+private:
+    std::size_t takeBody(const char* data, std::size_t length) {
+        const std::size_t room = m_maxBody - m_body.size();
+        if (length > room) {
+            // A declared length can lie and a chunked body has none, so the
+            // cap is kept here; a short count makes libcurl end the transfer.
+            m_body.append(data, room);
+            return room;
+        }
+        m_body.append(data, length);
+        return length;
+    }
+
+    void takeHeaderLine(std::string_view line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.starts_with("HTTP/")) {
+            m_rawHeaders.clear();
+            m_replied = true;
+            m_inHeaders = true;
+            m_headersDone = false;
+            m_interim = statusCodeOf(line) / 100 == 1;
+        } else if (!m_inHeaders) {
+            return;  // trailers of a chunked body
+        } else if (line.empty()) {
+            m_inHeaders = false;
+            m_headersDone = !m_interim;
+            return;
+        }
+        m_rawHeaders.append(line);
+        m_rawHeaders.append("\r\n");
+    }
+
+    std::size_t m_maxBody;
+    bool m_replied = false;
+    bool m_inHeaders = false;
+    bool m_interim = false;
+    bool m_headersDone = false;
+    std::string m_rawHeaders;
+    std::string m_body;
+};
+
+// Errors that can only strike once a reply's headers are in: the body broke
+// off, stalled or outgrew the cap. Anything else means the exchange failed.
+bool isBodyError(CURLcode code) {
+    switch (code) {
+        case CURLE_PARTIAL_FILE:
+        case CURLE_WRITE_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Headers libcurl would add of its own accord; an entry with nothing after the
+// colon removes the default without sending a line.
+constexpr std::array kSuppressedDefaults = {"Accept:", "Expect:", "Proxy-Connection:"};
+
+bool configure(CURL* easy, const TransferRequest& request, const TransferLimits& limits,
+               HeaderList& headers, Receiver& receiver) {
+    static constexpr char kEmptyBody[] = "";
+    for (const std::string& line : request.headerLines) {
+        if (!append(headers, line)) return false;
+    }
+    for (const char* entry : kSuppressedDefaults) {
+        if (!append(headers, entry)) return false;
+    }
+    if (request.body && !append(headers, "Content-Type:")) return false;
+
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PATH_AS_IS, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, request.redirectProtocols.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HTTP_VERSION,
+        static_cast<long>(request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+    if (!request.agent.empty()) set(CURLOPT_USERAGENT, request.agent.c_str());
+    set(CURLOPT_HTTPHEADER, headers.get());
+
+    if (!request.proxy) {
+        set(CURLOPT_PROXY, "");  // also ignores proxy environment variables
+    } else if (!request.proxy->empty()) {
+        set(CURLOPT_PROXY, request.proxy->c_str());
+        set(CURLOPT_NOPROXY, "");
+    }
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+    if (request.body) {
+        // An explicit size: a null or empty body must never make libcurl read
+        // the body from its default source, standard input.
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        set(CURLOPT_POSTFIELDS, request.body->empty() ? kEmptyBody : request.body->data());
+        if (request.verb != "POST") set(CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+        if (request.verb != "GET") set(CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    }
+
+    set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    set(CURLOPT_MAXREDIRS, limits.maxRedirects);
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+    set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+
+    if (request.useCookieStore) {
+        CURLSH* store = CookieStore::handle();
+        if (store == nullptr) return false;
+        set(CURLOPT_SHARE, store);
+        set(CURLOPT_COOKIEFILE, "");  // turns the cookie engine on; reads no file
+    }
+    if (!request.userName.empty()) {
+        set(CURLOPT_USERNAME, request.userName.c_str());
+        set(CURLOPT_PASSWORD, request.password.c_str());
+        set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    }
+
+    set(CURLOPT_WRITEFUNCTION, &Receiver::onBody);
+    set(CURLOPT_WRITEDATA, &receiver);
+    set(CURLOPT_HEADERFUNCTION, &Receiver::onHeader);
+    set(CURLOPT_HEADERDATA, &receiver);
+    set(CURLOPT_PREREQFUNCTION, &Receiver::beforeRequest);
+    set(CURLOPT_PREREQDATA, &receiver);
+    return ok;
+}
+
+}  // namespace
+
+TransferOutcome runTransfer(const TransferRequest& request) {
+    TransferOutcome outcome;
+    if (!curlReady()) return outcome;
+    EasyHandle easy(curl_easy_init());
+    if (!easy) return outcome;
+
+    const TransferLimits limits = transferLimits();
+    HeaderList headers;
+    Receiver receiver(limits.maxBodyBytes);
+    if (!configure(easy.get(), request, limits, headers, receiver)) return outcome;
+
+    const CURLcode code = curl_easy_perform(easy.get());
+    outcome.replied = receiver.replied();
+    outcome.finalHeaders = receiver.headersDone() && (code == CURLE_OK || isBodyError(code));
+    outcome.bodyComplete = outcome.finalHeaders && code == CURLE_OK;
+    outcome.rawHeaders = std::move(receiver.rawHeaders());
+    if (outcome.finalHeaders) outcome.body = std::move(receiver.body());
+    return outcome;
+}
+
+bool hostResolves(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+    freeaddrinfo(found);
+    return true;
+}
+
+}  // namespace lumvar::net::detail

@@ -1,0 +1,96 @@
+// A raw HTTP server on loopback for tests where the exact bytes on the wire
+// matter: it records each request as it arrived and replies with scripted
+// bytes. It listens on 127.0.0.1 at a free port, is ready when constructed,
+// serves connections one at a time on its own thread, and is stopped and
+// joined when destroyed.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace lumvar::test {
+
+class RawServer;
+
+class RawConnection {
+public:
+    // One request: the header block through its blank line, then as many body
+    // bytes as its Content-Length names. Recorded in the server's request list.
+    std::string readRequest();
+    // Whatever arrives first (up to 64 KiB), unrecorded; "" when the peer closes.
+    std::string readSome();
+    // Adds bytes read with readSome to the server's request list.
+    void record(std::string bytes);
+    void send(std::string_view bytes);
+    // Returns early, with false, when the server is being stopped.
+    bool pause(std::chrono::milliseconds duration);
+    // Holds the connection open until the server is stopped.
+    void stall();
+    // 0 for the first connection the server accepted, 1 for the next...
+    [[nodiscard]] int index() const { return m_index; }
+
+private:
+    friend class RawServer;
+    RawConnection(RawServer& server, int fd, int index) : m_server(server), m_fd(fd), m_index(index) {}
+    bool waitReadable();
+
+    RawServer& m_server;
+    int m_fd;
+    int m_index;
+    std::string m_pending;
+};
+
+class RawServer {
+public:
+    using Handler = std::function<void(RawConnection&)>;
+
+    explicit RawServer(Handler handler);
+    ~RawServer();
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    [[nodiscard]] int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    [[nodiscard]] std::string url(std::string_view path = "/") const;
+    // The requests read so far, in order of arrival.
+    [[nodiscard]] std::vector<std::string> requests() const;
+    [[nodiscard]] int connectionCount() const;
+
+private:
+    friend class RawConnection;
+    void serve();
+    void record(std::string request);
+
+    Handler m_handler;
+    int m_listenFd = -1;
+    int m_stopFd = -1;  // eventfd, readable once stopping
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    int m_connections = 0;
+    std::thread m_thread;
+};
+
+// A port on loopback where nothing listens (bound, then closed).
+[[nodiscard]] int refusedPort();
+
+// Sets an environment variable (or removes it, for nullptr) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    bool m_had;
+    std::string m_old;
+};
+
+}  // namespace lumvar::test
