@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "text/text_ops.h"
 
@@ -42,5 +43,14 @@ struct ExtractOptions {
 
 int extractAllBetween(std::string_view text, std::string_view left, std::string_view right,
                       TextList& out, const ExtractOptions& options = {});
+
+// Pieces that point into the text they were cut from.
+using TextViews = std::vector<std::string_view>;
+
+// extractAllBetween without prefix, suffix or markers in the items: the same
+// search and stopping rules, each trimmed piece a view into `text` (no copy).
+int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
+                     TextViews& out, bool caseSensitive = false, int maxLength = 0,
+                     int start = 0);
 
 }  // namespace lumvar

@@ -7,6 +7,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 is chosen at run time where the processor has it.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define LUMVAR_SCAN_X86 1
+#include <immintrin.h>
+#else
+#define LUMVAR_SCAN_X86 0
+#endif
 
 namespace lumvar::detail {
 
@@ -22,6 +29,106 @@ constexpr unsigned char kFoldBit = 0x20;
     return static_cast<unsigned char>(ascii::toLower(static_cast<char>(byte)));
 }
 
+
+// The candidate filter: (byte | mask) == value at the needle's first and last
+// offsets. Candidates are positions 0..lastCandidate.
+struct Filter {
+    unsigned char first;
+    unsigned char firstMask;
+    unsigned char last;
+    unsigned char lastMask;
+
+    [[nodiscard]] bool passes(const unsigned char* text, std::size_t pos,
+                              std::size_t tailOffset) const {
+        return (text[pos] | firstMask) == first && (text[pos + tailOffset] | lastMask) == last;
+    }
+};
+
+struct Window {
+    const unsigned char* text;
+    std::size_t lastCandidate;
+    std::size_t tailOffset;  // needle length - 1
+    Filter filter;
+};
+
+// Each block loop tests 16 or 32 candidates at once and leaves `i` at the
+// first candidate it did not test. Both loads of a block stay inside the
+// text: the second ends at i + width - 1 + tailOffset <= size - 1.
+#if defined(__SSE2__)
+template <typename Accept>
+std::size_t scanSse2(const Window& w, std::size_t& i, const Accept& accept) {
+    constexpr std::size_t kWidth = 16;
+    const __m128i first = _mm_set1_epi8(static_cast<char>(w.filter.first));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(w.filter.last));
+    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(w.filter.firstMask));
+    const __m128i lastMask = _mm_set1_epi8(static_cast<char>(w.filter.lastMask));
+    // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
+    const unsigned char* const text = w.text;
+    const std::size_t tailOffset = w.tailOffset;
+    if (w.lastCandidate < kWidth - 1) {
+        return kNoMatch;
+    }
+    const std::size_t lastBlock = w.lastCandidate - (kWidth - 1);
+    std::size_t at = i;
+    for (; at <= lastBlock; at += kWidth) {
+        const __m128i heads = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), firstMask);
+        const __m128i tails = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + tailOffset)),
+            lastMask);
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        while (bits != 0) {
+            const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (accept(pos)) {
+                return pos;
+            }
+            bits &= bits - 1;
+        }
+    }
+    i = at;
+    return kNoMatch;
+}
+#endif
+
+#if LUMVAR_SCAN_X86
+template <typename Accept>
+__attribute__((target("avx2"))) std::size_t scanAvx2(const Window& w, std::size_t& i,
+                                                     const Accept& accept) {
+    constexpr std::size_t kWidth = 32;
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(w.filter.first));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(w.filter.last));
+    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(w.filter.firstMask));
+    const __m256i lastMask = _mm256_set1_epi8(static_cast<char>(w.filter.lastMask));
+    // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
+    const unsigned char* const text = w.text;
+    const std::size_t tailOffset = w.tailOffset;
+    if (w.lastCandidate < kWidth - 1) {
+        return kNoMatch;
+    }
+    const std::size_t lastBlock = w.lastCandidate - (kWidth - 1);
+    std::size_t at = i;
+    for (; at <= lastBlock; at += kWidth) {
+        const __m256i heads = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at)), firstMask);
+        const __m256i tails = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + tailOffset)),
+            lastMask);
+        auto bits = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+        while (bits != 0) {
+            const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (accept(pos)) {
+                return pos;
+            }
+            bits &= bits - 1;
+        }
+    }
+    i = at;
+    return kNoMatch;
+}
+#endif
+
 }  // namespace
 
 NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
@@ -33,21 +140,69 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
       m_lastMask(foldMask(m_last, fold)) {
     m_first |= m_firstMask;
     m_last |= m_lastMask;
+    for (std::size_t k = 0; k < needle.size() && k < kComparedAtOnce; ++k) {
+        const auto byte = static_cast<unsigned char>(needle[k]);
+        m_masks[k] = foldMask(byte, fold);
+        m_lowered[k] = byte | m_masks[k];
+    }
 }
 
-bool NeedleFinder::confirm(const unsigned char* text, std::size_t size, std::size_t pos,
-                           std::size_t& known) const noexcept {
+namespace {
+
+template <typename Word>
+[[nodiscard]] Word loadWord(const unsigned char* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+// Inlined into the block loops, whose vector registers a call would spill.
+[[gnu::always_inline]] inline bool NeedleFinder::headMatches(const unsigned char* candidate,
+                                                             std::size_t count) const noexcept {
+    const auto wordMatches = [&]<typename Word>(Word, std::size_t at) {
+        return (loadWord<Word>(candidate + at) | loadWord<Word>(m_masks + at)) ==
+               loadWord<Word>(m_lowered + at);
+    };
+    if (count >= 8) {
+        std::size_t at = 0;
+        for (; at + 8 <= count; at += 8) {
+            if (!wordMatches(std::uint64_t{}, at)) {
+                return false;
+            }
+        }
+        // The last word may overlap the one before it.
+        return at == count || wordMatches(std::uint64_t{}, count - 8);
+    }
+    if (count >= 4) {
+        return wordMatches(std::uint32_t{}, 0) && wordMatches(std::uint32_t{}, count - 4);
+    }
+    for (std::size_t at = 0; at < count; ++at) {
+        if ((candidate[at] | m_masks[at]) != m_lowered[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool NeedleFinder::confirm(const unsigned char* text,
+                                                         std::size_t size, std::size_t pos,
+                                                         std::size_t& known) const noexcept {
     const std::size_t length = m_needle.size();
-    // The filter has checked both ends exactly; compare what lies between.
-    if (length > 2) {
+    const std::size_t head = length < kComparedAtOnce ? length : kComparedAtOnce;
+    if (!headMatches(text + pos, head)) {
+        return false;
+    }
+    if (length > head) {
         const auto* needle = reinterpret_cast<const unsigned char*>(m_needle.data());
         if (m_fold) {
-            for (std::size_t k = 1; k + 1 < length; ++k) {
+            for (std::size_t k = head; k < length; ++k) {
                 if (lowerByte(text[pos + k]) != lowerByte(needle[k])) {
                     return false;
                 }
             }
-        } else if (std::memcmp(text + pos + 1, needle + 1, length - 2) != 0) {
+        } else if (std::memcmp(text + pos + head, needle + head, length - head) != 0) {
             return false;
         }
     }
@@ -65,41 +220,33 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
     if (length > size || from > size - length) {
         return kNoMatch;
     }
-    const std::size_t lastCandidate = size - length;
     const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
+    const Window window{text, size - length, length - 1,
+                        Filter{m_first, m_firstMask, m_last, m_lastMask}};
+    const auto accept = [&](std::size_t pos) { return confirm(text, size, pos, known); };
     std::size_t i = from;
 
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(static_cast<char>(m_first));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(m_last));
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(m_firstMask));
-    const __m128i lastMask = _mm_set1_epi8(static_cast<char>(m_lastMask));
-    // Both loads of a block stay inside the text: the second ends at
-    // i + 15 + length - 1 <= lastCandidate + length - 1 = size - 1.
-    for (; lastCandidate >= 15 && i <= lastCandidate - 15; i += 16) {
-        const __m128i heads = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), firstMask);
-        const __m128i tails = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1)), lastMask);
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-        while (bits != 0) {
-            const std::size_t pos = i + static_cast<std::size_t>(__builtin_ctz(bits));
-            if (confirm(text, size, pos, known)) {
-                return pos;
-            }
-            bits &= bits - 1;
+#if LUMVAR_SCAN_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        if (const std::size_t hit = scanAvx2(window, i, accept); hit != kNoMatch) {
+            return hit;
         }
+    }
+#endif
+#if defined(__SSE2__)
+    if (const std::size_t hit = scanSse2(window, i, accept); hit != kNoMatch) {
+        return hit;
     }
 #else
     if (m_firstMask == 0) {
-        while (i <= lastCandidate) {
-            const void* hit = std::memchr(text + i, m_first, lastCandidate - i + 1);
+        while (i <= window.lastCandidate) {
+            const void* hit = std::memchr(text + i, m_first, window.lastCandidate - i + 1);
             if (hit == nullptr) {
                 return kNoMatch;
             }
             i = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
-            if ((text[i + length - 1] | m_lastMask) == m_last && confirm(text, size, i, known)) {
+            if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
                 return i;
             }
             ++i;
@@ -108,9 +255,8 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
     }
 #endif
 
-    for (; i <= lastCandidate; ++i) {
-        if ((text[i] | m_firstMask) == m_first &&
-            (text[i + length - 1] | m_lastMask) == m_last && confirm(text, size, i, known)) {
+    for (; i <= window.lastCandidate; ++i) {
+        if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
             return i;
         }
     }

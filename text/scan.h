@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace lumvar::detail {
@@ -44,6 +45,11 @@ public:
                                    std::size_t& known) const noexcept;
 
 private:
+    // The first kComparedAtOnce bytes of a candidate are compared a machine
+    // word at a time: (byte | mask) == lowered, per byte.
+    static constexpr std::size_t kComparedAtOnce = 32;
+
+    [[nodiscard]] bool headMatches(const unsigned char* candidate, std::size_t count) const noexcept;
     [[nodiscard]] bool confirm(const unsigned char* text, std::size_t size, std::size_t pos,
                                std::size_t& known) const noexcept;
 
@@ -55,6 +61,8 @@ private:
     unsigned char m_firstMask;
     unsigned char m_last;
     unsigned char m_lastMask;
+    unsigned char m_lowered[kComparedAtOnce] = {};
+    unsigned char m_masks[kComparedAtOnce] = {};
 };
 
 }  // namespace lumvar::detail

@@ -119,7 +119,27 @@ TEST(ExtractAllBetweenTest, Table) {
         EXPECT_EQ(extractAllBetween(c.text, c.left, c.right, out, c.options),
                   static_cast<int>(c.expected.size()));
         EXPECT_EQ(out, c.expected);
+
+        const ExtractOptions& o = c.options;
+        if (o.prefix.empty() && o.suffix.empty() && !o.includeLeftMarker &&
+            !o.includeRightMarker) {
+            TextViews pieces;
+            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.caseSensitive,
+                                       o.maxLength, o.start),
+                      static_cast<int>(c.expected.size()));
+            EXPECT_EQ(TextList(pieces.begin(), pieces.end()), c.expected);
+        }
     }
+}
+
+TEST(ExtractAllPiecesTest, PiecesPointIntoTheText) {
+    const std::string text = "[ a ][b]";
+    TextViews pieces{"old"};
+    ASSERT_EQ(extractAllPieces(text, "[", "]", pieces), 2);
+    EXPECT_EQ(pieces[0].data(), text.data() + 2);
+    EXPECT_EQ(pieces[1].data(), text.data() + 6);
+    EXPECT_EQ(extractAllPieces("none", "[", "]", pieces), 0);
+    EXPECT_TRUE(pieces.empty());
 }
 
 TEST(ExtractAllBetweenTest, EmptiesTheListFirst) {

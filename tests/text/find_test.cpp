@@ -79,6 +79,12 @@ TEST(FindTextTest, Table) {
          }(),
          "<", 1, false, 201},
         {"long even run then a trail", std::string(100, '\xB0') + "\xB0<x<", "<", 1, false, 104},
+        {"needle past 32 bytes", kPad + std::string(35, 'y') + "Z" + kPad,
+         std::string(35, 'y') + "Z", 1, false, 41},
+        {"needle past 32 bytes differs at the end", kPad + std::string(35, 'y') + "Z" + kPad,
+         std::string(33, 'y') + "qyZ", 1, false, -1},
+        {"needle past 32 bytes folded", kPad + std::string(35, 'y') + "Z" + kPad,
+         std::string(35, 'Y') + "z", 1, true, 41},
         {"long odd run swallows the marker", "x" + std::string(99, '\xB0') + "<" + kPad, "<", 1,
          false, -1},
     };
@@ -213,11 +219,12 @@ TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
         return s;
     };
     for (int round = 0; round < 4000; ++round) {
-        const std::string text = randomText(90);
+        const std::string text = randomText(130);
         std::string what = randomText(4);
         if (!text.empty() && random() % 2 == 0) {
             const std::size_t at = random() % text.size();
-            what = text.substr(at, 1 + random() % 5);
+            // Lengths past 32 reach the byte-by-byte end of the comparison.
+            what = text.substr(at, 1 + random() % (random() % 4 == 0 ? 40 : 8));
         }
         const int start = static_cast<int>(random() % (text.size() + 4)) - 2;
         const bool fold = random() % 2 == 0;
