@@ -319,13 +319,13 @@ TEST(InetSessionTest, RedirectToHttpsOnlyWhenTheFlagAllowsIt) {
 }
 
 TEST(InetSessionTest, CookieStoreIsSharedUnlessNoCookies) {
-    // "localhost": cookies of this test stay apart from those of 127.0.0.1.
+    // The cookies live under "/jar", apart from every other test's requests.
     RawServer server([](RawConnection& c) {
         c.readRequest();
         if (c.index() == 0) {
-            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/\r\nContent-Length: 0\r\n\r\n");
+            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/jar\r\nContent-Length: 0\r\n\r\n");
         } else if (c.index() == 1) {
-            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: other=1; Path=/\r\nContent-Length: 0\r\n\r\n");
+            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: other=1; Path=/jar\r\nContent-Length: 0\r\n\r\n");
         } else {
             c.send(okReply(""));
         }
@@ -333,16 +333,16 @@ TEST(InetSessionTest, CookieStoreIsSharedUnlessNoCookies) {
     auto first = directSession();
     auto second = directSession();
     const int port = server.port();
-    exchange(*first, "localhost", port, "GET", "/", kFlags, "");                             // sets sid
-    exchange(*first, "localhost", port, "GET", "/", kFlags | INTERNET_FLAG_NO_COOKIES, "");  // other: dropped
-    exchange(*second, "localhost", port, "GET", "/", kFlags, "");
-    exchange(*second, "localhost", port, "GET", "/", kFlags | INTERNET_FLAG_NO_COOKIES, "");
+    exchange(*first, "127.0.0.1", port, "GET", "/jar/1", kFlags, "");  // sets sid
+    exchange(*first, "127.0.0.1", port, "GET", "/jar/2", kFlags | INTERNET_FLAG_NO_COOKIES, "");  // other: dropped
+    exchange(*second, "127.0.0.1", port, "GET", "/jar/3", kFlags, "");
+    exchange(*second, "127.0.0.1", port, "GET", "/jar/4", kFlags | INTERNET_FLAG_NO_COOKIES, "");
     const std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
-    const std::string host = "Host: localhost:" + std::to_string(port) + "\r\n";
-    EXPECT_EQ(requests[1], "GET / HTTP/1.1\r\n" + host + "User-Agent: agent/1.0\r\n\r\n");
-    EXPECT_EQ(requests[2], "GET / HTTP/1.1\r\n" + host + "User-Agent: agent/1.0\r\nCookie: sid=abc\r\n\r\n");
-    EXPECT_EQ(requests[3], "GET / HTTP/1.1\r\n" + host + "User-Agent: agent/1.0\r\n\r\n");
+    EXPECT_EQ(requests[1], "GET /jar/2 HTTP/1.1\r\n" + hostLine(server) + "User-Agent: agent/1.0\r\n\r\n");
+    EXPECT_EQ(requests[2], "GET /jar/3 HTTP/1.1\r\n" + hostLine(server) +
+                               "User-Agent: agent/1.0\r\nCookie: sid=abc\r\n\r\n");
+    EXPECT_EQ(requests[3], "GET /jar/4 HTTP/1.1\r\n" + hostLine(server) + "User-Agent: agent/1.0\r\n\r\n");
 }
 
 TEST(InetSessionTest, HeaderBlockOverTheBufferIsCutAndZeroEnded) {
