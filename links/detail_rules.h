@@ -1,0 +1,41 @@
+// The detail page's scraping rules: where the download blocks, their titles
+// and their links stand in a film's detail page. Pure functions of the page
+// text, no Qt, shared by the link window, the command line and the benchmarks.
+//
+// The page is GBK bytes. A block is the text between "<ul class="downurl""
+// and the next "<script>echoDown"; within it titles stand between "title=""
+// and "" target", links between "href="" and "" title". Every marker is found
+// regardless of ASCII letter case, each piece is trimmed of spaces, and each
+// collection ends at its first missing marker or its first piece that trims to
+// nothing (extractAllBetween's defaults). Titles and links are taken as they
+// stand: no entity decoding, no code-page conversion.
+//
+// Title j pairs with link j. A title without a link of the same index (a block
+// whose links run out first) is skipped, so a block gives as many entries as
+// the shorter of its two lists; links beyond the titles are dropped as well.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumvar {
+
+struct LinkEntry {
+    std::string title;
+    std::string link;
+
+    friend bool operator==(const LinkEntry&, const LinkEntry&) = default;
+};
+
+struct DownloadBlock {
+    std::vector<LinkEntry> links;
+
+    friend bool operator==(const DownloadBlock&, const DownloadBlock&) = default;
+};
+
+// Every download block of the page in order, also blocks without entries; an
+// empty page, or one without a complete block, gives none.
+[[nodiscard]] std::vector<DownloadBlock> scrapeDetailPage(std::string_view page);
+
+}  // namespace lumvar
