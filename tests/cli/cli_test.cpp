@@ -1,0 +1,388 @@
+// lumvar-cli run as a process, as a user or a script runs it, against the demo
+// film site and scripted servers on loopback.
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lumvar/build_settings.h"
+#include "tests/net/raw_server.h"
+#include "tools/demo_site/demo_site.h"
+
+extern char** environ;
+
+namespace {
+
+using lumvar::demo::DemoSite;
+using lumvar::test::RawConnection;
+using lumvar::test::RawServer;
+
+struct Outcome {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// The environment without proxy settings, so loopback requests stay direct.
+std::vector<char*> directEnvironment() {
+    std::vector<char*> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        if (name.ends_with("_proxy") || name.ends_with("_PROXY")) continue;
+        env.push_back(*entry);
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
+// Runs lumvar-cli with `args` to its end, both output streams captured.
+Outcome runCli(std::vector<std::string> args) {
+    args.insert(args.begin(), LUMVAR_CLI_EXE);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<char*> env = directEnvironment();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+
+    Outcome run;
+    // Both pipes are drained together, so a full one never blocks the child.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    int open = spawned == 0 ? 2 : 0;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Answers every request with a status line and `body`.
+RawServer::Handler replyWith(std::string body) {
+    return [body](RawConnection& connection) {
+        connection.readRequest();
+        connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    DemoSite m_site;
+};
+
+// The two titles whose names begin with 星河, as the demo catalogue lists them.
+constexpr std::string_view kStarwatchRows =
+    "1\t星河守望者\t电影\tHD1080P国语中字\t2016-06-08\t/movie/12\n"
+    "2\t星河守望者2\t电影\tHD720P国语中字\t2016-06-09\t/movie/13\n";
+
+TEST_F(CliTest, SearchPrintsOneTabSeparatedRowPerResult) {
+    struct Case {
+        const char* name;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {"Chinese keyword from UTF-8 argv", "星河"},
+        {"pinyin", "xinghe"},
+        {"English with a space", "Starwatch Keepers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli({"search", c.keyword, "--base", m_site.searchBaseUrl()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, kStarwatchRows);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(CliTest, SearchThatFindsNothingExitsWithOne) {
+    const Outcome run = runCli({"search", "zzzz", "--base", m_site.searchBaseUrl()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "lumvar-cli: nothing found\n");
+}
+
+TEST_F(CliTest, SearchJsonIsOneDocument) {
+    struct Case {
+        const char* name;
+        const char* keyword;
+        int status;
+        const char* document;
+    };
+    const Case cases[] = {
+        {"one result", "xingheshouwangzhe2", 0,
+         R"({"found": true, "count": 1, "rows": [{"number": 1, "name": "星河守望者2", "type": "电影", )"
+         R"("resource": "HD720P国语中字", "time": "2016-06-09", "detail": "/movie/13"}]})"
+         "\n"},
+        {"nothing found", "zzzz", 1, R"({"found": false, "count": 0, "rows": []})"
+                                     "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli({"--json", "search", c.keyword, "--base=" + m_site.searchBaseUrl()});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.document);
+    }
+}
+
+TEST(CliRequestTest, SearchPostsTheKeywordsGbkBytesWithAnEmptyBody) {
+    RawServer server(replyWith(""));
+    const Outcome run = runCli({"search", "中 a-b_", "--base", server.url("/search.asp?keyword=")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("POST /search.asp?keyword=%D6%D0%20a-b%5F HTTP/1.1\r\n", 0), 0u)
+        << requests[0];
+    EXPECT_NE(requests[0].find("\r\nContent-Length: 0\r\n"), std::string::npos) << requests[0];
+}
+
+// An empty page is a reply with nothing found (1); no reply at all is a failed
+// request (2), though both give an empty body.
+TEST(CliRequestTest, FailedRequestIsToldApartFromAnEmptyPage) {
+    RawServer emptyPage(replyWith(""));
+    RawServer hangsUp([](RawConnection& connection) { connection.readRequest(); });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(lumvar::test::refusedPort());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"search, empty page", {"search", "x", "--base", emptyPage.url("/s?k=")}, 1,
+         "lumvar-cli: nothing found\n"},
+        {"links, empty page", {"links", emptyPage.url("/movie/1")}, 1,
+         "lumvar-cli: no download links found\n"},
+        {"search, refused", {"search", "x", "--base", refused + "/s?k="}, 2,
+         "lumvar-cli: no reply from " + refused + "/s?k=x\n"},
+        {"links, refused", {"links", "/movie/1", "--base", refused + "/s?k="}, 2,
+         "lumvar-cli: no reply from " + refused + "/movie/1\n"},
+        {"search, closed without a reply", {"search", "x", "--base", hangsUp.url("/s?k=")}, 2,
+         "lumvar-cli: no reply from " + hangsUp.url("/s?k=x") + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// 青石巷的猫 (id 21) has three download blocks of one link each: thunder,
+// magnet and ftp.
+constexpr std::string_view kCatFile = "青石巷的猫.BD1080P中英双字.mp4";
+constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
+
+TEST_F(CliTest, LinksPutAnEmptyLineBetweenBlocksAndNumberAsTheWindow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"site-relative address with --base", {"links", "/movie/21", "--base", m_site.searchBaseUrl()}},
+        {"full address", {"links", m_site.detailUrl(21)}},
+    };
+    const std::string file(kCatFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_EQ(lines.size(), 5u) << run.out;
+        EXPECT_EQ(lines[0].rfind("1\t" + file + "\tthunder://", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], "");
+        EXPECT_EQ(lines[2].rfind("3\t" + file + "\tmagnet:?xt=urn:btih:", 0), 0u) << lines[2];
+        EXPECT_TRUE(lines[2].ends_with("&dn=qingshixiangdemao")) << lines[2];
+        EXPECT_EQ(lines[3], "");
+        EXPECT_EQ(lines[4], "5\t" + file + "\t" + std::string(kCatFtp));
+    }
+}
+
+TEST_F(CliTest, LinksOnlyPrintsTheBareLinks) {
+    const Outcome run = runCli({"links", "--links-only", m_site.detailUrl(21)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0].rfind("thunder://", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("magnet:?xt=urn:btih:", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], kCatFtp);
+}
+
+// A detail page written byte by byte: two links, a block without links, and a
+// link whose title holds a quote, a tab, a control byte and a byte that is not
+// GBK, and whose address holds backslashes.
+constexpr std::string_view kOddDetailPage =
+    "<html><body>\n"
+    "<ul class=\"downurl\">\n"
+    "<li><a href=\"link-a1\" title=\"A1\" target=\"_blank\">A1</a></li>\n"
+    "<li><a href=\"link-a2\" title=\"A2 \xD6\xD0\" target=\"_blank\">A2</a></li>\n"
+    "</ul><script>echoDown(\"a\",1);</script>\n"
+    "<ul class=\"downurl\"><li>none yet</li>\n"
+    "</ul><script>echoDown(\"b\",2);</script>\n"
+    "<ul class=\"downurl\">\n"
+    "<li><a href=\"C:\\dir\\f\" title=\"say \"hi\"\tnow\x01\xFF!\" target=\"_blank\">x</a></li>\n"
+    "</ul><script>echoDown(\"c\",3);</script>\n"
+    "</body></html>\n";
+
+TEST(CliOddPageTest, LinksShowEveryByteAsUtf8Escaped) {
+    RawServer server(replyWith(std::string(kOddDetailPage)));
+    struct Case {
+        const char* name;
+        const char* option;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"tab-separated", nullptr,
+         "1\tA1\tlink-a1\n"
+         "2\tA2 中\tlink-a2\n"
+         "\n"
+         "\n"
+         "5\tsay \"hi\" now\x01\xEF\xBF\xBD!\tC:\\dir\\f\n"},
+        {"json", "--json",
+         R"({"count": 3, "blocks": [[{"number": 1, "title": "A1", "link": "link-a1"}, )"
+         R"({"number": 2, "title": "A2 中", "link": "link-a2"}], [], )"
+         R"([{"number": 5, "title": "say \"hi\"\tnow\u0001)"
+         "\xEF\xBF\xBD"
+         R"(!", "link": "C:\\dir\\f"}]]})"
+         "\n"},
+        {"links only", "--links-only",
+         "link-a1\n"
+         "link-a2\n"
+         "C:\\dir\\f\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"links", server.url("/detail")};
+        if (c.option != nullptr) args.emplace_back(c.option);
+        const Outcome run = runCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST(CliUsageTest, BadCommandLinesExitWithTwoAndOneLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nothing", {}, "missing command"},
+        {"unknown command", {"find", "x"}, "unknown command find"},
+        {"search without keyword", {"search"}, "search needs a keyword"},
+        {"links without address", {"links", "--json"}, "links needs an address"},
+        {"empty keyword", {"search", ""}, "the keyword is empty"},
+        {"unquoted second word", {"search", "a", "b"}, "unexpected argument b"},
+        {"unknown option", {"search", "a", "--bogus"}, "unknown option --bogus"},
+        {"base without value", {"search", "a", "--base"}, "--base needs a value"},
+        {"flag with a value", {"search", "a", "--json=yes"}, "--json takes no value"},
+        {"links-only on a search", {"search", "a", "--links-only"}, "--links-only goes with links"},
+        {"json with links-only", {"links", "/m/1", "--json", "--links-only"}, "exclude each other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("lumvar-cli: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n"));
+    }
+}
+
+TEST(CliUsageTest, HelpAndVersion) {
+    const Outcome help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"search KEYWORD", "links ADDRESS", "--base", "--json", "--links-only",
+                             "--version"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    // Help wins over an otherwise bad command line.
+    EXPECT_EQ(runCli({"search", "--help"}).status, 0);
+
+    const Outcome version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "lumvar-cli 1.0 (20160610)\n");
+}
+
+// Without --base, the search address comes from the maker's settings file, as at
+// the window's start. That needs the demo site on the build's maker port.
+TEST(CliSettingsTest, WithoutBaseTheSettingsFileGivesTheSearchAddress) {
+    constexpr std::string_view kLoopback = "127.0.0.1:";
+    const std::string_view host = lumvar::build::kMakerHost;
+    int port = 0;
+    if (!host.starts_with(kLoopback) ||
+        std::from_chars(host.data() + kLoopback.size(), host.data() + host.size(), port).ec != std::errc{}) {
+        GTEST_SKIP() << "the maker's server is not on loopback: " << host;
+    }
+    std::unique_ptr<DemoSite> site;
+    try {
+        site = std::make_unique<DemoSite>(lumvar::demo::DemoSiteOptions{}, port, 0);
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << "port " << port << " is taken: " << e.what();
+    }
+    const Outcome search = runCli({"search", "星河"});
+    EXPECT_EQ(search.status, 0) << search.err;
+    EXPECT_EQ(search.out, kStarwatchRows);
+
+    const Outcome links = runCli({"links", "/movie/21", "--links-only"});
+    EXPECT_EQ(links.status, 0) << links.err;
+    EXPECT_EQ(linesOf(links.out).size(), 3u) << links.out;
+}
+
+}  // namespace

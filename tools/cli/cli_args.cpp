@@ -1,0 +1,122 @@
+#include "tools/cli/cli_args.h"
+
+#include <string_view>
+#include <vector>
+
+namespace lumvar::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: lumvar-cli search KEYWORD [--base URL] [--json]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only]\n"
+    "       lumvar-cli --help | --version\n"
+    "\n"
+    "search  posts KEYWORD to the film site's search page and lists the results:\n"
+    "        number, name, type, resource, update time, detail address.\n"
+    "links   fetches a detail page (a full address, or a site-relative one such as\n"
+    "        a search result's detail address) and lists its download links:\n"
+    "        number, title, link; an empty line between download blocks. Numbers\n"
+    "        are positions as in the link window, where each block ends with an\n"
+    "        empty row.\n"
+    "\n"
+    "  --base URL     the search address prefix, e.g.\n"
+    "                 http://127.0.0.1:18080/search.asp?keyword=\n"
+    "                 (default: read from the maker's settings file, else built in);\n"
+    "                 a site-relative ADDRESS is resolved against its host\n"
+    "  --json         print one JSON document instead of tab-separated rows\n"
+    "  --links-only   links: print only the links, one per line\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Output is UTF-8. Exit status: 0 results printed, 1 nothing found,\n"
+    "2 usage error or no reply from the server.\n";
+
+struct Scan {
+    CliOptions options;
+    std::vector<std::string_view> words;
+    bool help = false;
+    bool version = false;
+};
+
+// Handles one option; `next` is the argument after it, taken when the option
+// needs a value and was not given one with '='. Gives "" or the error.
+std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool& usedNext) {
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+    }
+    if (name == "--base") {
+        if (!value && next != nullptr) {
+            value = next;
+            usedNext = true;
+        }
+        if (!value || value->empty()) return "--base needs a value";
+        scan.options.base = std::string(*value);
+        return {};
+    }
+    bool* flag = nullptr;
+    if (name == "--json") flag = &scan.options.json;
+    if (name == "--links-only") flag = &scan.options.linksOnly;
+    if (name == "--help") flag = &scan.help;
+    if (name == "--version") flag = &scan.version;
+    if (flag == nullptr) return "unknown option " + std::string(name);
+    if (value) return std::string(name) + " takes no value";
+    *flag = true;
+    return {};
+}
+
+}  // namespace
+
+const char* usageText() { return kUsage; }
+
+std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv) {
+    Scan scan;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            bool usedNext = false;
+            const std::string error = takeOption(scan, arg, i + 1 < argc ? argv[i + 1] : nullptr, usedNext);
+            if (!error.empty()) return UsageError{error};
+            if (usedNext) ++i;
+        } else {
+            scan.words.push_back(arg);
+        }
+    }
+
+    CliOptions& options = scan.options;
+    if (scan.help || scan.version) {
+        options.command = scan.help ? Command::Help : Command::Version;
+        return options;
+    }
+    if (scan.words.empty()) return UsageError{"missing command (search or links)"};
+    const std::string_view command = scan.words.front();
+    if (command != "search" && command != "links") {
+        return UsageError{"unknown command " + std::string(command)};
+    }
+    options.command = command == "search" ? Command::Search : Command::Links;
+    const bool search = options.command == Command::Search;
+    const std::string what = search ? "keyword" : "address";
+    if (scan.words.size() < 2) {
+        return UsageError{std::string(command) + (search ? " needs a keyword" : " needs an address")};
+    }
+    if (scan.words.size() > 2) {
+        return UsageError{"unexpected argument " + std::string(scan.words[2]) +
+                          " (quote a " + what + " that holds spaces)"};
+    }
+    if (scan.words[1].empty()) return UsageError{"the " + what + " is empty"};
+    options.word = std::string(scan.words[1]);
+    if (options.linksOnly && options.command != Command::Links) {
+        return UsageError{"--links-only goes with links only"};
+    }
+    if (options.linksOnly && options.json) {
+        return UsageError{"--json and --links-only exclude each other"};
+    }
+    return options;
+}
+
+}  // namespace lumvar::cli
