@@ -1,5 +1,5 @@
 // The demo site over real loopback connections: what each address serves and
-// that its pages scrape, by the program's own marker rules, to the rows and
+// that its pages scrape, by the program's own scraping rules, to the rows and
 // links a user should see.
 
 #include <algorithm>
@@ -13,8 +13,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "links/detail_rules.h"
+#include "search/search_rules.h"
 #include "text/codepage.h"
-#include "text/extract.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
 #include "tools/demo_site/catalogue.h"
@@ -48,23 +49,14 @@ Reply search(const DemoSite& site, std::string_view keywordUtf8) {
                  true);
 }
 
-// One result row as "detail address|name|type|resource|update time" in UTF-8,
-// cut out with the search's marker rules: the region from "更新时间" to
-// <div id="xinxii">, split at "</ol>", the last piece not being an entry.
+// The result rows as the search scrapes them, one row as
+// "detail address|name|type|resource|update time" in UTF-8.
 std::vector<std::string> scrapeResultRows(std::string_view page) {
     std::vector<std::string> rows;
-    if (findText(page, gbk::kUpdateTimeMarker) == -1) return rows;
-    TextList regions;
-    extractAllBetween(page, gbk::kUpdateTimeMarker, "<div id=\"xinxii\">", regions);
-    if (regions.empty()) return rows;
-    const TextList chunks = splitText(regions[0], "</ol>");
-    for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
-        const std::string_view entry = chunks[i];
-        rows.push_back(gbkToUtf8(extractBetween(entry, "<a href=\"", "/\">")) + "|" +
-                       gbkToUtf8(extractBetween(entry, "/\">", "</a>")) + "|" +
-                       gbkToUtf8(extractBetween(entry, "<b>", "</b>")) + "|" +
-                       gbkToUtf8(extractBetween(entry, "<span>", "</span>")) + "|" +
-                       gbkToUtf8(extractBetween(entry, "<strong>", "</strong>")));
+    for (const SearchRow& row : scrapeSearchPage(page).rows) {
+        rows.push_back(gbkToUtf8(row.detail) + "|" + gbkToUtf8(row.name) + "|" +
+                       gbkToUtf8(row.type) + "|" + gbkToUtf8(row.resource) + "|" +
+                       gbkToUtf8(row.time));
     }
     return rows;
 }
@@ -74,15 +66,15 @@ struct ScrapedBlock {
     TextList links;
 };
 
-// Download blocks cut out with the link window's marker rules.
+// The download blocks as the link window scrapes them.
 std::vector<ScrapedBlock> scrapeDownloadBlocks(std::string_view page) {
-    TextList blocks;
-    extractAllBetween(page, "<ul class=\"downurl\"", "<script>echoDown", blocks);
     std::vector<ScrapedBlock> scraped;
-    for (const std::string& block : blocks) {
+    for (const lumvar::DownloadBlock& block : scrapeDetailPage(page)) {
         ScrapedBlock b;
-        extractAllBetween(block, "title=\"", "\" target", b.titles);
-        extractAllBetween(block, "href=\"", "\" title", b.links);
+        for (const LinkEntry& entry : block.links) {
+            b.titles.push_back(entry.title);
+            b.links.push_back(entry.link);
+        }
         scraped.push_back(std::move(b));
     }
     return scraped;
@@ -165,6 +157,7 @@ TEST(DemoSiteTest, SearchListsEveryMatchingTitleInTheScrapedMarkup) {
         const Reply reply = search(site, c.keyword);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.contentType, "text/html; charset=gb2312");
+        EXPECT_TRUE(scrapeSearchPage(reply.body).found);
         EXPECT_EQ(scrapeResultRows(reply.body), c.rows);
         // The count heading says the same number.
         EXPECT_NE(reply.body.find(utf8ToGbk("共找到 " + std::to_string(c.rows.size()) + " 个")),
@@ -215,6 +208,7 @@ TEST(DemoSiteTest, SearchWithoutMatchGivesAPageWithoutTheResultMarker) {
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.contentType, "text/html; charset=gb2312");
         EXPECT_EQ(reply.body.find(gbk::kUpdateTimeMarker), std::string::npos);
+        EXPECT_FALSE(scrapeSearchPage(reply.body).found);
         EXPECT_NE(reply.body.find(utf8ToGbk("没有找到相关资源")), std::string::npos);
     }
 }

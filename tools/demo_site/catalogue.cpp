@@ -145,9 +145,9 @@ std::vector<std::string> fileNames(const Entry& entry) {
 }
 
 template <typename MakeUrl>
-DownloadBlock makeBlock(std::string_view heading, std::string_view scriptName,
+LinkBlock makeBlock(std::string_view heading, std::string_view scriptName,
                         const std::vector<std::string>& names, MakeUrl makeUrl) {
-    DownloadBlock block{std::string(heading), std::string(scriptName), {}};
+    LinkBlock block{std::string(heading), std::string(scriptName), {}};
     for (const std::string& fileName : names) {
         block.links.push_back({fileName, makeUrl(fileName)});
     }
@@ -156,9 +156,9 @@ DownloadBlock makeBlock(std::string_view heading, std::string_view scriptName,
 
 // Every title has a thunder and a magnet block; ed2k and ftp blocks come with
 // some titles only, so the detail pages differ in their number of blocks.
-std::vector<DownloadBlock> makeBlocks(const Entry& entry) {
+std::vector<LinkBlock> makeBlocks(const Entry& entry) {
     const std::vector<std::string> names = fileNames(entry);
-    std::vector<DownloadBlock> blocks;
+    std::vector<LinkBlock> blocks;
     blocks.push_back(makeBlock("迅雷下载", "xunlei", names, thunderUrl));
     // A series comes as one packed torrent, a film as its file.
     const std::vector<std::string> packed =

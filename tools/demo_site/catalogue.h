@@ -19,7 +19,7 @@ struct DownloadLink {
     std::string url;    // thunder://, magnet:?xt=urn:btih:, ed2k://|file|...|/ or ftp://
 };
 
-struct DownloadBlock {
+struct LinkBlock {
     std::string heading;     // e.g. "迅雷下载"
     std::string scriptName;  // the first argument of the block's echoDown() call
     std::vector<DownloadLink> links;
@@ -34,7 +34,7 @@ struct Title {
     std::string resource;     // e.g. "HD1080P国语中字"
     std::string updated;      // "YYYY-MM-DD"
     int episodes = 0;         // 0 for a single film
-    std::vector<DownloadBlock> blocks;  // at least two
+    std::vector<LinkBlock> blocks;  // at least two
 };
 
 // The whole catalogue in a fixed order (the order of search results).

@@ -62,7 +62,7 @@ std::string resultRow(const Title& title) {
            "</span></li><li><strong>" + title.updated + "</strong></li></ol>\n";
 }
 
-std::string downloadBlock(const DownloadBlock& block, int number) {
+std::string downloadBlock(const LinkBlock& block, int number) {
     std::string out = "<h3>" + block.heading + "</h3>\n<ul class=\"downurl\">\n";
     for (const DownloadLink& link : block.links) {
         out += "<li><a href=\"" + link.url + "\" title=\"" + link.title +
@@ -81,7 +81,7 @@ std::string renderDetailPage(const Title& title) {
                       title.kind + "</li><li>资源：" + title.resource + "</li><li>更新时间：" +
                       title.updated + "</li></ul>\n";
     int number = 1;
-    for (const DownloadBlock& block : title.blocks) {
+    for (const LinkBlock& block : title.blocks) {
         out += downloadBlock(block, number++);
     }
     return out + "</div>\n" + std::string(kPageEnd);
