@@ -10,11 +10,10 @@
 #include <string>
 
 #include "app/published.h"
+#include "app/startup_rules.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
-
-inline constexpr std::string_view kBuildDate = "20160610";
 
 struct SharedState {
     Published<std::string> searchBaseUrl;

@@ -11,6 +11,9 @@
 
 namespace lumvar {
 
+// The build's own date, compared with the published version file.
+inline constexpr std::string_view kBuildDate = "20160610";
+
 [[nodiscard]] std::string settingsFileUrl();
 [[nodiscard]] std::string defaultSearchBaseUrl();
 [[nodiscard]] std::string versionFileUrl();

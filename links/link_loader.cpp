@@ -55,8 +55,10 @@ void loadLinkPage(const LinkWindowControls& controls, const QPointer<QLabel>& ma
     delayPumping(kFinalStatusDelayMs);
     const std::string status =
         concatText(gbk::kCountTextHead, numberToText(linkCount), gbk::kCountTextTail);
-    ops::setText(controls.linkStatusLabel, status);
-    ops::setTextColour(controls.linkStatusLabel, kRed);
+    ops::batch([&] {
+        ops::setText(controls.linkStatusLabel, status);
+        ops::setTextColour(controls.linkStatusLabel, kRed);
+    });
 }
 
 }  // namespace lumvar

@@ -23,8 +23,6 @@ namespace {
 
 using namespace lumvar;
 
-constexpr const char* kVersion = "lumvar-cli 1.0 (20160610)\n";
-
 constexpr int kExitResults = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
@@ -111,7 +109,7 @@ int main(int argc, char** argv) {
     case cli::Command::Help:
         return finish(cli::usageText(), true, {});
     case cli::Command::Version:
-        return finish(kVersion, true, {});
+        return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
     case cli::Command::Search:
         return runSearch(options);
     case cli::Command::Links:

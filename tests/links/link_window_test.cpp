@@ -1,0 +1,312 @@
+// The link window, end to end: real widgets offscreen against a loopback site.
+#include "links/link_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "app/qt_text.h"
+#include "app/shared_state.h"
+#include "tests/support/gui_test_helpers.h"
+#include "tests/support/loopback_server.h"
+#include "text/gbk_literals.h"
+
+namespace lumvar {
+namespace {
+
+std::string anchor(const std::string& link, const std::string& title) {
+    return "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">" + title +
+           "</a></li>";
+}
+
+std::string block(const std::vector<std::pair<std::string, std::string>>& links,
+                  const std::string& start = "<ul class=\"downurl\"") {
+    std::string html = start + ">";
+    for (const auto& [link, title] : links) html += anchor(link, title);
+    return html + "</ul><script>echoDown('x')</script>\n";
+}
+
+const std::string kTitle1 = "\xB5\xDA" "1\xBC\xAF";  // 第1集
+const std::string kTwoBlocks =
+    "<html><body>" +
+    block({{"thunder://QUFhYmM=", kTitle1}, {"ed2k://|file|b.mkv|1|B|/", "B title"},
+           {"magnet:?xt=urn:btih:c", "C"}}) +
+    block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) + "</body></html>";
+
+std::string countText(int count) {
+    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
+}
+
+// A fake xdg-open on PATH that records its arguments, one per line.
+struct RecordingOpener {
+    std::string dir = ::testing::TempDir() + "lumvar_links_opener_" + std::to_string(::getpid());
+    std::string log = dir + "/args.log";
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    RecordingOpener() {
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::ofstream script(dir + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
+        script.close();
+        std::system(("chmod +x '" + dir + "/xdg-open'; rm -f '" + log + "'").c_str());
+        setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    }
+    ~RecordingOpener() { setenv("PATH", oldPath.c_str(), 1); }
+
+    std::string recorded(int waitMs = 1500) const {
+        QTest::qWait(waitMs);
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+class LinkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sharedState().searchFinished = 1;
+        sharedState().searchBaseUrl.set(site.url("/search.asp?keyword="));
+        mainStatus = new QLabel;
+        mainStatus->setText(QStringLiteral("main status"));
+    }
+    void TearDown() override {
+        delete window.data();
+        delete mainStatus.data();
+    }
+
+    // Opens a window on `page` served at a site-relative detail address.
+    void open(const std::string& page) {
+        site.serve("/movie/1", page);
+        sharedState().detailUrl.set("/movie/1");
+        window = new LinkWindow(mainStatus);
+        window->show();
+    }
+    bool waitForCount(int count) {
+        return testing::waitFor(
+            [&] { return window && testing::gbkTextOf(window->linkStatusLabel()) == countText(count); },
+            10000);
+    }
+    std::vector<std::string> row(int r) const {
+        return {window->linkList()->cellText(r, 0), window->linkList()->cellText(r, 1),
+                window->linkList()->cellText(r, 2)};
+    }
+    void select(int r) { window->linkList()->selectRow(r); }
+
+    testing::LoopbackServer site;
+    QPointer<QLabel> mainStatus;
+    QPointer<LinkWindow> window;
+};
+
+TEST_F(LinkWindowTest, LayoutAndInitialState) {
+    open("");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumvar V1.0"));
+    EXPECT_EQ(window->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
+    EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), gbk::kCopyAllCaption);
+    EXPECT_EQ(window->linkStatusLabel()->geometry(), QRect(152, 48, 549, 24));
+    EXPECT_EQ(window->linkList()->geometry(), QRect(8, 80, 856, 464));
+    EXPECT_FALSE(window->allLinksBox()->isVisible());
+    EXPECT_FALSE(window->linkBrowser()->isVisible());
+    EXPECT_EQ(window->linkList()->model()->columnCount(), 3);
+    EXPECT_EQ(window->linkList()->columnWidth(1), 300);
+    EXPECT_EQ(window->linkList()->columnWidth(2), 500);
+    EXPECT_EQ(gbkFromQt(window->linkList()->model()->headerData(2, Qt::Horizontal).toString()),
+              gbk::kLinkHeading);
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    ASSERT_TRUE(waitForCount(0));
+}
+
+TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+    EXPECT_EQ(testing::rgbOf(window->linkStatusLabel()), 255);
+    EXPECT_EQ(site.lastTarget(), "/movie/1");
+    ASSERT_EQ(window->linkList()->rowCount(), 7);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", kTitle1, "thunder://QUFhYmM="}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"3", "C", "magnet:?xt=urn:btih:c"}));
+    EXPECT_EQ(row(3), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(row(4), (std::vector<std::string>{"5", "D", "ftp://h/d.mp4"}));
+    EXPECT_EQ(row(6), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(window->allLinksBox()->gbkText(),
+              kTitle1 + "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
+                        "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
+    // The main window's status is left alone after a finished search.
+    EXPECT_EQ(mainStatus->text(), QStringLiteral("main status"));
+}
+
+TEST_F(LinkWindowTest, MarkupVariants) {
+    struct Case {
+        const char* name;
+        std::string page;
+        int count;
+        int rows;
+    } cases[] = {
+        {"upper-case block start", block({{"http://a", "A"}}, "<UL CLASS=\"DOWNURL\""), 1, 2},
+        {"titles with outer spaces", block({{" http://a ", "  A b  "}}), 1, 2},
+        {"block without a title", "<ul class=\"downurl\"><li>none</li></ul><script>echoDown()</script>", 0, 1},
+        {"more titles than links",
+         "<ul class=\"downurl\"><a href=\"http://a\" title=\"A\" target=\"_\"><i title=\"B\" target=\"_\">"
+         "</ul><script>echoDown()</script>",
+         1, 2},
+        {"empty page", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.page);
+        ASSERT_TRUE(waitForCount(c.count));
+        EXPECT_EQ(window->linkList()->rowCount(), c.rows);
+        delete window.data();
+    }
+}
+
+TEST_F(LinkWindowTest, TrimmedTitleKeepsInnerSpaces) {
+    open(block({{" http://a ", "  A b  "}}));
+    ASSERT_TRUE(waitForCount(1));
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", "A b", "http://a"}));
+}
+
+TEST_F(LinkWindowTest, AFailedFetchShowsACountOfZeroAndNoMessage) {
+    int port = 0;
+    {
+        testing::LoopbackServer closed;
+        port = closed.port();
+    }
+    sharedState().detailUrl.set("http://127.0.0.1:" + std::to_string(port) + "/movie/1");
+    window = new LinkWindow(mainStatus);
+    window->show();
+    ASSERT_TRUE(waitForCount(0));
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+}
+
+TEST_F(LinkWindowTest, DoubleClickHandsOnlyDownloadLinksToTheSystem) {
+    RecordingOpener opener;
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+
+    select(1);
+    window->openSelectedLink();
+    EXPECT_EQ(opener.recorded(), "1|ed2k://|file|b.mkv|1|B|/\n");
+
+    // A file: link is refused with a message.
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    select(5);
+    window->openSelectedLink();
+    EXPECT_EQ(seen.text, gbk::kRefusedLinkText);
+    EXPECT_EQ(seen.title, gbk::kFriendlyTitle);
+
+    // A separator row or no selection hands nothing on and says nothing.
+    select(3);
+    window->openSelectedLink();
+    window->linkList()->clearSelection();
+    window->openSelectedLink();
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+    EXPECT_EQ(opener.recorded(500), "1|ed2k://|file|b.mkv|1|B|/\n");
+}
+
+TEST_F(LinkWindowTest, RealDoubleClickOnARowOpensItsLink) {
+    RecordingOpener opener;
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+    ListControl* list = window->linkList();
+    const QPoint centre = list->visualRect(list->model()->index(4, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(opener.recorded(), "1|ftp://h/d.mp4\n");
+}
+
+TEST_F(LinkWindowTest, RightPressCopiesTheSelectedRowNotTheOneUnderThePointer) {
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+    select(0);
+    ListControl* list = window->linkList();
+    const QPoint overRow2 = list->visualRect(list->model()->index(2, 1)).center();
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, overRow2);
+    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("thunder://QUFhYmM="));
+    EXPECT_EQ(seen.text, gbk::kCopiedOneText);
+    EXPECT_EQ(seen.title, gbk::kFriendlyTitle);
+}
+
+TEST_F(LinkWindowTest, CopyWithoutSelectionCopiesTheEmptyText) {
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    window->linkList()->clearSelection();
+    testing::dismissNextMessageBox();
+    window->copySelectedLink();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(LinkWindowTest, ActionsOnAnEmptyListDoNothing) {
+    open("");
+    ASSERT_TRUE(waitForCount(0));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    window->copySelectedLink();
+    window->openSelectedLink();
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
+}
+
+TEST_F(LinkWindowTest, CopyAllPutsEveryLineOnTheClipboardAsUnicode) {
+    open(kTwoBlocks);
+    ASSERT_TRUE(waitForCount(5));
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    QTest::mouseClick(window->copyAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+    EXPECT_EQ(seen.text, gbk::kCopiedAllText);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QString::fromUtf8("第1集  thunder://QUFhYmM=")));
+    EXPECT_EQ(gbkFromQt(copied), window->allLinksBox()->gbkText());
+}
+
+TEST_F(LinkWindowTest, CopyAllBeforeAnyLinkCopiesTheEmptyText) {
+    site.serve("/movie/1", kTwoBlocks, 3000);
+    sharedState().detailUrl.set("/movie/1");
+    window = new LinkWindow(mainStatus);
+    window->show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    window->copyAllLinks();
+    EXPECT_EQ(seen.text, gbk::kCopiedAllText);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(LinkWindowTest, ClosingBeforeTheWorkerEndsDropsItsChanges) {
+    site.serve("/movie/1", kTwoBlocks, 300);
+    sharedState().detailUrl.set("/movie/1");
+    window = new LinkWindow(mainStatus);
+    window->show();
+    QTest::qWait(100);
+    window->close();  // deletes it while the worker waits for the page
+    EXPECT_TRUE(testing::waitFor([&] { return window.isNull(); }));
+    // The worker's remaining steps run against the closed window: nothing
+    // crashes and nothing shows up anywhere.
+    QTest::qWait(2000);
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+}
+
+TEST_F(LinkWindowTest, EscapeClosesIt) {
+    open("");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->linkList()->setFocus();
+    QTest::keyClick(window->linkList(), Qt::Key_Escape);
+    EXPECT_TRUE(testing::waitFor([&] { return window.isNull(); }, 2000));
+}
+
+TEST_F(LinkWindowTest, FlashesTheMainStatusWhileASearchIsStillRunning) {
+    sharedState().searchFinished = 0;
+    open("");
+    EXPECT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(mainStatus) == gbk::kSearchingText; }));
+    sharedState().searchFinished = 1;
+}
+
+}  // namespace
+}  // namespace lumvar

@@ -1,0 +1,237 @@
+// The search, end to end: the real main window, offscreen, against a
+// loopback site.
+#include "search/search_actions.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/qt_text.h"
+#include "app/shared_state.h"
+#include "app/window_ops.h"
+#include "tests/search/search_page_fixtures.h"
+#include "tests/support/gui_test_helpers.h"
+#include "tests/support/loopback_server.h"
+
+namespace lumvar {
+namespace {
+
+using testing::Entry;
+
+const std::string kNameA = "\xB7\xE7\xC9\xF9";  // 风声
+const std::vector<Entry> kThree = {
+    {kNameA, "Kind", "Res", "2016-06-01", "/x/y"},
+    {"Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02", "/movie/2"},  // 电影
+    {"Third", "Tv", "720p", "2016-06-03", "http://other.example/m/3"},
+};
+
+std::string countText(int count) {
+    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
+}
+
+class SearchWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SharedState& state = sharedState();
+        state.searchFinished = 1;
+        state.keywordBoxCleared = 0;
+        state.resultChunks.set({});
+        state.detailUrl.set("");
+        state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+        window = new MainWindow;
+        connectSearchActions(*window, [this] {
+            ++linkWindowsOpened;
+            detailAtOpening = sharedState().detailUrl.get();
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override {
+        // Let any search still running end before the next test swaps state.
+        (void)testing::waitFor([] { return sharedState().searchFinished.load() == 1; }, 5000);
+        delete window;
+    }
+
+    void search(const QString& keyword) {
+        window->keywordBox()->setText(keyword);
+        QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    }
+    bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
+        return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; },
+                                timeoutMs);
+    }
+    std::vector<std::string> row(int r) const {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 5; ++c) cells.push_back(window->resultList()->cellText(r, c));
+        return cells;
+    }
+
+    testing::LoopbackServer site;
+    QPointer<MainWindow> window;
+    int linkWindowsOpened = 0;
+    std::string detailAtOpening;
+};
+
+TEST_F(SearchWindow, ListsEveryEntryAndShowsTheCountInRed) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("ab 1"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+    EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=ab%201");
+    ASSERT_EQ(window->resultList()->rowCount(), 3);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", kNameA, "Kind", "Res", "2016-06-01"}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"2", "Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"3", "Third", "Tv", "720p", "2016-06-03"}));
+    EXPECT_EQ(sharedState().resultChunks.snapshot()->size(), 4u);
+    EXPECT_EQ(sharedState().searchFinished.load(), 1);
+}
+
+TEST_F(SearchWindow, AChineseKeywordGoesOutAsItsGbkBytes) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QString::fromUtf8("中 a"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=%D6%D0%20a");
+}
+
+TEST_F(SearchWindow, NothingFoundKeepsTheEarlierRowsAndShowsTheTextAtOnce) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("first"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+
+    site.serve("/search.asp", testing::kNoResultsPage);
+    search(QStringLiteral("second"));
+    ASSERT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText), 400));
+    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+    EXPECT_EQ(window->resultList()->rowCount(), 3);
+    // The indicator never writes after the final status.
+    QTest::qWait(450);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), gbk::kNothingFoundText);
+    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+}
+
+TEST_F(SearchWindow, AFailedRequestReadsAsNothingFound) {
+    int port = 0;
+    {
+        testing::LoopbackServer closed;
+        port = closed.port();
+    }
+    sharedState().searchBaseUrl.set("http://127.0.0.1:" + std::to_string(port) + "/s?k=");
+    search(QStringLiteral("x"));
+    EXPECT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText)));
+}
+
+TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string status;
+    } cases[] = {
+        {"no region end", concatText("<p>", gbk::kUpdateTimeMarker, "<ol><a href=\"/a/\">A</a></ol>"),
+         std::string(gbk::kNothingFoundText)},
+        {"region without entries", concatText(gbk::kUpdateTimeMarker, " just text <div id=\"xinxii\">"),
+         countText(0)},
+        {"region ending in the entry end",
+         concatText(gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
+         countText(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.serve("/search.asp", testing::resultsPage(kThree));
+        search(QStringLiteral("fill"));
+        ASSERT_TRUE(waitForStatus(countText(3)));
+
+        site.serve("/search.asp", c.page);
+        search(QStringLiteral("again"));
+        ASSERT_TRUE(waitForStatus(c.status));
+        const int rows = window->resultList()->rowCount();
+        EXPECT_EQ(rows, c.status == countText(1) ? 1 : 0);
+        // Rows and chunks stay matched: one chunk more than rows, or none.
+        const auto chunks = sharedState().resultChunks.snapshot();
+        EXPECT_TRUE(chunks->empty() || static_cast<int>(chunks->size()) == rows + 1);
+    }
+}
+
+TEST_F(SearchWindow, AnEmptyKeywordOnlyShowsTheMessage) {
+    sharedState().searchFinished = 1;
+    window->statusLabel()->setText(QStringLiteral("before"));
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    search(QString());
+    EXPECT_EQ(seen.text, gbk::kEmptyKeywordText);
+    EXPECT_EQ(seen.title, gbk::kEmptyKeywordTitle);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestCount(), 0);
+    EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
+    // Left as it was, so a link window opened later flashes nothing.
+    EXPECT_EQ(sharedState().searchFinished.load(), 1);
+}
+
+TEST_F(SearchWindow, OnlyTheFirstLeftPressEmptiesTheKeywordBox) {
+    window->keywordBox()->setText(QStringLiteral("typed"));
+    QTest::mouseClick(window->keywordBox(), Qt::LeftButton);
+    EXPECT_TRUE(window->keywordBox()->text().isEmpty());
+    window->keywordBox()->setText(QStringLiteral("kept"));
+    QTest::mouseClick(window->keywordBox(), Qt::LeftButton);
+    EXPECT_EQ(window->keywordBox()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(SearchWindow, EnterInTheKeywordBoxSearchesToo) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    window->keywordBox()->setText(QStringLiteral("enter"));
+    QTest::keyClick(window->keywordBox(), Qt::Key_Return);
+    EXPECT_TRUE(waitForStatus(countText(3)));
+}
+
+TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
+    // Nothing happens on an empty list.
+    QTest::mouseDClick(window->resultList()->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(linkWindowsOpened, 0);
+
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("x"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    for (int r : {0, 2}) {
+        SCOPED_TRACE(r);
+        ListControl* list = window->resultList();
+        const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    }
+    EXPECT_EQ(linkWindowsOpened, 2);
+    EXPECT_EQ(detailAtOpening, "http://other.example/m/3");
+
+    // Rows but no selection: nothing either.
+    window->resultList()->clearSelection();
+    openSelectedResult(window->controls(), [this] { ++linkWindowsOpened; });
+    EXPECT_EQ(linkWindowsOpened, 2);
+}
+
+TEST_F(SearchWindow, TheFirstRowsDetailAddressLosesItsLastSlash) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("x"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    window->resultList()->selectRow(0);
+    openSelectedResult(window->controls(), [] {});
+    EXPECT_EQ(sharedState().detailUrl.get(), "/x/y");
+}
+
+TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
+    site.serve("/slow", testing::resultsPage(kThree), 1500);
+    site.serve("/fast", testing::resultsPage({{"Only", "K", "R", "T", "/o"}}));
+    sharedState().searchBaseUrl.set(site.url("/slow?k="));
+    search(QStringLiteral("first"));
+    QTest::qWait(200);
+    sharedState().searchBaseUrl.set(site.url("/fast?k="));
+    search(QStringLiteral("second"));
+    ASSERT_TRUE(waitForStatus(countText(1)));
+    // The slow one's reply arrives later and changes nothing.
+    QTest::qWait(2000);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(1));
+    ASSERT_EQ(window->resultList()->rowCount(), 1);
+    EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
+    EXPECT_EQ(sharedState().resultChunks.snapshot()->size(), 2u);
+}
+
+}  // namespace
+}  // namespace lumvar
