@@ -1,0 +1,65 @@
+// lumvar-screenshots OUT_DIR: searches the demo site in the real main window,
+// opens the first result's link window and saves both as PNG files.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "app/shared_state.h"
+#include "app/window_ops.h"
+#include "links/link_window.h"
+#include "search/search_actions.h"
+#include "tools/demo_site/demo_site.h"
+
+namespace {
+
+bool save(QWidget* window, const QString& path) {
+    const bool saved = window->grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+bool statusIsCount(const QLabel* label) {
+    return label->text().contains(QString::fromUtf8("共找到"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    lumvar::demo::DemoSite site;
+    lumvar::sharedState().searchBaseUrl.set(site.searchBaseUrl());
+    lumvar::sharedState().searchFinished = 1;
+
+    auto* window = new lumvar::MainWindow;
+    const QPointer<QLabel> status = window->statusLabel();
+    bool linkShotTaken = false;
+    const std::function<void()> openLinks = [&] {
+        auto* links = new lumvar::LinkWindow(status);
+        QTimer::singleShot(0, links, [&, links] {
+            if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
+                links->linkList()->selectRow(0);
+                linkShotTaken = save(links, outDir + QStringLiteral("/link-window.png"));
+            }
+            links->close();
+        });
+        lumvar::ops::openWindow(links, true);
+    };
+    lumvar::connectSearchActions(*window, openLinks);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return 1;
+
+    window->keywordBox()->setText(QString::fromUtf8("星"));
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return statusIsCount(window->statusLabel()); }, 20000)) return 1;
+    window->resultList()->selectRow(0);
+    if (!save(window, outDir + QStringLiteral("/main-window.png"))) return 1;
+
+    lumvar::openSelectedResult(window->controls(), openLinks);
+    std::fflush(nullptr);
+    std::_Exit(linkShotTaken ? 0 : 1);
+}
