@@ -8,33 +8,47 @@ namespace lumvar {
 
 namespace {
 
-constexpr std::string_view kBlockStart = "<ul class=\"downurl\"";
-constexpr std::string_view kBlockEnd = "<script>echoDown";
-constexpr std::string_view kTitleStart = "title=\"";
-constexpr std::string_view kTitleEnd = "\" target";
-constexpr std::string_view kLinkStart = "href=\"";
-constexpr std::string_view kLinkEnd = "\" title";
+// The detail page's markers, prepared once; immutable, so shared by threads.
+// Every one is found regardless of ASCII letter case.
+struct DetailMarkers {
+    MarkerPair block{"<ul class=\"downurl\"", "<script>echoDown", true};
+    MarkerPair title{"title=\"", "\" target", true};
+    MarkerPair link{"href=\"", "\" title", true};
+};
 
 }  // namespace
 
-std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) {
-    // Blocks, titles and links are cut as views into the page; only the
-    // entries handed out are copied.
+std::vector<DownloadBlockView> scanDetailPage(std::string_view page) {
+    static const DetailMarkers m;
     TextViews blocks;
     TextViews titles;
     TextViews links;
-    extractAllPieces(page, kBlockStart, kBlockEnd, blocks);
+    m.block.allIn(page, blocks);
 
-    std::vector<DownloadBlock> result;
+    std::vector<DownloadBlockView> result;
     result.reserve(blocks.size());
     for (const std::string_view block : blocks) {
-        extractAllPieces(block, kTitleStart, kTitleEnd, titles);
-        extractAllPieces(block, kLinkStart, kLinkEnd, links);
+        m.title.allIn(block, titles);
+        m.link.allIn(block, links);
         const std::size_t pairs = std::min(titles.size(), links.size());
-        DownloadBlock& out = result.emplace_back();
+        DownloadBlockView& out = result.emplace_back();
         out.links.reserve(pairs);
         for (std::size_t j = 0; j < pairs; ++j) {
-            out.links.push_back(LinkEntry{std::string(titles[j]), std::string(links[j])});
+            out.links.push_back(LinkEntryView{titles[j], links[j]});
+        }
+    }
+    return result;
+}
+
+std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) {
+    const std::vector<DownloadBlockView> views = scanDetailPage(page);
+    std::vector<DownloadBlock> result;
+    result.reserve(views.size());
+    for (const DownloadBlockView& view : views) {
+        DownloadBlock& block = result.emplace_back();
+        block.links.reserve(view.links.size());
+        for (const LinkEntryView& entry : view.links) {
+            block.links.push_back(LinkEntry{std::string(entry.title), std::string(entry.link)});
         }
     }
     return result;

@@ -38,4 +38,15 @@ struct DownloadBlock {
 // empty page, or one without a complete block, gives none.
 [[nodiscard]] std::vector<DownloadBlock> scrapeDetailPage(std::string_view page);
 
+// The same scrape without copying: titles and links are views into the page,
+// which must outlive the result. scrapeDetailPage is this plus the copies.
+struct LinkEntryView {
+    std::string_view title;
+    std::string_view link;
+};
+struct DownloadBlockView {
+    std::vector<LinkEntryView> links;
+};
+[[nodiscard]] std::vector<DownloadBlockView> scanDetailPage(std::string_view page);
+
 }  // namespace lumvar

@@ -44,6 +44,24 @@ struct SearchPage {
 
 [[nodiscard]] SearchPage scrapeSearchPage(std::string_view page);
 
+// The same scrape without copying: every piece is a view into the page, so
+// the page must outlive the result. For callers that only read the rows (the
+// command line, the benchmarks); scrapeSearchPage is this plus the copies.
+struct SearchRowView {
+    std::string_view name;
+    std::string_view type;
+    std::string_view resource;
+    std::string_view time;
+    std::string_view detail;
+};
+struct SearchPageView {
+    bool found = false;
+    TextViews regions;
+    TextViews chunks;
+    std::vector<SearchRowView> rows;
+};
+[[nodiscard]] SearchPageView scanSearchPage(std::string_view page);
+
 // The four cells and the detail address of one chunk.
 [[nodiscard]] SearchRow scrapeSearchEntry(std::string_view chunk);
 

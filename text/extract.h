@@ -17,9 +17,11 @@
 // left marker would otherwise collect the same piece without end.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "text/scan.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
@@ -44,13 +46,74 @@ struct ExtractOptions {
 int extractAllBetween(std::string_view text, std::string_view left, std::string_view right,
                       TextList& out, const ExtractOptions& options = {});
 
-// Pieces that point into the text they were cut from.
-using TextViews = std::vector<std::string_view>;
-
 // extractAllBetween without prefix, suffix or markers in the items: the same
 // search and stopping rules, each trimmed piece a view into `text` (no copy).
 int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
                      TextViews& out, bool caseSensitive = false, int maxLength = 0,
                      int start = 0);
+
+// A left and a right marker prepared once for many texts: the scraping rules
+// cut thousands of pieces with the same few markers. The markers are taken
+// literally (no "#引号" placeholder) and must outlive the pair. Immutable after
+// construction, so one pair may serve several threads at once.
+class MarkerPair {
+public:
+    MarkerPair(std::string_view left, std::string_view right, bool caseInsensitive);
+
+    // extractBetween's piece: after the first left marker at or after `start`,
+    // up to the next right marker; untrimmed, a view into `text`.
+    [[nodiscard]] std::string_view firstIn(std::string_view text, int start = 0) const;
+
+    // extractAllPieces's walk: every trimmed piece into `out` (emptied first).
+    int allIn(std::string_view text, TextViews& out, int maxLength = 0, int start = 0) const;
+
+    // The same walk handing each trimmed piece to `take`.
+    template <typename Take>
+    void forEachIn(std::string_view text, int maxLength, int start, Take&& take) const;
+
+private:
+    // Where the left marker starts and its piece begins and ends, or nothing.
+    struct Occurrence {
+        std::size_t leftAt;
+        std::size_t contentAt;
+        std::size_t rightAt;
+    };
+    [[nodiscard]] std::optional<Occurrence> find(std::string_view text,
+                                                 std::size_t origin) const;
+
+    std::string_view m_left;
+    std::string_view m_right;
+    // An empty marker has no finder: findText gives 1 for it while a byte is
+    // left, and find() follows that rule.
+    std::optional<detail::NeedleFinder> m_leftFinder;
+    std::optional<detail::NeedleFinder> m_rightFinder;
+};
+
+template <typename Take>
+void MarkerPair::forEachIn(std::string_view text, int maxLength, int start, Take&& take) const {
+    std::size_t origin = start > 1 ? static_cast<std::size_t>(start) - 1 : 0;
+    std::size_t previousLeft = detail::kNoMatch;
+    for (;;) {
+        const std::optional<Occurrence> at = find(text, origin);
+        // Positions only grow from one occurrence to the next, except that an
+        // empty left marker is found at 1 whatever the start: stop on a repeat.
+        if (!at || (previousLeft != detail::kNoMatch && at->leftAt <= previousLeft)) {
+            return;
+        }
+        previousLeft = at->leftAt;
+        const std::string_view content =
+            trimText(text.substr(at->contentAt, at->rightAt - at->contentAt));
+        if (content.empty()) {
+            return;
+        }
+        if (maxLength != 0 &&
+            static_cast<long long>(content.size()) > static_cast<long long>(maxLength)) {
+            return;
+        }
+        take(content);
+        // The right marker may serve as the next left marker.
+        origin = at->rightAt;
+    }
+}
 
 }  // namespace lumvar

@@ -1,5 +1,6 @@
 #include "text/scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/ascii.h"
@@ -37,6 +38,7 @@ struct Filter {
     unsigned char firstMask;
     unsigned char last;
     unsigned char lastMask;
+    const unsigned char (*splats)[16];  // first, firstMask, last, lastMask
 
     [[nodiscard]] bool passes(const unsigned char* text, std::size_t pos,
                               std::size_t tailOffset) const {
@@ -55,13 +57,18 @@ struct Window {
 // first candidate it did not test. Both loads of a block stay inside the
 // text: the second ends at i + width - 1 + tailOffset <= size - 1.
 #if defined(__SSE2__)
+constexpr std::size_t kInlineSpan = 64;
+
 template <typename Accept>
-std::size_t scanSse2(const Window& w, std::size_t& i, const Accept& accept) {
+[[gnu::always_inline]] inline std::size_t scanSse2(const Window& w, std::size_t& i, const Accept& accept) {
     constexpr std::size_t kWidth = 16;
-    const __m128i first = _mm_set1_epi8(static_cast<char>(w.filter.first));
-    const __m128i last = _mm_set1_epi8(static_cast<char>(w.filter.last));
-    const __m128i firstMask = _mm_set1_epi8(static_cast<char>(w.filter.firstMask));
-    const __m128i lastMask = _mm_set1_epi8(static_cast<char>(w.filter.lastMask));
+    const auto splat = [&](int which) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(w.filter.splats[which]));
+    };
+    const __m128i first = splat(0);
+    const __m128i firstMask = splat(1);
+    const __m128i last = splat(2);
+    const __m128i lastMask = splat(3);
     // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
     const unsigned char* const text = w.text;
     const std::size_t tailOffset = w.tailOffset;
@@ -140,6 +147,10 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
       m_lastMask(foldMask(m_last, fold)) {
     m_first |= m_firstMask;
     m_last |= m_lastMask;
+    std::memset(m_splats[0], m_first, 16);
+    std::memset(m_splats[1], m_firstMask, 16);
+    std::memset(m_splats[2], m_last, 16);
+    std::memset(m_splats[3], m_lastMask, 16);
     for (std::size_t k = 0; k < needle.size() && k < kComparedAtOnce; ++k) {
         const auto byte = static_cast<unsigned char>(needle[k]);
         m_masks[k] = foldMask(byte, fold);
@@ -222,10 +233,22 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
     }
     const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
     const Window window{text, size - length, length - 1,
-                        Filter{m_first, m_firstMask, m_last, m_lastMask}};
+                        Filter{m_first, m_firstMask, m_last, m_lastMask, m_splats}};
     const auto accept = [&](std::size_t pos) { return confirm(text, size, pos, known); };
     std::size_t i = from;
 
+#if defined(__SSE2__)
+    // Most searches end close to where they start (a field's end marker, the
+    // next anchor), so the first blocks are tested here, before the wide
+    // loop's call and set-up are paid for.
+    {
+        Window head = window;
+        head.lastCandidate = std::min(window.lastCandidate, i + kInlineSpan - 1);
+        if (const std::size_t hit = scanSse2(head, i, accept); hit != kNoMatch) {
+            return hit;
+        }
+    }
+#endif
 #if LUMVAR_SCAN_X86
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     if (avx2) {

@@ -144,9 +144,13 @@ std::string_view trimText(std::string_view text) {
         return text.substr(begin, end - 1 - begin);
     }
     // `end` is a character start from here on, so two high bytes before it
-    // are one character.
+    // are one character. A space byte may still be the second byte of one.
     while (end > begin) {
         if (bytes[end - 1] == ' ') {
+            known = begin;
+            if (!detail::isCharStart(bytes, end - 1, known)) {
+                break;
+            }
             --end;
         } else if (end - begin >= 2 && isFullWidthSpace(bytes[end - 2], bytes[end - 1])) {
             end -= 2;
@@ -223,13 +227,14 @@ std::string replaceText(std::string_view text, std::string_view from, std::strin
     return out;
 }
 
-TextList splitText(std::string_view text, std::string_view delimiter, std::optional<int> limit) {
-    TextList items;
+TextViews splitTextViews(std::string_view text, std::string_view delimiter,
+                         std::optional<int> limit) {
+    TextViews items;
     if (text.empty() || (limit && *limit <= 0)) {
         return items;
     }
     if (delimiter.empty()) {
-        items.emplace_back(text);
+        items.push_back(text);
         return items;
     }
     const auto room = [&] { return !limit || items.size() < static_cast<std::size_t>(*limit); };
@@ -241,14 +246,19 @@ TextList splitText(std::string_view text, std::string_view delimiter, std::optio
         if (hit == kNoMatch) {
             break;
         }
-        items.emplace_back(text.substr(pos, hit - pos));
+        items.push_back(text.substr(pos, hit - pos));
         pos = hit + delimiter.size();
         known = pos;
     }
     if (pos < text.size() && room()) {
-        items.emplace_back(text.substr(pos));
+        items.push_back(text.substr(pos));
     }
     return items;
+}
+
+TextList splitText(std::string_view text, std::string_view delimiter, std::optional<int> limit) {
+    const TextViews pieces = splitTextViews(text, delimiter, limit);
+    return TextList(pieces.begin(), pieces.end());
 }
 
 std::int32_t textToInt(std::string_view text) {

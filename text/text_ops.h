@@ -30,6 +30,8 @@ using Text = std::string;
 using Bytes = std::string;
 // Items are numbered from 1 in the program's rules: item i is list[i - 1].
 using TextList = std::vector<std::string>;
+// Pieces that point into the text they were cut from.
+using TextViews = std::vector<std::string_view>;
 
 [[nodiscard]] int textLength(std::string_view text);
 [[nodiscard]] int bytesLength(std::string_view bytes);
@@ -79,6 +81,9 @@ using TextList = std::vector<std::string>;
 // 0 or less gives no item; an empty delimiter gives the whole text as one item.
 [[nodiscard]] TextList splitText(std::string_view text, std::string_view delimiter = ",",
                                  std::optional<int> limit = std::nullopt);
+// The same pieces as views into `text`, without copying them.
+[[nodiscard]] TextViews splitTextViews(std::string_view text, std::string_view delimiter = ",",
+                                       std::optional<int> limit = std::nullopt);
 
 // Full-width forms folded to half-width, then leading white space, a sign and
 // decimal digits; no digit gives 0. Accumulates in 32 bits and wraps.

@@ -1,4 +1,4 @@
-#include "detail_page.h"
+#include "pages.h"
 
 #include <random>
 #include <string_view>
@@ -98,6 +98,36 @@ DetailPage makeDetailPage(std::size_t minBytes, unsigned seed) {
         page.links += links;
     }
     out += "<div id=\"footer\">";
+    writer.prose(out, 3);
+    out += "</div></body></html>\n";
+    return page;
+}
+
+SearchResultPage makeSearchPage(std::size_t minBytes, unsigned seed) {
+    PageWriter writer(seed);
+    SearchResultPage page;
+    std::string& out = page.html;
+    out.reserve(minBytes + 64 * 1024);
+    out += "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"
+           "</head>\n<body><div class=\"search\"><table><tr><td>";
+    writer.hanzi(out, 2);  // name, type, resource headings
+    out += "</td><td>";
+    writer.hanzi(out, 2);
+    out += "</td><td>\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4</td></tr></table>\n<ul>";  // 更新时间
+    while (out.size() < minBytes) {
+        const int id = 10000 + page.entries;
+        out += "<ol><li><a href=\"/html/gndy/dyzz/2016060" + std::to_string(1 + writer.pick(9)) +
+               "/" + std::to_string(id) + "/\">";
+        writer.hanzi(out, 4 + writer.pick(12));
+        out += "</a><b>";
+        writer.hanzi(out, 2);
+        out += "</b><span>";
+        out += writer.pick(2) == 0 ? "BD 1080P" : "HD \xB9\xFA\xD3\xEF";  // HD 国语
+        out += "</span><strong>2016-06-0" + std::to_string(1 + writer.pick(9)) +
+               "</strong></li>\n</ol>\n";
+        ++page.entries;
+    }
+    out += "</ul></div><div id=\"xinxii\">";
     writer.prose(out, 3);
     out += "</div></body></html>\n";
     return page;

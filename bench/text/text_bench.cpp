@@ -1,15 +1,19 @@
 // Scanning speed of the text core over a ~10 MB GBK detail page, beside
-// memmem over the same buffer: findText with the detail-page markers, and
-// extractAllBetween as the link window uses it.
+// memmem over the same buffer: findText with the detail-page markers,
+// extractAllBetween as the link window uses it, and the two pages' scraping
+// rules end to end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <string>
 #include <string_view>
 
-#include "detail_page.h"
+#include "links/detail_rules.h"
+#include "pages.h"
+#include "search/search_rules.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
 
@@ -18,6 +22,22 @@ namespace lumvar::bench {
 const DetailPage& page() {
     static const DetailPage generated = makeDetailPage(10U << 20);
     return generated;
+}
+
+const SearchResultPage& searchPage() {
+    static const SearchResultPage generated = makeSearchPage(10U << 20);
+    return generated;
+}
+
+// Smaller pages of the kind a real site sends, by size in KiB.
+const DetailPage& detailPageOf(std::int64_t kib) {
+    static const DetailPage small = makeDetailPage(50U << 10);
+    return kib <= 50 ? small : page();
+}
+
+const SearchResultPage& searchPageOf(std::int64_t kib) {
+    static const SearchResultPage small = makeSearchPage(100U << 10);
+    return kib <= 100 ? small : searchPage();
 }
 
 namespace {
@@ -133,6 +153,80 @@ void BM_ExtractAllDetailPieces(benchmark::State& state) {
     setBytes(state);
 }
 
+// The scraping rules the link window and the search use, whole pages in,
+// owned rows out; the argument is the page size in KiB.
+void BM_ScrapeDetailPage(benchmark::State& state) {
+    const std::string& html = detailPageOf(state.range(0)).html;
+    std::size_t links = 0;
+    for (auto _ : state) {
+        const std::vector<DownloadBlock> blocks = scrapeDetailPage(html);
+        links = 0;
+        for (const DownloadBlock& block : blocks) {
+            links += block.links.size();
+        }
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(html.size()));
+}
+
+void BM_ScrapeSearchPage(benchmark::State& state) {
+    const std::string& html = searchPageOf(state.range(0)).html;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SearchPage result = scrapeSearchPage(html);
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(html.size()));
+}
+
+// The same scrapes with every piece a view into the page.
+void BM_ScanDetailPage(benchmark::State& state) {
+    const std::string& html = detailPageOf(state.range(0)).html;
+    std::size_t links = 0;
+    for (auto _ : state) {
+        const std::vector<DownloadBlockView> blocks = scanDetailPage(html);
+        links = 0;
+        for (const DownloadBlockView& block : blocks) {
+            links += block.links.size();
+        }
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(html.size()));
+}
+
+void BM_ScanSearchPage(benchmark::State& state) {
+    const std::string& html = searchPageOf(state.range(0)).html;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SearchPageView result = scanSearchPage(html);
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(html.size()));
+}
+
+// memmem counting the entry end over the same search page, for the ratio.
+void BM_MemmemEntryEnd(benchmark::State& state) {
+    const std::string& html = searchPageOf(state.range(0)).html;
+    int count = 0;
+    for (auto _ : state) {
+        count = countWithMemmem(html, "</ol>");
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["matches"] = count;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(html.size()));
+}
+
 BENCHMARK(BM_MemmemBlockEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextBlockEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextBlockEndFolded)->Unit(benchmark::kMillisecond);
@@ -142,6 +236,11 @@ BENCHMARK(BM_FindTextTitleStartFolded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllDetailMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllDetailPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrapeDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemmemEntryEnd)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrapeSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumvar::bench
@@ -150,6 +249,9 @@ BENCHMARK(BM_ExtractAllDetailPieces)->Unit(benchmark::kMillisecond);
 // inside the benchmark functions see only the scans.
 int main(int argc, char** argv) {
     (void)lumvar::bench::page();
+    (void)lumvar::bench::searchPage();
+    (void)lumvar::bench::detailPageOf(0);
+    (void)lumvar::bench::searchPageOf(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -92,5 +92,16 @@ TEST(ScrapeDetailPageTest, Table) {
     }
 }
 
+TEST(ScanDetailPageTest, ViewsPointIntoThePage) {
+    const std::string page = block(anchor("l1", "t1") + anchor("l2", "t2"));
+    const std::vector<DownloadBlockView> blocks = scanDetailPage(page);
+    ASSERT_EQ(blocks.size(), 1U);
+    ASSERT_EQ(blocks[0].links.size(), 2U);
+    EXPECT_EQ(blocks[0].links[1].title, "t2");
+    EXPECT_EQ(blocks[0].links[1].title.data(), page.data() + page.find("t2"));
+    EXPECT_EQ(blocks[0].links[1].link, "l2");
+    EXPECT_EQ(blocks[0].links[1].link.data(), page.data() + page.find("l2"));
+}
+
 }  // namespace
 }  // namespace lumvar

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "text/extract.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
@@ -105,6 +107,43 @@ TEST(ScrapeSearchPageTest, Table) {
         EXPECT_EQ(page.regions, c.regions);
         EXPECT_EQ(page.chunks, c.chunks);
         EXPECT_EQ(page.rows, c.rows);
+    }
+}
+
+TEST(ScanSearchPageTest, ViewsPointIntoThePage) {
+    const std::string page = pageAround("<li><a href=\"/v/\">V</a><b>K</b></ol>tail");
+    const SearchPageView view = scanSearchPage(page);
+    ASSERT_TRUE(view.found);
+    ASSERT_EQ(view.rows.size(), 1U);
+    EXPECT_EQ(view.rows[0].name, "V");
+    EXPECT_EQ(view.rows[0].name.data(), page.data() + page.find(">V<") + 1);
+    EXPECT_EQ(view.rows[0].detail, "/v");
+    EXPECT_EQ(view.chunks.back(), "tail");
+    EXPECT_EQ(view.chunks.back().data(), page.data() + page.find("tail"));
+}
+
+// The entry's fields come from one walk over it; each must still be exactly
+// extractBetween's piece for its markers, whatever the chunk holds.
+TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
+    const std::vector<std::string> fragments = {
+        "<a href=\"", "/\">", "</a>", "<b>", "</b>", "<span>", "</span>", "<strong>",
+        "</strong>", "<", "/", "\"", ">", "a", "B", " ", "\xB0", "\xA1", "\x81<", "\xD6\xD0",
+        "\xB0/", "</", "<s"};
+    std::mt19937 random(610);
+    for (int round = 0; round < 20000; ++round) {
+        std::string chunk;
+        for (int n = static_cast<int>(random() % 24); n > 0; --n) {
+            chunk += fragments[random() % fragments.size()];
+        }
+        SCOPED_TRACE(testing::Message() << "chunk \"" << chunk << '"');
+        const SearchRow expected{
+            std::string(extractBetween(chunk, "/\">", "</a>")),
+            std::string(extractBetween(chunk, "<b>", "</b>")),
+            std::string(extractBetween(chunk, "<span>", "</span>")),
+            std::string(extractBetween(chunk, "<strong>", "</strong>")),
+            std::string(extractBetween(chunk, "<a href=\"", "/\">"))};
+        ASSERT_EQ(scrapeSearchEntry(chunk), expected);
+        ASSERT_EQ(detailAddressOf(chunk), expected.detail);
     }
 }
 

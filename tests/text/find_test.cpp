@@ -211,14 +211,18 @@ int modelFindReverse(std::string_view text, std::string_view what, std::optional
 }
 
 TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
-    const std::string alphabet = "aA<b>B/\"x\x81\xB0\xA1\xFE";
+    // Mostly ASCII, and mostly high bytes (long runs of two-byte characters).
+    const std::string mixed = "aA<b>B/\"x\x81\xB0\xA1\xFE";
+    const std::string high = "\x81\xB0\xA1\xFE\xD6\xD0\x81\xB0\xA1\xFE<a";
     std::mt19937 random(20160610);
+    std::string alphabet;
     const auto randomText = [&](std::size_t maxLength) {
         std::string s(random() % (maxLength + 1), ' ');
         for (char& c : s) c = alphabet[random() % alphabet.size()];
         return s;
     };
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
+        alphabet = round % 2 == 0 ? mixed : high;
         const std::string text = randomText(130);
         std::string what = randomText(4);
         if (!text.empty() && random() % 2 == 0) {

@@ -87,8 +87,14 @@ TEST(SplitTextTest, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(splitText(c.text, c.delimiter, c.limit), c.expected);
+        const TextViews views = splitTextViews(c.text, c.delimiter, c.limit);
+        EXPECT_EQ(TextList(views.begin(), views.end()), c.expected);
     }
     EXPECT_EQ(splitText("a,b"), (TextList{"a", "b"}));
+    const std::string text = "ab,cd";
+    const TextViews views = splitTextViews(text);
+    ASSERT_EQ(views.size(), 2U);
+    EXPECT_EQ(views[1].data(), text.data() + 3);
 }
 
 TEST(ReplaceTextTest, Table) {
