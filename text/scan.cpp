@@ -30,7 +30,6 @@ constexpr unsigned char kFoldBit = 0x20;
     return static_cast<unsigned char>(ascii::toLower(static_cast<char>(byte)));
 }
 
-
 // The candidate filter: (byte | mask) == value at the needle's first and last
 // offsets. Candidates are positions 0..lastCandidate.
 struct Filter {

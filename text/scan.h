@@ -5,8 +5,8 @@
 // 0x80 or above starts a two-byte character, so a position is a character
 // start exactly when the run of bytes >= 0x80 just before it, counted back to a
 // byte below 0x80 or to a known character start, has even length. Candidates
-// come from a filter on the needle's first and last bytes (16 positions at a
-// time); only candidates pay for the boundary check, and the last known
+// come from a filter on the needle's first and last bytes (16 or 32 positions
+// at a time); only candidates pay for the boundary check, and the last known
 // character start moves forward with them, so a whole scan stays linear.
 #pragma once
 
