@@ -1,0 +1,151 @@
+// Both scrapes over the generated pages (bench/scrape/site_pages.h), whole
+// page in, in bytes per second: "scrape" gives owned rows as the window uses
+// them, "scan" views into the page as the command line uses them. Beside each,
+// memmem counting one marker of that page over the same bytes, the floor a
+// scan can approach.
+//
+// Every page is checked against what its generator put in before it is
+// timed: a scrape that cuts the wrong pieces has no speed worth reporting.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "bench/scrape/scrape_checks.h"
+#include "bench/scrape/site_pages.h"
+#include "links/detail_rules.h"
+#include "search/search_rules.h"
+
+namespace lumvar::bench {
+namespace {
+
+struct LoadedPage {
+    std::string html;
+    std::size_t items = 0;  // rows or links
+};
+
+// Generated on first use, so a filtered run builds only the pages it needs.
+const LoadedPage& loadPage(const PageSpec& spec) {
+    static std::map<std::string_view, LoadedPage> pages;
+    auto found = pages.find(spec.name);
+    if (found != pages.end()) return found->second;
+    LoadedPage loaded;
+    std::string problem;
+    if (spec.kind == PageKind::search) {
+        GeneratedSearchPage page = generateSearchPage(spec.minBytes);
+        problem = checkSearchScrape(page);
+        loaded.items = page.rows.size();
+        loaded.html = std::move(page.html);
+    } else {
+        GeneratedDetailPage page = generateDetailPage(spec.minBytes);
+        problem = checkDetailScrape(page);
+        for (const auto& block : page.blocks) loaded.items += block.size();
+        loaded.html = std::move(page.html);
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s: the scrape differs from the generated page: %s\n",
+                     std::string(spec.name).c_str(), problem.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    return pages.emplace(spec.name, std::move(loaded)).first->second;
+}
+
+void setBytes(benchmark::State& state, const LoadedPage& page) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(page.html.size()));
+    state.counters["page_bytes"] = static_cast<double>(page.html.size());
+}
+
+void scrapeSearch(benchmark::State& state, const PageSpec& spec) {
+    const LoadedPage& page = loadPage(spec);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SearchPage result = scrapeSearchPage(page.html);
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    setBytes(state, page);
+}
+
+void scrapeDetail(benchmark::State& state, const PageSpec& spec) {
+    const LoadedPage& page = loadPage(spec);
+    std::size_t links = 0;
+    for (auto _ : state) {
+        const std::vector<DownloadBlock> blocks = scrapeDetailPage(page.html);
+        links = 0;
+        for (const DownloadBlock& block : blocks) links += block.links.size();
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    setBytes(state, page);
+}
+
+void scanSearch(benchmark::State& state, const PageSpec& spec) {
+    const LoadedPage& page = loadPage(spec);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SearchPageView result = scanSearchPage(page.html);
+        rows = result.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    setBytes(state, page);
+}
+
+void scanDetail(benchmark::State& state, const PageSpec& spec) {
+    const LoadedPage& page = loadPage(spec);
+    std::size_t links = 0;
+    for (auto _ : state) {
+        const std::vector<DownloadBlockView> blocks = scanDetailPage(page.html);
+        links = 0;
+        for (const DownloadBlockView& block : blocks) links += block.links.size();
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    setBytes(state, page);
+}
+
+void memmemCount(benchmark::State& state, const PageSpec& spec) {
+    const LoadedPage& page = loadPage(spec);
+    const std::string_view marker = memmemMarkerOf(spec.kind);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = countWithMemmem(page.html, marker);
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["matches"] = static_cast<double>(count);
+    setBytes(state, page);
+}
+
+void registerAll() {
+    for (const PageSpec& spec : kPageSet) {
+        const std::string name(spec.name);
+        const bool search = spec.kind == PageKind::search;
+        benchmark::RegisterBenchmark(("scrape/" + name).c_str(),
+                                     search ? scrapeSearch : scrapeDetail, spec)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("scan/" + name).c_str(), search ? scanSearch : scanDetail,
+                                     spec)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("memmem/" + name).c_str(), memmemCount, spec)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+}  // namespace
+}  // namespace lumvar::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    lumvar::bench::registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

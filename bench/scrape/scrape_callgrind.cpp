@@ -1,0 +1,71 @@
+// One scrape (owned rows, or views with "scan", or a memmem count of one
+// marker) of one generated page, for counting instructions with callgrind:
+//
+//   valgrind --tool=callgrind --toggle-collect='*measuredRun*'
+//       lumvar_scrape_callgrind search-100k scrape
+//
+// Only measuredRun is counted, not the page generation around it.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/scrape/scrape_checks.h"
+#include "bench/scrape/site_pages.h"
+#include "links/detail_rules.h"
+#include "search/search_rules.h"
+
+namespace {
+
+using lumvar::bench::PageKind;
+
+enum class Mode { scrape, scan, memmem };
+
+[[gnu::noinline]] std::size_t measuredRun(PageKind kind, Mode mode, std::string_view html) {
+    if (mode == Mode::memmem) {
+        return lumvar::bench::countWithMemmem(html, lumvar::bench::memmemMarkerOf(kind));
+    }
+    if (kind == PageKind::search) {
+        return mode == Mode::scan ? lumvar::scanSearchPage(html).rows.size()
+                                  : lumvar::scrapeSearchPage(html).rows.size();
+    }
+    std::size_t links = 0;
+    if (mode == Mode::scan) {
+        for (const lumvar::DownloadBlockView& block : lumvar::scanDetailPage(html)) {
+            links += block.links.size();
+        }
+    } else {
+        for (const lumvar::DownloadBlock& block : lumvar::scrapeDetailPage(html)) {
+            links += block.links.size();
+        }
+    }
+    return links;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view modeName = argc == 3 ? argv[2] : "";
+    Mode mode = Mode::scrape;
+    if (modeName == "scan") {
+        mode = Mode::scan;
+    } else if (modeName == "memmem") {
+        mode = Mode::memmem;
+    } else if (modeName != "scrape") {
+        std::fprintf(stderr, "usage: lumvar_scrape_callgrind PAGE scrape|scan|memmem\n");
+        return 2;
+    }
+    for (const lumvar::bench::PageSpec& spec : lumvar::bench::kPageSet) {
+        if (spec.name != argv[1]) continue;
+        const std::string html = spec.kind == PageKind::search
+                                     ? lumvar::bench::generateSearchPage(spec.minBytes).html
+                                     : lumvar::bench::generateDetailPage(spec.minBytes).html;
+        const std::size_t found = measuredRun(spec.kind, mode, html);
+        std::printf("%s %s: %zu bytes, %zu %s\n", argv[1], argv[2], html.size(), found,
+                    mode == Mode::memmem ? "matches"
+                                         : (spec.kind == PageKind::search ? "rows" : "links"));
+        return found > 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown page %s\n", argv[1]);
+    return 2;
+}

@@ -1,0 +1,69 @@
+// Generated film-site pages for the scraping benchmarks, the comparison with
+// other scrapers and the window measurements: a search reply and a detail page
+// in GBK, in the markup such a site sends (head with styles and scripts,
+// navigation, side lists, prose with GB2312 and GBK-only characters, links of
+// several schemes), together with what the scraping rules must cut out of them.
+//
+// Deterministic: the same size and seed give the same bytes on every machine.
+// The pages hold no HTML entities, no 0x80 byte and no field with edge spaces,
+// so an HTML parser decoding them reads the same texts as the byte rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumvar::bench {
+
+inline constexpr unsigned kPageSeed = 20160610;
+
+// One result entry as the search rules cut it (GBK).
+struct ExpectedRow {
+    std::string name;
+    std::string type;
+    std::string resource;
+    std::string time;
+    std::string detail;  // without its last '/'
+};
+
+struct GeneratedSearchPage {
+    std::string html;
+    std::vector<ExpectedRow> rows;
+};
+
+// A search reply of at least `minBytes` bytes and at least `minRows` entries.
+[[nodiscard]] GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows = 0,
+                                                     unsigned seed = kPageSeed);
+
+struct ExpectedLink {
+    std::string title;
+    std::string link;
+};
+
+struct GeneratedDetailPage {
+    std::string html;
+    std::vector<std::vector<ExpectedLink>> blocks;  // every download block in order
+};
+
+// A detail page of at least `minBytes` bytes: film sections, each with one
+// download block, until the size is reached.
+[[nodiscard]] GeneratedDetailPage generateDetailPage(std::size_t minBytes,
+                                                     unsigned seed = kPageSeed);
+
+// The page set every measurement shares, by name.
+enum class PageKind { search, detail };
+struct PageSpec {
+    std::string_view name;
+    PageKind kind;
+    std::size_t minBytes;
+};
+inline constexpr PageSpec kPageSet[] = {
+    {"search-100k", PageKind::search, 100U << 10},
+    {"search-10m", PageKind::search, 10U << 20},
+    {"detail-50k", PageKind::detail, 50U << 10},
+    {"detail-100k", PageKind::detail, 100U << 10},
+    {"detail-10m", PageKind::detail, 10U << 20},
+};
+
+}  // namespace lumvar::bench
