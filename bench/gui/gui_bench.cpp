@@ -1,0 +1,450 @@
+// The program as a user feels it, measured on the real main window (run it
+// offscreen or under Xvfb):
+//
+//  1. process CPU time while a search waits on a slow loopback server, with
+//     the indicator and the worker running; and, for comparison, while a
+//     worker waits the old way, polling the millisecond clock and the event
+//     queue without sleeping;
+//  2. a 10,000-row result list: from the reply's last byte leaving the server
+//     to the final status painted on screen, and how often the list repainted
+//     meanwhile;
+//  3. resident memory after that search;
+//  4. start to window shown: a fresh process of the window program, from its
+//     start to the main window's first paint.
+//
+//   lumvar_gui_bench [--wait-ms 10000] [--busy-ms 10000] [--rows 10000] [--startup-runs 5]
+//
+// The servers run in a child process, so only the program's own work is
+// counted. No figure is asserted; the run fails only when the program
+// misbehaves (wrong rows, no final status).
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/pumping.h"
+#include "app/qt_text.h"
+#include "app/shared_state.h"
+#include "app/window_ops.h"
+#include "bench/gui/forked_server.h"
+#include "bench/scrape/site_pages.h"
+#include "links/link_window.h"
+#include "search/search_actions.h"
+#include "text/gbk_literals.h"
+#include "text/text_ops.h"
+
+extern char** environ;
+
+namespace lumvar::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct Options {
+    int waitMs = 10'000;
+    int busyMs = 10'000;
+    int rows = 10'000;
+    int startupRuns = 5;
+};
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the GUI thread's loop until `done` holds, looking every `everyMs`.
+bool runLoopUntil(const std::function<bool()>& done, milliseconds timeout, int everyMs = 20) {
+    const Clock::time_point end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        QEventLoop loop;
+        QTimer::singleShot(everyMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Runs the GUI thread's loop for `duration`, with no other wake-up of its own.
+void runLoopFor(milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string statusText(const MainWindow& window) { return gbkFromQt(window.statusLabel()->text()); }
+
+std::string countText(std::size_t count) {
+    return concatText(gbk::kCountTextHead, numberToText(static_cast<int>(count)), gbk::kCountTextTail);
+}
+
+// --- 1. waiting ------------------------------------------------------------
+
+struct CpuFigure {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    [[nodiscard]] double percentOfCore() const { return 100.0 * cpuSeconds / wallSeconds; }
+};
+
+CpuFigure measureSearchWait(MainWindow& window, ForkedServer& server, const Options& options) {
+    sharedState().searchBaseUrl.set(server.url("/slow?keyword="));
+    window.keywordBox()->setText(QStringLiteral("wait"));
+    const double cpuStart = processCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    window.searchButton()->click();
+    runLoopFor(milliseconds(options.waitMs));
+    CpuFigure figure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart};
+    // The reply comes a little after the measured span; let the search end.
+    if (!runLoopUntil([&] { return statusText(window) == gbk::kNothingFoundText; }, milliseconds(30'000))) {
+        std::fprintf(stderr, "the waiting search never showed its final status\n");
+        std::exit(EXIT_FAILURE);
+    }
+    (void)server.nextSent(milliseconds(1000));
+    return figure;
+}
+
+// The old delay: read the millisecond clock and serve the event queue twice
+// per turn, without ever sleeping.
+void busyPollDelay(int delayMs) {
+    const Clock::time_point deadline = Clock::now() + milliseconds(delayMs);
+    for (;;) {
+        processPendingEvents();
+        processPendingEvents();
+        if (Clock::now() > deadline) return;
+        processPendingEvents();
+        processPendingEvents();
+    }
+}
+
+// The old indicator on a worker: a colour change, then the busy 200 ms delay.
+CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
+    const QPointer<QLabel> label = window.statusLabel();
+    std::atomic<bool> finished{false};
+    CpuFigure figure;
+    std::thread worker([&] {
+        const double cpuStart = processCpuSeconds();
+        const Clock::time_point start = Clock::now();
+        for (int step = 0; Clock::now() - start < milliseconds(options.busyMs); ++step) {
+            ops::batch([&] {
+                ops::setText(label, gbk::kSearchingText);
+                ops::setTextColour(label, rgbColour(step * 40 % 256, 0, 255));
+            });
+            busyPollDelay(200);
+        }
+        figure = CpuFigure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart};
+        finished = true;
+    });
+    (void)runLoopUntil([&] { return finished.load(); }, milliseconds(options.busyMs + 30'000));
+    worker.join();
+    return figure;
+}
+
+// --- 2. a long result list ---------------------------------------------------
+
+struct ListingFigure {
+    std::size_t rows = 0;
+    double replyToCleared = 0;     // reply sent -> list emptied (request end, scrape)
+    double replyToLastRow = 0;     // -> last row in the model
+    double replyToFinal = 0;       // -> final status painted
+    double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
+    int listPaints = 0;            // repaints of the list while rows arrived
+};
+
+// Notes the times of the list's and the status label's changes on screen.
+class ListingWatch : public QObject {
+public:
+    ListingWatch(MainWindow& window, std::string finalText)
+        : m_window(window), m_finalText(std::move(finalText)) {
+        QAbstractItemModel* model = window.resultList()->model();
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (!m_cleared) m_cleared = Clock::now();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            m_lastRow = Clock::now();
+            ++m_rowsInserted;
+        });
+        window.resultList()->viewport()->installEventFilter(this);
+        window.statusLabel()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == m_window.statusLabel()) {
+            if (!m_finalPainted && statusText(m_window) == m_finalText) m_finalPainted = Clock::now();
+        } else if (m_rowsInserted > 0 && !m_lastRowPainted) {
+            if (!m_firstListPaint) m_firstListPaint = Clock::now();
+            ++m_listPaints;
+            if (m_rowsInserted == static_cast<int>(m_expectedRows)) m_lastRowPainted = true;
+        }
+        return false;
+    }
+
+    void expectRows(std::size_t rows) { m_expectedRows = rows; }
+    [[nodiscard]] bool finalPainted() const { return m_finalPainted.has_value(); }
+
+    ListingFigure figure(Clock::time_point replySent) const {
+        ListingFigure f;
+        f.rows = static_cast<std::size_t>(m_rowsInserted);
+        const auto since = [&](const std::optional<Clock::time_point>& at) {
+            return at ? secondsBetween(replySent, *at) : -1.0;
+        };
+        f.replyToCleared = since(m_cleared);
+        f.replyToLastRow = m_rowsInserted > 0 ? secondsBetween(replySent, m_lastRow) : -1.0;
+        f.replyToFinal = since(m_finalPainted);
+        f.replyToFirstPaint = since(m_firstListPaint);
+        f.listPaints = m_listPaints;
+        return f;
+    }
+
+private:
+    MainWindow& m_window;
+    std::string m_finalText;
+    std::size_t m_expectedRows = 0;
+    std::optional<Clock::time_point> m_cleared;
+    std::optional<Clock::time_point> m_finalPainted;
+    std::optional<Clock::time_point> m_firstListPaint;
+    Clock::time_point m_lastRow;
+    int m_rowsInserted = 0;
+    int m_listPaints = 0;
+    bool m_lastRowPainted = false;
+};
+
+bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
+    const ListControl* list = window.resultList();
+    if (list->rowCount() != static_cast<int>(page.rows.size())) return false;
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+        const int r = static_cast<int>(i);
+        const ExpectedRow& want = page.rows[i];
+        if (list->cellText(r, 0) != std::to_string(i + 1) || list->cellText(r, 1) != want.name ||
+            list->cellText(r, 2) != want.type || list->cellText(r, 3) != want.resource ||
+            list->cellText(r, 4) != want.time) {
+            std::fprintf(stderr, "row %zu differs\n", i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+ListingFigure measureListing(MainWindow& window, ForkedServer& server,
+                             const GeneratedSearchPage& page) {
+    ListingWatch watch(window, countText(page.rows.size()));
+    watch.expectRows(page.rows.size());
+    sharedState().searchBaseUrl.set(server.url("/rows?keyword="));
+    window.keywordBox()->setText(QStringLiteral("rows"));
+    window.searchButton()->click();
+    if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
+        std::fprintf(stderr, "the long search never showed its final status\n");
+        std::exit(EXIT_FAILURE);
+    }
+    const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
+    if (!sent || sent->path != "/rows" || !rowsMatch(window, page)) {
+        std::fprintf(stderr, "the long search listed the wrong rows\n");
+        std::exit(EXIT_FAILURE);
+    }
+    return watch.figure(sent->sentAt);
+}
+
+// --- 3. memory ---------------------------------------------------------------
+
+// A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
+double statusMiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+// --- 4. start-up -------------------------------------------------------------
+
+// In the child: the window program as main.cpp builds it, its start-up workers
+// aimed at a closed port; prints the monotonic time once the main window's
+// first paint is done, and ends.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // After this event the paint is done and flushed.
+            QTimer::singleShot(0, [] {
+                const auto now = Clock::now().time_since_epoch();
+                std::printf("%lld\n", static_cast<long long>(
+                                          std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stdout);
+                std::_Exit(EXIT_SUCCESS);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+[[noreturn]] void runStartupChild(int argc, char** argv) {
+    ProgramParts parts;
+    parts.addresses = StartupAddresses{"http://127.0.0.1:1/tulvex/dizhi.html",
+                                       "http://127.0.0.1:1/soft/tulvex/version.html",
+                                       "http://127.0.0.1:1/"};
+    parts.wireActions = [](MainWindow& window) {
+        const QPointer<QLabel> statusLabel = window.statusLabel();
+        connectSearchActions(window, [statusLabel] { openLinkWindow(statusLabel); });
+    };
+    parts.afterShow = [](MainWindow& window) { window.installEventFilter(new FirstPaint); };
+    runWindowProgram(argc, argv, parts);
+}
+
+// Seconds from spawning a fresh process to its main window's first paint.
+double measureStartup(const char* self) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char childFlag[] = "--startup-child";
+    char* childArgv[] = {const_cast<char*>(self), childFlag, nullptr};
+    pid_t child = 0;
+    const Clock::time_point start = Clock::now();
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, childArgv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return -1;
+    }
+    std::string printed;
+    char buffer[64];
+    ssize_t got = 0;
+    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (printed.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    const Clock::time_point shown{std::chrono::nanoseconds(std::strtoll(printed.c_str(), nullptr, 10))};
+    return secondsBetween(start, shown);
+}
+
+// --- the run -----------------------------------------------------------------
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        const int value = std::atoi(argv[i + 1]);
+        if (name == "--wait-ms") options.waitMs = value;
+        else if (name == "--busy-ms") options.busyMs = value;
+        else if (name == "--rows") options.rows = value;
+        else if (name == "--startup-runs") options.startupRuns = value;
+        else {
+            std::fprintf(stderr,
+                         "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] [--startup-runs N]\n");
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    const GeneratedSearchPage page = generateSearchPage(0, options.rows);
+    // Forked before any thread exists.
+    ForkedServer server({
+        {"/slow", "<html><body>nothing</body></html>", milliseconds(options.waitMs + 500)},
+        {"/rows", page.html, milliseconds(0)},
+    });
+    if (!server.running()) {
+        std::fprintf(stderr, "cannot start the loopback server\n");
+        return EXIT_FAILURE;
+    }
+
+    std::vector<double> startups;
+    for (int i = 0; i < options.startupRuns; ++i) startups.push_back(measureStartup(argv[0]));
+
+    QApplication app(argc, argv);
+    std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
+    auto* window = new MainWindow;
+    connectSearchActions(*window, [] {});
+    sharedState().searchFinished = 1;
+    window->show();
+    if (!runLoopUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+                      milliseconds(10'000))) {
+        std::fprintf(stderr, "the main window was never shown\n");
+        return EXIT_FAILURE;
+    }
+
+    const CpuFigure waiting = measureSearchWait(*window, server, options);
+    std::printf("search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
+                "(target <= 1%%)\n",
+                waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore());
+    std::fflush(stdout);
+
+    const CpuFigure busy = measureBusyPoll(*window, options);
+    std::printf("old busy-poll delay for %.2f s: process CPU %.3f s = %.1f%% of one core "
+                "(%.0f times the search's wait)\n",
+                busy.wallSeconds, busy.cpuSeconds, busy.percentOfCore(),
+                busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
+    std::fflush(stdout);
+
+    const ListingFigure listing = measureListing(*window, server, page);
+    std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
+                "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
+                "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
+                "while rows arrived\n",
+                listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
+                listing.replyToLastRow, listing.replyToFinal, listing.listPaints);
+    std::printf("resident memory after the search: VmRSS %.1f MiB, peak VmHWM %.1f MiB "
+                "(target <= 80 MB)\n",
+                statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+
+    if (!startups.empty()) {
+        std::vector<double> sorted = startups;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("start to window shown, %zu fresh processes: first %.3f s, median %.3f s, "
+                    "worst %.3f s (target <= 0.3 s)\n",
+                    startups.size(), startups.front(), sorted[sorted.size() / 2], sorted.back());
+        if (sorted.front() < 0) {
+            std::fprintf(stderr, "a start-up run failed\n");
+            return EXIT_FAILURE;
+        }
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+}  // namespace lumvar::bench
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--startup-child") {
+        lumvar::bench::runStartupChild(argc, argv);
+    }
+    const int status = lumvar::bench::run(argc, argv);
+    // Like the program: workers are never joined, so end without tearing down under them.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
