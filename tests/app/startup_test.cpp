@@ -6,28 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "app/shared_state.h"
 #include "app/startup_rules.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/recording_opener.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
 namespace {
 
-// A port on which nothing listens: a server is started and stopped there.
-std::string refusedUrl(const std::string& path) {
-    int port = 0;
-    {
-        testing::LoopbackServer closed;
-        port = closed.port();
-    }
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-}
+using testing::RecordingOpener;
+using testing::refusedUrl;
 
 TEST(RemoteSettings, TheFilesTextBecomesTheSearchAddressUnchanged) {
     testing::LoopbackServer maker;
@@ -71,28 +63,6 @@ TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {
     }
 }
 
-// A fake xdg-open on PATH that records its arguments.
-struct RecordingOpener {
-    std::string dir = ::testing::TempDir() + "lumvar_opener_" + std::to_string(::getpid());
-    std::string log = dir + "/args.log";
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-
-    RecordingOpener() {
-        std::system(("mkdir -p '" + dir + "'").c_str());
-        std::ofstream script(dir + "/xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
-        script.close();
-        std::system(("chmod +x '" + dir + "/xdg-open'; rm -f '" + log + "'").c_str());
-        setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
-    }
-    ~RecordingOpener() { setenv("PATH", oldPath.c_str(), 1); }
-
-    std::string recorded() const {
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-};
-
 TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     RecordingOpener opener;
     testing::LoopbackServer update;
@@ -118,7 +88,7 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
 
     EXPECT_EQ(seen.text, gbk::kUpdatePromptText);
     EXPECT_EQ(seen.title, gbk::kUpdatePromptTitle);
-    EXPECT_EQ(opener.recorded(), "http://maker.example\n");
+    EXPECT_EQ(opener.recorded(), "1|http://maker.example\n");
 }
 
 TEST(UpdateCheck, TheSameDateLeavesTheWindowAlone) {

@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 
 #include "app/qt_text.h"
 #include "app/shared_state.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/recording_opener.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
@@ -42,28 +41,7 @@ std::string countText(int count) {
     return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
 }
 
-// A fake xdg-open on PATH that records its arguments, one per line.
-struct RecordingOpener {
-    std::string dir = ::testing::TempDir() + "lumvar_links_opener_" + std::to_string(::getpid());
-    std::string log = dir + "/args.log";
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-
-    RecordingOpener() {
-        std::system(("mkdir -p '" + dir + "'").c_str());
-        std::ofstream script(dir + "/xdg-open");
-        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
-        script.close();
-        std::system(("chmod +x '" + dir + "/xdg-open'; rm -f '" + log + "'").c_str());
-        setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
-    }
-    ~RecordingOpener() { setenv("PATH", oldPath.c_str(), 1); }
-
-    std::string recorded(int waitMs = 1500) const {
-        QTest::qWait(waitMs);
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-};
+using testing::RecordingOpener;
 
 class LinkWindowTest : public ::testing::Test {
 protected:
@@ -169,12 +147,7 @@ TEST_F(LinkWindowTest, TrimmedTitleKeepsInnerSpaces) {
 }
 
 TEST_F(LinkWindowTest, AFailedFetchShowsACountOfZeroAndNoMessage) {
-    int port = 0;
-    {
-        testing::LoopbackServer closed;
-        port = closed.port();
-    }
-    sharedState().detailUrl.set("http://127.0.0.1:" + std::to_string(port) + "/movie/1");
+    sharedState().detailUrl.set(testing::refusedUrl("/movie/1"));
     window = new LinkWindow(mainStatus);
     window->show();
     ASSERT_TRUE(waitForCount(0));

@@ -12,6 +12,7 @@
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/recording_opener.h"
 
 namespace lumvar {
 namespace {
@@ -110,12 +111,7 @@ TEST_F(SearchWindow, NothingFoundKeepsTheEarlierRowsAndShowsTheTextAtOnce) {
 }
 
 TEST_F(SearchWindow, AFailedRequestReadsAsNothingFound) {
-    int port = 0;
-    {
-        testing::LoopbackServer closed;
-        port = closed.port();
-    }
-    sharedState().searchBaseUrl.set("http://127.0.0.1:" + std::to_string(port) + "/s?k=");
+    sharedState().searchBaseUrl.set(testing::refusedUrl("/s?k="));
     search(QStringLiteral("x"));
     EXPECT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText)));
 }

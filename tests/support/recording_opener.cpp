@@ -1,0 +1,50 @@
+#include "tests/support/recording_opener.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include "tests/support/loopback_server.h"
+
+namespace lumvar::testing {
+
+RecordingOpener::RecordingOpener()
+    : m_dir(::testing::TempDir() + "lumvar_opener_" + std::to_string(::getpid())),
+      m_log(m_dir + "/calls.log"),
+      m_oldPath(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
+    std::filesystem::create_directories(m_dir);
+    std::filesystem::remove(m_log);
+    const std::string script = m_dir + "/xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << m_log << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("PATH", (m_dir + ":" + m_oldPath).c_str(), 1);
+}
+
+RecordingOpener::~RecordingOpener() { setenv("PATH", m_oldPath.c_str(), 1); }
+
+std::string RecordingOpener::recorded(int waitMs) const {
+    QTest::qWait(waitMs);
+    std::ifstream in(m_log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string refusedUrl(const std::string& path) {
+    int port = 0;
+    {
+        LoopbackServer closed;
+        port = closed.port();
+    }
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+}  // namespace lumvar::testing

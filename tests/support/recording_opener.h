@@ -1,0 +1,28 @@
+// A fake xdg-open put first on PATH for one test: it records how it was
+// called, one line per call: the argument count, "|", the first argument.
+#pragma once
+
+#include <string>
+
+namespace lumvar::testing {
+
+class RecordingOpener {
+public:
+    RecordingOpener();
+    ~RecordingOpener();
+    RecordingOpener(const RecordingOpener&) = delete;
+    RecordingOpener& operator=(const RecordingOpener&) = delete;
+
+    // Every call so far, after giving started processes `waitMs` to run.
+    [[nodiscard]] std::string recorded(int waitMs = 1500) const;
+
+private:
+    std::string m_dir;
+    std::string m_log;
+    std::string m_oldPath;
+};
+
+// An address on 127.0.0.1 whose port nothing listens on.
+[[nodiscard]] std::string refusedUrl(const std::string& path);
+
+}  // namespace lumvar::testing
