@@ -9,7 +9,26 @@
 
 namespace lumvar {
 
+namespace {
+
+// Without a display Qt would abort with a toolkit message; say it plainly.
+bool hasDisplay() {
+    auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
 void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
+    if (!hasDisplay()) {
+        std::fputs("lumvar: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                   "unset); lumvar-cli does the same search in a terminal.\n",
+                   stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
 
