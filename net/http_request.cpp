@@ -73,6 +73,8 @@ Bytes readWholeBody(net::HttpRequest& request) {
     return body;
 }
 
+}  // namespace
+
 void scanReplyHeaders(HttpRequestOptions& options) {
     options.returnedCookies.clear();
     for (const std::string& line : splitText(options.rawHeaders, "\r\n")) {
@@ -85,8 +87,6 @@ void scanReplyHeaders(HttpRequestOptions& options) {
     options.returnedCookies = std::string(
         leftText(options.returnedCookies, textLength(options.returnedCookies) - 2));
 }
-
-}  // namespace
 
 Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options) {
     const std::string_view verb = options.method == 1 ? "POST" : "GET";

@@ -61,6 +61,11 @@ Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options);
 // Every option but the method not given.
 Bytes sendHttpRequest(std::string_view address, int method = 0);
 
+// The header scan that ends every request: reads `rawHeaders`, sets
+// `returnedCookies` and, for each line holding "Location:", `returnedHeaders`
+// (the last such line wins; nothing else touches it).
+void scanReplyHeaders(HttpRequestOptions& options);
+
 // The text after the line's first ":", trimmed; "" when it holds no ":".
 [[nodiscard]] std::string headerLineValue(std::string_view line);
 

@@ -164,6 +164,12 @@ TEST(TrimTextTest, Table) {
         {"full-width space before a dangling A1", "x\xA1\xA1\xA1", "x\xA1\xA1"},
         {"character ending in A1 then a dangling A1", "\xB0\xA1\xA1", "\xB0\xA1"},
         {"Chinese kept", " \xD6\xD0\xCE\xC4 ", "\xD6\xD0\xCE\xC4"},
+        // Found by fuzzing: a trailing 0x20 that is a character's second byte
+        // was cut, leaving a dangling first half.
+        {"space byte as a second byte stays", "ab\xFF ", "ab\xFF "},
+        {"A1 and a space byte are one character", "\xA1\x78\xA1 ", "\xA1\x78\xA1 "},
+        {"real space after such a character", "ab\xFF  ", "ab\xFF "},
+        {"space byte after an even run of high bytes", "\xB0\xA1 ", "\xB0\xA1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,90 @@
+// URL encoding against its model, and the code-page conversions on iconv:
+// any bytes in, well-formed output out, and the documented relations between
+// the conversions hold.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/models.h"
+#include "text/codepage.h"
+
+using namespace lumvar;
+
+namespace {
+
+std::string modelUrlEncode(std::string_view bytes, bool keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
+                                (b >= 'a' && b <= 'z') || b == '-' || b == '.';
+        if (keep && unreserved) {
+            out.push_back(c);
+        } else {
+            out += {'%', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return out;
+}
+
+bool isUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) { ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) { n = 1; cp = b & 0x1F; }
+        else if (b >= 0xE0 && b <= 0xEF) { n = 2; cp = b & 0x0F; }
+        else if (b >= 0xF0 && b <= 0xF4) { n = 3; cp = b & 0x07; }
+        else return false;
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    for (const bool keep : {false, true}) {
+        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, false) == modelUrlEncode(text, keep));
+        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, true) == modelUrlEncode(ansiToUtf8(text), keep));
+    }
+
+    const std::string_view beforeNul = bytesToText(text);
+    const std::string utf8 = ansiToUtf8(text);
+    LUMVAR_FUZZ_CHECK(isUtf8(utf8));
+    LUMVAR_FUZZ_CHECK(utf8 == gbkToUtf8(beforeNul));
+
+    for (const int codePage : {kCodePageGbk, kCodePageUtf8}) {
+        const Bytes wide = ansiToWide(text, codePage);
+        LUMVAR_FUZZ_CHECK(wide.size() >= 2 && wide.size() % 2 == 0);
+        LUMVAR_FUZZ_CHECK(wide[wide.size() - 1] == '\0' && wide[wide.size() - 2] == '\0');
+        // Raw bytes read as UTF-16: odd lengths, lone surrogates, zero units.
+        (void)wideToNarrow(text, codePage);
+    }
+    LUMVAR_FUZZ_CHECK(ansiToWide(text, 1252).empty());
+    LUMVAR_FUZZ_CHECK(wideToNarrow(text, 1252).empty());
+
+    // Characters that came out of GBK go back into it and out again unchanged,
+    // unless something was replaced on the way.
+    if (utf8.find("\xEF\xBF\xBD") == std::string::npos) {
+        LUMVAR_FUZZ_CHECK(gbkToUtf8(utf8ToGbk(utf8)) == utf8);
+    }
+    // Arbitrary bytes read as UTF-8 come out as GBK, and that as UTF-8 again.
+    LUMVAR_FUZZ_CHECK(isUtf8(gbkToUtf8(utf8ToGbk(text))));
+    return 0;
+}

@@ -1,0 +1,76 @@
+// Marker extraction against its model: extractBetween (with the quote
+// placeholder), extractAllBetween with every option, and the copy-free
+// extractAllPieces and MarkerPair walks, which must give the same pieces.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/models.h"
+#include "text/extract.h"
+#include "text/gbk_literals.h"
+
+using namespace lumvar;
+using namespace lumvar::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const int start = in.ConsumeIntegralInRange<int>(-2, 64);
+    const int maxLength = in.ConsumeIntegralInRange<int>(-1, 12);
+    const bool caseSensitive = in.ConsumeBool();
+    const bool includeLeft = in.ConsumeBool();
+    const bool includeRight = in.ConsumeBool();
+    const bool placeholders = in.ConsumeBool();
+    std::string left = in.ConsumeRandomLengthString(12);
+    std::string right = in.ConsumeRandomLengthString(12);
+    const std::string prefix = in.ConsumeRandomLengthString(4);
+    const std::string suffix = in.ConsumeRandomLengthString(4);
+    const std::string text = in.ConsumeRemainingBytesAsString();
+
+    // extractBetween: "#引号" in a marker stands for a double quote.
+    std::string leftWritten = left;
+    std::string rightWritten = right;
+    if (placeholders) {
+        leftWritten = std::string(gbk::kQuotePlaceholder) + left;
+        rightWritten = right + std::string(gbk::kQuotePlaceholder);
+    }
+    const std::string leftMeant = modelReplace(leftWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
+    const std::string rightMeant = modelReplace(rightWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
+    for (const bool fold : {false, true}) {
+        LUMVAR_FUZZ_CHECK(std::string(extractBetween(text, leftWritten, rightWritten, start, fold)) ==
+                          modelExtractFirst(text, leftMeant, rightMeant, start, fold));
+    }
+
+    ExtractOptions options;
+    options.caseSensitive = caseSensitive;
+    options.maxLength = maxLength;
+    options.prefix = prefix;
+    options.suffix = suffix;
+    options.includeLeftMarker = includeLeft;
+    options.includeRightMarker = includeRight;
+    options.start = start;
+    TextList items{"stale"};
+    const int n = extractAllBetween(text, left, right, items, options);
+    const std::vector<std::string> contents = modelExtractAll(text, left, right, caseSensitive, maxLength, start);
+    LUMVAR_FUZZ_CHECK(n == static_cast<int>(items.size()));
+    LUMVAR_FUZZ_CHECK(items.size() == contents.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string expected = (includeLeft ? left : std::string()) + prefix + contents[i] + suffix +
+                                     (includeRight ? right : std::string());
+        LUMVAR_FUZZ_CHECK(items[i] == expected);
+    }
+
+    TextViews pieces{"stale"};
+    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, caseSensitive, maxLength, start) ==
+                      static_cast<int>(contents.size()));
+    LUMVAR_FUZZ_CHECK(pieces.size() == contents.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) LUMVAR_FUZZ_CHECK(pieces[i] == contents[i]);
+
+    const MarkerPair pair(left, right, !caseSensitive);
+    TextViews walked;
+    LUMVAR_FUZZ_CHECK(pair.allIn(text, walked, maxLength, start) == static_cast<int>(contents.size()));
+    for (std::size_t i = 0; i < walked.size(); ++i) LUMVAR_FUZZ_CHECK(walked[i] == contents[i]);
+    LUMVAR_FUZZ_CHECK(std::string(pair.firstIn(text, start)) ==
+                      modelExtractFirst(text, left, right, start, !caseSensitive));
+    return 0;
+}
