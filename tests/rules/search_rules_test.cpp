@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "search/result_scan.h"
 #include "text/extract.h"
 #include "text/gbk_literals.h"
+#include "text/text_ops.h"
 
 namespace lumvar {
 
@@ -144,6 +147,172 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
             std::string(extractBetween(chunk, "<a href=\"", "/\">"))};
         ASSERT_EQ(scrapeSearchEntry(chunk), expected);
         ASSERT_EQ(detailAddressOf(chunk), expected.detail);
+    }
+}
+
+// The page rules spelled out with the text core's operations, one search per
+// field, as the window's steps name them.
+SearchPage referenceScrape(std::string_view page) {
+    SearchPage result;
+    result.found = findText(page, kUpdateTime) != -1;
+    if (!result.found) {
+        return result;
+    }
+    extractAllBetween(page, kUpdateTime, kRegionEnd, result.regions);
+    if (result.regions.empty()) {
+        return result;
+    }
+    result.chunks = splitText(result.regions.front(), "</ol>");
+    for (std::size_t i = 0; i + 1 < result.chunks.size(); ++i) {
+        const std::string& chunk = result.chunks[i];
+        result.rows.push_back(SearchRow{std::string(extractBetween(chunk, "/\">", "</a>")),
+                                        std::string(extractBetween(chunk, "<b>", "</b>")),
+                                        std::string(extractBetween(chunk, "<span>", "</span>")),
+                                        std::string(extractBetween(chunk, "<strong>", "</strong>")),
+                                        std::string(extractBetween(chunk, "<a href=\"", "/\">"))});
+    }
+    return result;
+}
+
+SearchPage ownedCopy(const SearchPageView& view) {
+    SearchPage result;
+    result.found = view.found;
+    result.regions.assign(view.regions.begin(), view.regions.end());
+    result.chunks.assign(view.chunks.begin(), view.chunks.end());
+    for (const SearchRowView& row : view.rows) {
+        result.rows.push_back(SearchRow{std::string(row.name), std::string(row.type),
+                                        std::string(row.resource), std::string(row.time),
+                                        std::string(row.detail)});
+    }
+    return result;
+}
+
+// Pages built from the markers, their near misses and their letter-case
+// variants, GBK pairs whose second byte is '<' or '/', odd runs of high bytes
+// and long runs that move everything across the scan's 64-byte blocks.
+class RandomPages {
+public:
+    explicit RandomPages(unsigned seed) : m_random(seed) {}
+
+    // Mostly a page with a region in the middle, sometimes two or none.
+    std::string next() {
+        std::string page = pieces(pick(6));
+        if (pick(10) != 0) {
+            page += kUpdateTime;
+        }
+        page += pieces(pick(100));
+        if (pick(5) != 0) {
+            page += kRegionEnds[pick(std::size(kRegionEnds))];
+        }
+        page += pieces(pick(12));
+        return page;
+    }
+
+private:
+    int pick(std::size_t below) { return static_cast<int>(m_random() % below); }
+
+    std::string pieces(int count) {
+        std::string text;
+        for (; count > 0; --count) {
+            const int kind = pick(100);
+            if (kind < 2) {
+                text += kUpdateTime;
+            } else if (kind < 4) {
+                text += kRegionEnds[pick(std::size(kRegionEnds))];
+            } else if (kind < 10) {
+                text += std::string(1 + pick(70), pick(2) == 0 ? 'x' : '\xB0');
+            } else {
+                text += kPieces[pick(std::size(kPieces))];
+            }
+        }
+        return text;
+    }
+
+    static constexpr std::string_view kRegionEnds[] = {
+        "<div id=\"xinxii\">", "<DIV ID=\"XINXII\">", "<Div id=\"xinXii\">", "<div id=\"xinxi\">"};
+    static constexpr std::string_view kPieces[] = {
+        "</ol>", "</ol>", "</ol>", "</OL>", "</ol", "<ol>", "<a href=\"", "/\">", "</a>", "<b>",
+        "</b>", "<span>", "</span>", "<strong>", "</strong>", "<a href=", "<a", "/\"", "\">", "<s",
+        "<st", "<sp", "</s", "</st", "</sp", "</", "<", "/", "\"", ">", "o", "a", "B", " ",
+        "\xA1\xA1", "\xB0", "\x81", "\xB0<", "\xB0/", "\x81</ol>", "\xB0</a>", "\xD6\xD0",
+        "\xB8\xFC", "\n", std::string_view("\0", 1), "<li>", "</li>", "<c>", "</o>",
+        "<li><a href=\"/d/1/\">\xD6\xD0</a><b>T</b><span>R</span><strong>S</strong>",
+        "<a href=\"/x\xB0/\">N</a>", "<b>\xB0</b>", "<span>\xA1\xA1</span>",
+        "<strong>2016</strong>"};
+
+    std::mt19937 m_random;
+};
+
+TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
+    RandomPages pages(1033);
+    int withRows = 0;
+    long withFields = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string page = pages.next();
+        SCOPED_TRACE(testing::Message() << "page \"" << page << '"');
+        const SearchPage expected = referenceScrape(page);
+        const SearchPage scraped = scrapeSearchPage(page);
+        ASSERT_EQ(scraped.found, expected.found);
+        ASSERT_EQ(scraped.regions, expected.regions);
+        ASSERT_EQ(scraped.chunks, expected.chunks);
+        ASSERT_EQ(scraped.rows, expected.rows);
+        const SearchPage scanned = ownedCopy(scanSearchPage(page));
+        ASSERT_EQ(scanned.found, expected.found);
+        ASSERT_EQ(scanned.regions, expected.regions);
+        ASSERT_EQ(scanned.chunks, expected.chunks);
+        ASSERT_EQ(scanned.rows, expected.rows);
+        withRows += expected.rows.size() >= 2 ? 1 : 0;
+        withFields += std::count_if(expected.rows.begin(), expected.rows.end(),
+                                    [](const SearchRow& row) { return !row.name.empty(); });
+    }
+    // The pages must reach the entry rules, not only the region rules.
+    EXPECT_GT(withRows, 5000);
+    EXPECT_GT(withFields, 3000);
+}
+
+// Every block filter the processor may choose finds the same chunks and
+// fields in a region (the page test above runs only the fastest one here).
+TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
+    using namespace detail::results;
+    RandomPages pages(936);
+    for (int round = 0; round < 5000; ++round) {
+        const std::string region = pages.next();
+        SCOPED_TRACE(testing::Message() << "region \"" << region << '"');
+        const TextList chunks = splitText(region, "</ol>");
+        std::vector<SearchRow> rows;
+        for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
+            rows.push_back(scrapeSearchEntry(chunks[i]));
+        }
+        const auto check = [&](auto walkWith) {
+            TextList gotChunks;
+            std::vector<SearchRow> gotRows;
+            auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields,
+                            bool isEntry) {
+                gotChunks.emplace_back(region.substr(begin, end - begin));
+                if (isEntry) {
+                    gotRows.push_back(SearchRow{
+                        std::string(fields.field(region, 0)), std::string(fields.field(region, 1)),
+                        std::string(fields.field(region, 2)), std::string(fields.field(region, 3)),
+                        std::string(fields.field(region, 4))});
+                }
+            };
+            RegionWalk<decltype(take)> walk(region, true, take);
+            walkWith(walk);
+            EXPECT_EQ(gotChunks, chunks);
+            EXPECT_EQ(gotRows, rows);
+        };
+        check([](auto& walk) { walkPlain(walk); });
+#if defined(__SSE2__)
+        check([](auto& walk) { walkSse2(walk); });
+#endif
+#if LUMVAR_RESULT_SCAN_AVX2
+        if (__builtin_cpu_supports("avx2")) {
+            check([](auto& walk) { walkAvx2(walk); });
+        }
+#endif
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 
