@@ -23,6 +23,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "text/ascii.h"
+#include "text/scan.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -384,14 +387,184 @@ __attribute__((target("avx2"))) void walkAvx2(Walk& walk) {
 }
 #endif
 
+// Where the region that starts a text ends (the first "<div id="xinxii">" at
+// a character start, letters in either case), and how many "</ol>" stand at
+// character starts before it: the entries to make room for before the walk.
+struct RegionExtent {
+    std::size_t end = kUnset;
+    std::size_t entryEnds = 0;
+};
+
+inline constexpr std::string_view kRegionEnd = "<div id=\"xinxii\">";
+
+// Candidates for the two markers: '<' then "/o", or '<' then 'd' or 'D'.
+// Reads bytes 0..65 of `p`.
+[[nodiscard]] inline std::uint64_t boundsPlain(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool candidate =
+            p[i] == '<' && ((p[i + 1] == '/' && p[i + 2] == 'o') || (p[i + 1] | 0x20U) == 'd');
+        bits |= static_cast<std::uint64_t>(candidate) << i;
+    }
+    return bits;
+}
+
+#if defined(__SSE2__)
+[[nodiscard]] inline std::uint64_t boundsSse2(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const unsigned char* at = p + part * 16;
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        const __m128i entryEnd = _mm_and_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('/')),
+                                               _mm_cmpeq_epi8(after, _mm_set1_epi8('o')));
+        const __m128i regionEnd =
+            _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('d'));
+        const __m128i found = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('<')),
+                                            _mm_or_si128(entryEnd, regionEnd));
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)))
+                << (part * 16);
+    }
+    return bits;
+}
+#endif
+
+#if LUMVAR_RESULT_SCAN_AVX2
+[[nodiscard]] __attribute__((target("avx2"))) inline std::uint64_t boundsAvx2(
+    const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int half = 0; half < 2; ++half) {
+        const unsigned char* at = p + half * 32;
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        const __m256i entryEnd =
+            _mm256_and_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('/')),
+                             _mm256_cmpeq_epi8(after, _mm256_set1_epi8('o')));
+        const __m256i regionEnd = _mm256_cmpeq_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)),
+                                                     _mm256_set1_epi8('d'));
+        const __m256i found = _mm256_and_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('<')),
+                                               _mm256_or_si256(entryEnd, regionEnd));
+        bits |= static_cast<std::uint64_t>(
+                    static_cast<std::uint32_t>(_mm256_movemask_epi8(found)))
+                << (half * 32);
+    }
+    return bits;
+}
+#endif
+
+// The region end at `p`, 17 readable bytes, letters in either case.
+[[nodiscard]] inline bool isRegionEnd(const unsigned char* p) {
+    for (std::size_t k = 0; k < kRegionEnd.size(); ++k) {
+        if (ascii::toLower(static_cast<char>(p[k])) != kRegionEnd[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Few candidates pass this filter, so each finds its character start by
+// looking back from it rather than with the block-wise parity.
+template <typename Filter>
+[[gnu::always_inline]] inline RegionExtent measureBlocks(const unsigned char* text,
+                                                         std::size_t size, Filter filter) {
+    constexpr std::size_t kDirectBounds = kBlock + 32;  // 17 bytes past a candidate
+    RegionExtent extent;
+    std::size_t known = 0;
+    // True once the region end is found.
+    const auto check = [&](const unsigned char* p, std::size_t pos) {
+        if (p[1] == '/') {
+            if (std::memcmp(p, "</ol>", 5) == 0 && isCharStart(text, pos, known)) {
+                ++extent.entryEnds;
+            }
+            return false;
+        }
+        if (isRegionEnd(p) && isCharStart(text, pos, known)) {
+            extent.end = pos;
+            return true;
+        }
+        return false;
+    };
+    const auto checkAll = [&](const unsigned char* bytes, std::size_t base,
+                              std::uint64_t candidates) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctzll(candidates));
+            if (check(bytes + bit, base + bit)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t i = 0;
+    for (; size - i >= kDirectBounds; i += kBlock) {
+        if (checkAll(text + i, i, filter(text + i))) {
+            return extent;
+        }
+    }
+    if (i < size) {
+        const std::size_t rest = size - i;  // below kDirectBounds
+        unsigned char padded[2 * kBlock + 64] = {};
+        std::memcpy(padded, text + i, rest);
+        for (std::size_t j = 0; j < rest; j += kBlock) {
+            const std::size_t inBlock = rest - j;
+            const std::uint64_t inText =
+                inBlock >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << inBlock) - 1;
+            if (checkAll(padded + j, i + j, filter(padded + j) & inText)) {
+                return extent;
+            }
+        }
+    }
+    return extent;
+}
+
+inline RegionExtent measurePlain(const unsigned char* text, std::size_t size) {
+    return measureBlocks(text, size, boundsPlain);
+}
+#if defined(__SSE2__)
+inline RegionExtent measureSse2(const unsigned char* text, std::size_t size) {
+    return measureBlocks(text, size, boundsSse2);
+}
+#endif
+#if LUMVAR_RESULT_SCAN_AVX2
+__attribute__((target("avx2"))) inline RegionExtent measureAvx2(const unsigned char* text,
+                                                                std::size_t size) {
+    return measureBlocks(text, size, boundsAvx2);
+}
+#endif
+
+[[nodiscard]] inline bool haveAvx2() {
+#if LUMVAR_RESULT_SCAN_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+// The extent of the region that begins `text` (character starts count from
+// its first byte).
+[[nodiscard]] inline RegionExtent measureRegion(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if LUMVAR_RESULT_SCAN_AVX2
+    if (haveAvx2()) {
+        return measureAvx2(bytes, text.size());
+    }
+#endif
+#if defined(__SSE2__)
+    return measureSse2(bytes, text.size());
+#else
+    return measurePlain(bytes, text.size());
+#endif
+}
+
 // Splits `region` at every "</ol>" (or, without `splitEntries`, takes it as
 // one entry) and hands each chunk with its fields to `take`.
 template <typename Take>
 void scanRegion(std::string_view region, bool splitEntries, Take&& take) {
     RegionWalk<std::remove_reference_t<Take>> walk(region, splitEntries, take);
 #if LUMVAR_RESULT_SCAN_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2) {
+    if (haveAvx2()) {
         walkAvx2(walk);
         return;
     }

@@ -20,12 +20,45 @@ const MarkerPair& detailMarkers() {
     return prepared;
 }
 
-// Whether the page names "更新时间" and its result regions. The start marker
-// has no letters, so the regions' letter-blind search finds it exactly where
-// the letter-exact one does: only a page without regions needs the second.
-bool findRegions(std::string_view page, TextViews& regions) {
-    regionMarkers().allIn(page, regions);
-    return !regions.empty() || findText(page, gbk::kUpdateTimeMarker) != -1;
+// The page's first result region, found the way the whole collection finds
+// it (start marker, first end marker after it, trimmed), with its entry ends
+// counted in the same pass so the results are sized once.
+struct FirstRegion {
+    bool found = false;  // the page names "更新时间"
+    std::string_view text;
+    std::size_t entryEnds = 0;
+};
+
+// `regions` receives every region; only the first is measured here, the
+// rest come from the collection's own walk, resumed at the first's end.
+FirstRegion findRegions(std::string_view page, TextViews& regions) {
+    FirstRegion first;
+    // The start marker has no letters: the letter-blind collection finds it
+    // exactly where the letter-exact search does.
+    const int at = findText(page, gbk::kUpdateTimeMarker);
+    first.found = at != -1;
+    if (!first.found) {
+        return first;
+    }
+    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + gbk::kUpdateTimeMarker.size();
+    if (contentAt >= page.size()) {
+        return first;
+    }
+    const detail::results::RegionExtent extent =
+        detail::results::measureRegion(page.substr(contentAt));
+    if (extent.end == detail::results::kUnset) {
+        return first;
+    }
+    first.text = trimText(page.substr(contentAt, extent.end));
+    if (first.text.empty()) {
+        return first;
+    }
+    first.entryEnds = extent.entryEnds;
+    regions.push_back(first.text);
+    const std::size_t endAt = contentAt + extent.end;  // the right marker: the next origin
+    regionMarkers().forEachIn(page, 0, static_cast<int>(endAt) + 1,
+                              [&](std::string_view region) { regions.push_back(region); });
+    return first;
 }
 
 SearchRowView rowView(std::string_view region, const detail::results::EntryFields& fields) {
@@ -57,11 +90,14 @@ SearchRow scrapeSearchEntry(std::string_view chunk) {
 
 SearchPageView scanSearchPage(std::string_view page) {
     SearchPageView result;
-    result.found = findRegions(page, result.regions);
+    const FirstRegion first = findRegions(page, result.regions);
+    result.found = first.found;
     if (result.regions.empty()) {
         return result;
     }
-    const std::string_view region = result.regions.front();
+    const std::string_view region = first.text;
+    result.chunks.reserve(first.entryEnds + 1);
+    result.rows.reserve(first.entryEnds);
     detail::results::scanRegion(
         region, true,
         [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
@@ -76,12 +112,15 @@ SearchPageView scanSearchPage(std::string_view page) {
 SearchPage scrapeSearchPage(std::string_view page) {
     SearchPage result;
     TextViews regions;
-    result.found = findRegions(page, regions);
+    const FirstRegion first = findRegions(page, regions);
+    result.found = first.found;
     if (regions.empty()) {
         return result;
     }
     result.regions.assign(regions.begin(), regions.end());
-    const std::string_view region = regions.front();
+    const std::string_view region = first.text;
+    result.chunks.reserve(first.entryEnds + 1);
+    result.rows.reserve(first.entryEnds);
     detail::results::scanRegion(
         region, true,
         [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {

@@ -270,8 +270,8 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
     EXPECT_GT(withFields, 3000);
 }
 
-// Every block filter the processor may choose finds the same chunks and
-// fields in a region (the page test above runs only the fastest one here).
+// Every block filter the processor may choose finds the same chunks, fields
+// and region bounds (the page test above runs only the fastest one here).
 TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
     using namespace detail::results;
     RandomPages pages(936);
@@ -301,6 +301,33 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
             EXPECT_EQ(gotChunks, chunks);
             EXPECT_EQ(gotRows, rows);
         };
+        // The pass that sizes the results: the first region end, letters in
+        // either case, and the entry ends before it.
+        const int endAt = findText(region, kRegionEnd, 1, true);
+        RegionExtent expectedExtent;
+        expectedExtent.end = endAt == -1 ? kUnset : static_cast<std::size_t>(endAt - 1);
+        for (int from = 1;;) {
+            const int hit = findText(region, "</ol>", from);
+            if (hit == -1 || static_cast<std::size_t>(hit - 1) >= expectedExtent.end) {
+                break;
+            }
+            ++expectedExtent.entryEnds;
+            from = hit + 5;
+        }
+        const auto checkExtent = [&](RegionExtent got) {
+            EXPECT_EQ(got.end, expectedExtent.end);
+            EXPECT_EQ(got.entryEnds, expectedExtent.entryEnds);
+        };
+        const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
+        checkExtent(measurePlain(bytes, region.size()));
+#if defined(__SSE2__)
+        checkExtent(measureSse2(bytes, region.size()));
+#endif
+#if LUMVAR_RESULT_SCAN_AVX2
+        if (__builtin_cpu_supports("avx2")) {
+            checkExtent(measureAvx2(bytes, region.size()));
+        }
+#endif
         check([](auto& walk) { walkPlain(walk); });
 #if defined(__SSE2__)
         check([](auto& walk) { walkSse2(walk); });
