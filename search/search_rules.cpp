@@ -67,10 +67,15 @@ SearchRowView rowView(std::string_view region, const detail::results::EntryField
                          fields.field(region, 4)};
 }
 
-SearchRow ownedRow(std::string_view region, const detail::results::EntryFields& fields) {
-    return SearchRow{std::string(fields.field(region, 0)), std::string(fields.field(region, 1)),
-                     std::string(fields.field(region, 2)), std::string(fields.field(region, 3)),
-                     std::string(fields.field(region, 4))};
+// Filled in place: building a row and moving it into the list costs a move
+// of every field.
+void assignRow(SearchRow& row, std::string_view region,
+               const detail::results::EntryFields& fields) {
+    row.name.assign(fields.field(region, 0));
+    row.type.assign(fields.field(region, 1));
+    row.resource.assign(fields.field(region, 2));
+    row.time.assign(fields.field(region, 3));
+    row.detail.assign(fields.field(region, 4));
 }
 
 }  // namespace
@@ -83,7 +88,7 @@ SearchRow scrapeSearchEntry(std::string_view chunk) {
     SearchRow row;
     detail::results::scanRegion(chunk, false,
                                 [&](std::size_t, std::size_t, const auto& fields, bool) {
-                                    row = ownedRow(chunk, fields);
+                                    assignRow(row, chunk, fields);
                                 });
     return row;
 }
@@ -126,7 +131,7 @@ SearchPage scrapeSearchPage(std::string_view page) {
         [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
             result.chunks.emplace_back(region.substr(begin, end - begin));
             if (isEntry) {
-                result.rows.push_back(ownedRow(region, fields));
+                assignRow(result.rows.emplace_back(), region, fields);
             }
         });
     return result;
