@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -37,13 +38,17 @@ public:
     }
 
     void enqueue(std::shared_ptr<Handover> handover) {
+        bool post = false;
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(handover));
+            post = !m_drainPosted;
+            m_drainPosted = true;
         }
+        m_jobArrived.notify_one();
         // The posted call carries no data of its own; drain() takes the jobs
-        // from the queue under our mutex.
-        QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
+        // from the queue under our mutex. One posted call at a time is enough.
+        if (post) QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
     }
 
     void waitUntilDone(const Handover& handover) {
@@ -63,22 +68,57 @@ private:
         return m_receiver;
     }
 
+    // A worker that hands over one change after another (a search listing
+    // its rows) waits for each before it sends the next. Going back to the
+    // event loop between them would repaint the window once per change, so
+    // after a job the GUI thread waits a moment for the next one, and only
+    // returns to the loop (to paint and take input) when none follows or the
+    // round has lasted kRoundBudget. Every change is still applied before its
+    // worker goes on; repaints are merely coalesced.
     void drain() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point roundEnd = Clock::now() + kRoundBudget;
+        {
+            std::lock_guard lock(m_mutex);
+            m_drainPosted = false;
+        }
+        bool ranOne = false;
+        bool postNextRound = false;
         for (;;) {
             std::shared_ptr<Handover> next;
             {
-                std::lock_guard lock(m_mutex);
-                if (m_jobs.empty()) return;
+                std::unique_lock lock(m_mutex);
+                if (m_jobs.empty()) {
+                    if (!ranOne) return;
+                    const Clock::time_point lingerEnd = std::min(Clock::now() + kLinger, roundEnd);
+                    if (!m_jobArrived.wait_until(lock, lingerEnd, [this] { return !m_jobs.empty(); })) {
+                        return;
+                    }
+                } else if (ranOne && Clock::now() >= roundEnd) {
+                    // Leave the rest to the next round, after the loop has run.
+                    postNextRound = !m_drainPosted;
+                    m_drainPosted = true;
+                    break;
+                }
                 next = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
             next->job();
+            ranOne = true;
+        }
+        if (postNextRound) {
+            QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
         }
     }
 
+    static constexpr std::chrono::microseconds kLinger{2000};
+    static constexpr std::chrono::milliseconds kRoundBudget{16};
+
     std::mutex m_mutex;
     std::condition_variable m_doneSignal;
+    std::condition_variable m_jobArrived;
     std::deque<std::shared_ptr<Handover>> m_jobs;
+    bool m_drainPosted = false;
     std::once_flag m_receiverOnce;
     QObject* m_receiver = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,12 @@ ForkedServer::ForkedServer(const std::vector<ServedRoute>& routes) {
     m_port = ntohs(address.sin_port);
     m_child = ::fork();
     if (m_child == 0) {
+        // The server ends with the measured process, however that ends, and
+        // holds none of its output streams open.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() == 1) ::_exit(0);
+        const int nothing = ::open("/dev/null", O_RDWR);
+        for (int stream = 0; stream <= 2; ++stream) ::dup2(nothing, stream);
         ::close(pipeEnds[0]);
         serve(listener, pipeEnds[1], routes);
     }

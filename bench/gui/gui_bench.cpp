@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -319,10 +320,15 @@ private:
     runWindowProgram(argc, argv, parts);
 }
 
-// Seconds from spawning a fresh process to its main window's first paint.
-double measureStartup(const char* self) {
+struct StartupFigure {
+    double wallSeconds = -1;  // spawn -> first paint done
+    double cpuSeconds = -1;   // the child's user and system time, to its end
+};
+
+// A fresh process from its spawn to its main window's first paint.
+StartupFigure measureStartup(const char* self) {
     int out[2];
-    if (::pipe(out) != 0) return -1;
+    if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -336,7 +342,7 @@ double measureStartup(const char* self) {
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        return -1;
+        return {};
     }
     std::string printed;
     char buffer[64];
@@ -344,10 +350,15 @@ double measureStartup(const char* self) {
     while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<std::size_t>(got));
     ::close(out[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
-    if (printed.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (printed.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     const Clock::time_point shown{std::chrono::nanoseconds(std::strtoll(printed.c_str(), nullptr, 10))};
-    return secondsBetween(start, shown);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return StartupFigure{secondsBetween(start, shown),
+                         seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 // --- the run -----------------------------------------------------------------
@@ -383,8 +394,13 @@ int run(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
-    std::vector<double> startups;
-    for (int i = 0; i < options.startupRuns; ++i) startups.push_back(measureStartup(argv[0]));
+    std::vector<StartupFigure> startups;
+    for (int i = 0; i < options.startupRuns; ++i) {
+        // Apart, as a user starts it: back to back, each start would still
+        // share the machine (and the X server) with the end of the one before.
+        if (i > 0) std::this_thread::sleep_for(milliseconds(500));
+        startups.push_back(measureStartup(argv[0]));
+    }
 
     QApplication app(argc, argv);
     std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
@@ -423,12 +439,20 @@ int run(int argc, char** argv) {
                 statusMiB("VmRSS:"), statusMiB("VmHWM:"));
 
     if (!startups.empty()) {
-        std::vector<double> sorted = startups;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("start to window shown, %zu fresh processes: first %.3f s, median %.3f s, "
-                    "worst %.3f s (target <= 0.3 s)\n",
-                    startups.size(), startups.front(), sorted[sorted.size() / 2], sorted.back());
-        if (sorted.front() < 0) {
+        std::vector<double> walls;
+        std::vector<double> cpus;
+        for (const StartupFigure& figure : startups) {
+            walls.push_back(figure.wallSeconds);
+            cpus.push_back(figure.cpuSeconds);
+        }
+        std::sort(walls.begin(), walls.end());
+        std::sort(cpus.begin(), cpus.end());
+        std::printf("start to window shown, %zu fresh processes: first %.3f s, best %.3f s, "
+                    "median %.3f s, worst %.3f s (target <= 0.3 s); CPU time of a start, "
+                    "median %.3f s\n",
+                    startups.size(), startups.front().wallSeconds, walls.front(),
+                    walls[walls.size() / 2], walls.back(), cpus[cpus.size() / 2]);
+        if (walls.front() < 0) {
             std::fprintf(stderr, "a start-up run failed\n");
             return EXIT_FAILURE;
         }
