@@ -1,20 +1,23 @@
-// Internal to the search page rules: one left-to-right pass over a result
-// region that finds every entry end and every field of every entry.
+// Internal to the search page rules: the passes over a result region that
+// find its end, its entry ends and every field of every entry.
 //
-// The region is GBK bytes, scanned as its own text: character starts count
-// from its first byte. Entries end at "</ol>" (letter case significant); the
-// fields of an entry are cut exactly as extractBetween cuts them out of the
-// entry's text on its own (first start marker, next end marker after it).
-// All eleven markers begin with '<' or '/', and an entry end only ever stands
-// at a character start of both the region and the entry, so one scan of the
+// Texts are GBK bytes. The region is scanned as its own text: character
+// starts count from its first byte. Entries end at "</ol>" (letter case
+// significant); the fields of an entry are cut exactly as extractBetween cuts
+// them out of the entry's text on its own (first start marker, next end marker
+// after it). All ten markers begin with '<' or '/', and an entry end stands at
+// a character start of both the region and the entry, so one walk over the
 // region's character starts serves the split and all five fields at once.
 //
-// Candidates come from a block filter (64 bytes at a time, AVX2 or SSE2):
-// '<' followed by 'a', 'b', 's' or '/', and '/' followed by '"'. Which of them
-// stand at character starts is told for the whole block at once from the mask
-// of bytes >= 0x80: a byte is the second half of a character exactly when the
-// run of such bytes just before it has odd length, the same carry rule as for
-// escaped characters after runs of backslashes. No byte is walked one by one.
+// Two passes: measureRegion finds where the region ends and counts its entry
+// ends, so the results are sized once; scanRegion then walks the region. Both
+// take candidates from a block filter (64 bytes at a time, AVX2 or SSE2, the
+// marker's next one or two bytes tested too) and compare markers only there.
+// The walk tells which candidates stand at character starts for the whole
+// block at once from the mask of bytes >= 0x80: a byte is the second half of a
+// character exactly when the run of such bytes just before it has odd length,
+// the carry rule for characters escaped by runs of backslashes. No byte is
+// stepped over one at a time.
 #pragma once
 
 #include <cstddef>

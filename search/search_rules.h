@@ -46,7 +46,9 @@ struct SearchPage {
 
 // The same scrape without copying: every piece is a view into the page, so
 // the page must outlive the result. For callers that only read the rows (the
-// command line, the benchmarks); scrapeSearchPage is this plus the copies.
+// command line, the benchmarks); scrapeSearchPage is this plus the copies,
+// which cost more than the scan itself: a heap block for every chunk and for
+// every field longer than a short string holds in place.
 struct SearchRowView {
     std::string_view name;
     std::string_view type;
