@@ -122,7 +122,6 @@ SearchPage scrapeSearchPage(std::string_view page) {
     if (regions.empty()) {
         return result;
     }
-    result.regions.assign(regions.begin(), regions.end());
     const std::string_view region = first.text;
     result.chunks.reserve(first.entryEnds + 1);
     result.rows.reserve(first.entryEnds);
@@ -134,6 +133,11 @@ SearchPage scrapeSearchPage(std::string_view page) {
                 assignRow(result.rows.emplace_back(), region, fields);
             }
         });
+    // The regions are copied last. Measured over repeated scrapes of pages
+    // from 64 KiB to 30 MiB: copied first, the large ones had glibc hand the
+    // freed heap back to the system and fault it in again on every scrape;
+    // copied last, the heap is reused from one result to the next.
+    result.regions.assign(regions.begin(), regions.end());
     return result;
 }
 
