@@ -34,7 +34,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -108,17 +111,61 @@ std::string countText(std::size_t count) {
 struct CpuFigure {
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    std::string byThread;  // where the CPU time went
     [[nodiscard]] double percentOfCore() const { return 100.0 * cpuSeconds / wallSeconds; }
 };
+
+// CPU seconds of each thread of the process now, by thread id.
+std::map<int, double> threadCpuSeconds() {
+    std::map<int, double> seconds;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        double user = 0;
+        double system = 0;
+        for (int index = 3; fields >> field; ++index) {
+            if (index == 14) user = std::strtod(field.c_str(), nullptr);
+            if (index == 15) {
+                system = std::strtod(field.c_str(), nullptr);
+                break;
+            }
+        }
+        seconds[std::stoi(entry.path().filename().string())] = (user + system) / tick;
+    }
+    return seconds;
+}
+
+// "GUI thread 0.030 s, 12345 0.010 s, ...": each thread's share between two readings.
+std::string threadShares(const std::map<int, double>& before, const std::map<int, double>& after) {
+    std::string out;
+    char buffer[64];
+    for (const auto& [thread, seconds] : after) {
+        const auto earlier = before.find(thread);
+        const double used = seconds - (earlier == before.end() ? 0.0 : earlier->second);
+        if (used <= 0) continue;
+        std::snprintf(buffer, sizeof buffer, "%s%s %.3f s", out.empty() ? "" : ", ",
+                      thread == ::getpid() ? "GUI thread" : ("thread " + std::to_string(thread)).c_str(),
+                      used);
+        out += buffer;
+    }
+    return out.empty() ? "no thread used a clock tick" : out;
+}
 
 CpuFigure measureSearchWait(MainWindow& window, ForkedServer& server, const Options& options) {
     sharedState().searchBaseUrl.set(server.url("/slow?keyword="));
     window.keywordBox()->setText(QStringLiteral("wait"));
+    const auto threadsBefore = threadCpuSeconds();
     const double cpuStart = processCpuSeconds();
     const Clock::time_point start = Clock::now();
     window.searchButton()->click();
     runLoopFor(milliseconds(options.waitMs));
-    CpuFigure figure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart};
+    CpuFigure figure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart,
+                     threadShares(threadsBefore, threadCpuSeconds())};
     // The reply comes a little after the measured span; let the search end.
     if (!runLoopUntil([&] { return statusText(window) == gbk::kNothingFoundText; }, milliseconds(30'000))) {
         std::fprintf(stderr, "the waiting search never showed its final status\n");
@@ -156,7 +203,7 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
             });
             busyPollDelay(200);
         }
-        figure = CpuFigure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart};
+        figure = CpuFigure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart, {}};
         finished = true;
     });
     (void)runLoopUntil([&] { return finished.load(); }, milliseconds(options.busyMs + 30'000));
@@ -416,8 +463,9 @@ int run(int argc, char** argv) {
 
     const CpuFigure waiting = measureSearchWait(*window, server, options);
     std::printf("search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
-                "(target <= 1%%)\n",
-                waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore());
+                "(target <= 1%%); by thread (clock ticks): %s\n",
+                waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore(),
+                waiting.byThread.c_str());
     std::fflush(stdout);
 
     const CpuFigure busy = measureBusyPoll(*window, options);
