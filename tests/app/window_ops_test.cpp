@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,25 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
     EXPECT_EQ(seen, (std::vector<std::string>{"abc", "cell", "", "1", "2", "0", "-1"}));
     EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "status");
     EXPECT_EQ(testing::rgbOf(window.statusLabel()), 255);
+}
+
+// The GUI thread takes a worker's changes one after another without a round
+// through the event loop between them; it must still get back to the loop
+// (timers, input, paint) while a worker keeps handing changes over.
+TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
+    MainWindow window;
+    window.show();
+    const MainWindowControls main = window.controls();
+    std::atomic<bool> stop{false};
+    QTimer::singleShot(50, &window, [&] { stop = true; });
+    std::vector<int> rows;
+    runAsWorker([&] {
+        while (!stop.load() && rows.size() < 1'000'000) rows.push_back(ops::appendRow(main.resultList));
+    });
+    ASSERT_TRUE(stop.load());
+    ASSERT_GT(rows.size(), 1u);
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], static_cast<int>(i));
+    EXPECT_EQ(window.resultList()->rowCount(), static_cast<int>(rows.size()));
 }
 
 TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
