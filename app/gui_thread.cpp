@@ -5,18 +5,29 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace lumvar {
 namespace {
 
-// One hand-over: the job and whether it is done, guarded by the queue's mutex.
+using Clock = std::chrono::steady_clock;
+
+// How long a thread that expects the other side within microseconds looks
+// again (yielding) before it sleeps: waking a sleeping thread on an idle core
+// costs more than applying one change.
+constexpr std::chrono::microseconds kSpin{100};
+
+// One hand-over: the job and whether it is done. `done` is set under the
+// queue's mutex, so a waiter that checked it there cannot miss the signal;
+// it is atomic so that a waiter may also look without the lock.
 struct Handover final : GuiCompletion {
     std::function<void()> job;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::mutex* mutex = nullptr;
     std::condition_variable* doneSignal = nullptr;
 
@@ -38,22 +49,23 @@ public:
     }
 
     void enqueue(std::shared_ptr<Handover> handover) {
-        bool post = false;
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(handover));
-            post = !m_drainPosted;
-            m_drainPosted = true;
+            m_queued.store(m_jobs.size(), std::memory_order_release);
+            postDrainLocked();
         }
         m_jobArrived.notify_one();
-        // The posted call carries no data of its own; drain() takes the jobs
-        // from the queue under our mutex. One posted call at a time is enough.
-        if (post) QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
     }
 
     void waitUntilDone(const Handover& handover) {
+        const Clock::time_point spinEnd = Clock::now() + kSpin;
+        while (Clock::now() < spinEnd) {
+            if (handover.done.load(std::memory_order_acquire)) return;
+            std::this_thread::yield();
+        }
         std::unique_lock lock(m_mutex);
-        m_doneSignal.wait(lock, [&] { return handover.done; });
+        m_doneSignal.wait(lock, [&] { return handover.done.load(); });
     }
 
     std::mutex& mutex() { return m_mutex; }
@@ -76,39 +88,55 @@ private:
     // round has lasted kRoundBudget. Every change is still applied before its
     // worker goes on; repaints are merely coalesced.
     void drain() {
-        using Clock = std::chrono::steady_clock;
         const Clock::time_point roundEnd = Clock::now() + kRoundBudget;
         {
             std::lock_guard lock(m_mutex);
             m_drainPosted = false;
         }
         bool ranOne = false;
-        bool postNextRound = false;
-        for (;;) {
-            std::shared_ptr<Handover> next;
-            {
-                std::unique_lock lock(m_mutex);
-                if (m_jobs.empty()) {
-                    if (!ranOne) return;
-                    const Clock::time_point lingerEnd = std::min(Clock::now() + kLinger, roundEnd);
-                    if (!m_jobArrived.wait_until(lock, lingerEnd, [this] { return !m_jobs.empty(); })) {
-                        return;
-                    }
-                } else if (ranOne && Clock::now() >= roundEnd) {
-                    // Leave the rest to the next round, after the loop has run.
-                    postNextRound = !m_drainPosted;
-                    m_drainPosted = true;
-                    break;
-                }
-                next = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
+        while (std::shared_ptr<Handover> next = takeNext(ranOne, roundEnd)) {
             next->job();
             ranOne = true;
         }
-        if (postNextRound) {
-            QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+    // The posted call carries no data of its own: drain() takes the jobs from
+    // the queue under our mutex, and one posted call at a time is enough. It
+    // is posted under our mutex, so whoever takes the lock next comes after
+    // the post also for ThreadSanitizer, which cannot see Qt's own locks. Qt
+    // calls none of our code while it holds its lock, so the order is safe.
+    void postDrainLocked() {
+        if (m_drainPosted) return;
+        m_drainPosted = true;
+        QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+    // The next job of this round, or null when the round ends. After a job
+    // (`linger`), waits for the next one: first looking (see kSpin), then
+    // sleeping until kLinger or the round's end.
+    std::shared_ptr<Handover> takeNext(bool linger, Clock::time_point roundEnd) {
+        if (linger) {
+            const Clock::time_point spinEnd = std::min(Clock::now() + kSpin, roundEnd);
+            while (m_queued.load(std::memory_order_acquire) == 0 && Clock::now() < spinEnd) {
+                std::this_thread::yield();
+            }
         }
+        std::unique_lock lock(m_mutex);
+        if (m_jobs.empty()) {
+            if (!linger) return nullptr;
+            const Clock::time_point lingerEnd = std::min(Clock::now() + kLinger, roundEnd);
+            if (!m_jobArrived.wait_until(lock, lingerEnd, [this] { return !m_jobs.empty(); })) {
+                return nullptr;
+            }
+        } else if (linger && Clock::now() >= roundEnd) {
+            // Leave the rest to the next round, after the loop has run.
+            postDrainLocked();
+            return nullptr;
+        }
+        std::shared_ptr<Handover> next = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_queued.store(m_jobs.size(), std::memory_order_release);
+        return next;
     }
 
     static constexpr std::chrono::microseconds kLinger{2000};
@@ -118,6 +146,7 @@ private:
     std::condition_variable m_doneSignal;
     std::condition_variable m_jobArrived;
     std::deque<std::shared_ptr<Handover>> m_jobs;
+    std::atomic<std::size_t> m_queued{0};  // m_jobs.size(), for looking without the lock
     bool m_drainPosted = false;
     std::once_flag m_receiverOnce;
     QObject* m_receiver = nullptr;

@@ -444,11 +444,20 @@ GeneratedDetailPage generateDetailPage(std::size_t minBytes, unsigned seed) {
     writer.head(title);
     out += "<div id=\"main\">\n";
     writer.hotList();
+    // Whole film sections, as many as land nearest the size.
     const std::size_t tailBytes = 1024;
     int section = 0;
-    do {
+    for (;;) {
+        const std::size_t before = out.size();
         page.blocks.push_back(filmSection(writer, ++section));
-    } while (out.size() + tailBytes < minBytes);
+        const std::size_t reached = out.size() + tailBytes;
+        if (reached < minBytes) continue;
+        if (section > 1 && reached - minBytes > minBytes - (before + tailBytes)) {
+            out.resize(before);
+            page.blocks.pop_back();
+        }
+        break;
+    }
     out += "</div>\n";
     writer.footer();
     return page;

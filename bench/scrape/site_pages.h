@@ -32,7 +32,8 @@ struct GeneratedSearchPage {
     std::vector<ExpectedRow> rows;
 };
 
-// A search reply of at least `minBytes` bytes and at least `minRows` entries.
+// A search reply of about `minBytes` bytes (entries until the size is reached)
+// and at least `minRows` entries.
 [[nodiscard]] GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows = 0,
                                                      unsigned seed = kPageSeed);
 
@@ -46,8 +47,8 @@ struct GeneratedDetailPage {
     std::vector<std::vector<ExpectedLink>> blocks;  // every download block in order
 };
 
-// A detail page of at least `minBytes` bytes: film sections, each with one
-// download block, until the size is reached.
+// A detail page of about `minBytes` bytes: as many film sections (at least
+// one), each with one download block, as land nearest that size.
 [[nodiscard]] GeneratedDetailPage generateDetailPage(std::size_t minBytes,
                                                      unsigned seed = kPageSeed);
 
