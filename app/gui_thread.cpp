@@ -40,6 +40,17 @@ struct Handover final : GuiCompletion {
     }
 };
 
+// Receives the posted drain calls on the GUI thread. The call is made by name,
+// so the event that carries it is made, read and freed inside Qt alone: no
+// object of ours crosses threads through Qt's queue, whose locks
+// ThreadSanitizer cannot see, and drain() touches nothing before it takes
+// the queue's mutex.
+class DrainReceiver final : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void drain();
+};
+
 class GuiQueue {
 public:
     static GuiQueue& instance() {
@@ -71,15 +82,6 @@ public:
     std::mutex& mutex() { return m_mutex; }
     std::condition_variable& doneSignal() { return m_doneSignal; }
 
-private:
-    QObject* receiver() {
-        std::call_once(m_receiverOnce, [this] {
-            m_receiver = new QObject;
-            m_receiver->moveToThread(QCoreApplication::instance()->thread());
-        });
-        return m_receiver;
-    }
-
     // A worker that hands over one change after another (a search listing
     // its rows) waits for each before it sends the next. Going back to the
     // event loop between them would repaint the window once per change, so
@@ -100,6 +102,15 @@ private:
         }
     }
 
+private:
+    QObject* receiver() {
+        std::call_once(m_receiverOnce, [this] {
+            m_receiver = new DrainReceiver;
+            m_receiver->moveToThread(QCoreApplication::instance()->thread());
+        });
+        return m_receiver;
+    }
+
     // The posted call carries no data of its own: drain() takes the jobs from
     // the queue under our mutex, and one posted call at a time is enough. It
     // is posted under our mutex, so whoever takes the lock next comes after
@@ -108,7 +119,7 @@ private:
     void postDrainLocked() {
         if (m_drainPosted) return;
         m_drainPosted = true;
-        QMetaObject::invokeMethod(receiver(), [this] { drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver(), "drain", Qt::QueuedConnection);
     }
 
     // The next job of this round, or null when the round ends. After a job
@@ -151,6 +162,8 @@ private:
     std::once_flag m_receiverOnce;
     QObject* m_receiver = nullptr;
 };
+
+void DrainReceiver::drain() { GuiQueue::instance().drain(); }
 
 std::shared_ptr<Handover> makeHandover() {
     auto handover = std::make_shared<Handover>();
@@ -206,3 +219,5 @@ void runOnGuiUntilComplete(const std::function<void(std::shared_ptr<GuiCompletio
 }
 
 }  // namespace lumvar
+
+#include "gui_thread.moc"
