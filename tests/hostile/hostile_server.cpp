@@ -21,13 +21,15 @@ constexpr std::string_view kGzipBytes(
     48);
 
 std::string okHead(std::string_view extra) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + std::string(extra) + "\r\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + std::string(extra) + "\r\n";
 }
 
 }  // namespace
 
 // One accepted socket: reads the request head, sends, pauses; every wait also
 // watches the server's stop signal so the destructor never waits on a stall.
+// Every reply says "Connection: close": one request per connection, so the
+// client never sends a request on a connection the server has left.
 class HostileServer::Connection {
 public:
     Connection(int fd, int stopFd) : m_fd(fd), m_stopFd(stopFd) {}
@@ -162,7 +164,7 @@ std::string HostileServer::bodyPrefix(std::size_t length) {
 std::string HostileServer::gzipBody() { return std::string(kGzipBytes); }
 
 std::string HostileServer::longHeaderBlock() {
-    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n";
+    std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 7\r\n";
     // Filler up to just short of the 4999 bytes a caller sees, then a cookie
     // and a redirect target that straddle and pass that cut.
     while (head.size() < 4960) head += "X-Filler: " + std::string(40, 'f') + "\r\n";
@@ -207,7 +209,7 @@ void HostileServer::handle(int fd) {
     const auto done = [&] { m_lastSent = c.sent(); };
 
     if (fixed) {
-        c.send(okHead("Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n") + body);
+        c.send(okHead("Content-Length: " + std::to_string(body.size()) + "\r\n") + body);
     } else if (path == mode::kSilent) {
         c.holdUntilClosed();
     } else if (path == mode::kDribble) {
@@ -216,7 +218,7 @@ void HostileServer::handle(int fd) {
             if (!c.send(std::string_view(&byte, 1)) || !c.pause(2000)) break;
         }
     } else if (path == mode::kEndless) {
-        c.send(okHead("Connection: close\r\n"));
+        c.send(okHead(""));
         const std::string piece = bodyPrefix(64 * 1024);
         while (c.send(piece)) {
         }
@@ -234,21 +236,21 @@ void HostileServer::handle(int fd) {
         c.send(okHead("Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\n" + next);
         c.pause(200);
     } else if (path == mode::kManyHeaders) {
-        std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n";
+        std::string reply = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 7\r\n";
         for (int i = 0; i < 1700; ++i) reply += "X-Many-" + std::to_string(i) + ": v\r\n";
         c.send(reply + "\r\nmany ok");
     } else if (path == mode::kLongHeaders) {
         c.send(longHeaderBlock() + "long ok");
     } else if (path == mode::kLoop) {
-        c.send("HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 4\r\n\r\nloop");
+        c.send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: " + path + "\r\nContent-Length: 4\r\n\r\nloop");
     } else if (path == mode::kToFile) {
-        c.send("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 5\r\n\r\nmoved");
+        c.send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: file:///etc/passwd\r\nContent-Length: 5\r\n\r\nmoved");
     } else if (path == mode::kGzip) {
         c.send(okHead("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(kGzipBytes.size()) +
                       "\r\n") +
                std::string(kGzipBytes));
     } else {
-        c.send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        c.send("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     }
     done();
 }
