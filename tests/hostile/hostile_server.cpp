@@ -10,6 +10,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/loopback_socket.h"
+
 namespace lumvar::testing {
 
 namespace {
@@ -94,19 +96,11 @@ private:
 };
 
 HostileServer::HostileServer() {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const testing::LoopbackListener listener = testing::listenOnLoopback(64, "hostile server");
+    m_listenFd = listener.fd;
+    m_port = listener.port;
     m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listenFd < 0 || m_stopFd < 0 ||
-        ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 64) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("hostile server: cannot listen on loopback");
-    }
-    m_port = ntohs(address.sin_port);
+    if (m_stopFd < 0) throw std::runtime_error("hostile server: no eventfd");
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include "tests/support/loopback_socket.h"
 #include <utility>
 
 namespace lumvar::test {
@@ -101,19 +103,11 @@ void RawConnection::stall() {
 // --- server ----------------------------------------------------------------
 
 RawServer::RawServer(Handler handler) : m_handler(std::move(handler)) {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const testing::LoopbackListener listener = testing::listenOnLoopback(16, "raw server");
+    m_listenFd = listener.fd;
+    m_port = listener.port;
     m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listenFd < 0 || m_stopFd < 0 ||
-        ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 16) != 0 ||
-        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("raw server: cannot listen on loopback");
-    }
-    m_port = ntohs(address.sin_port);
+    if (m_stopFd < 0) throw std::runtime_error("raw server: no eventfd");
     m_thread = std::thread([this] { serve(); });
 }
 
