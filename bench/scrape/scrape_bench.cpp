@@ -61,54 +61,45 @@ void setBytes(benchmark::State& state, const LoadedPage& page) {
     state.counters["page_bytes"] = static_cast<double>(page.html.size());
 }
 
-void scrapeSearch(benchmark::State& state, const PageSpec& spec) {
+// Times `scrapeAndCount` over the page and records how many items it found.
+template <typename ScrapeAndCount>
+void measure(benchmark::State& state, const PageSpec& spec, const char* counter,
+             const ScrapeAndCount& scrapeAndCount) {
     const LoadedPage& page = loadPage(spec);
-    std::size_t rows = 0;
+    std::size_t items = 0;
     for (auto _ : state) {
-        const SearchPage result = scrapeSearchPage(page.html);
-        rows = result.rows.size();
-        benchmark::DoNotOptimize(rows);
+        items = scrapeAndCount(page.html);
+        benchmark::DoNotOptimize(items);
     }
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters[counter] = static_cast<double>(items);
     setBytes(state, page);
+}
+
+template <typename Blocks>
+std::size_t linkCount(const Blocks& blocks) {
+    std::size_t links = 0;
+    for (const auto& block : blocks) links += block.links.size();
+    return links;
+}
+
+void scrapeSearch(benchmark::State& state, const PageSpec& spec) {
+    measure(state, spec, "rows",
+            [](std::string_view html) { return scrapeSearchPage(html).rows.size(); });
 }
 
 void scrapeDetail(benchmark::State& state, const PageSpec& spec) {
-    const LoadedPage& page = loadPage(spec);
-    std::size_t links = 0;
-    for (auto _ : state) {
-        const std::vector<DownloadBlock> blocks = scrapeDetailPage(page.html);
-        links = 0;
-        for (const DownloadBlock& block : blocks) links += block.links.size();
-        benchmark::DoNotOptimize(links);
-    }
-    state.counters["links"] = static_cast<double>(links);
-    setBytes(state, page);
+    measure(state, spec, "links",
+            [](std::string_view html) { return linkCount(scrapeDetailPage(html)); });
 }
 
 void scanSearch(benchmark::State& state, const PageSpec& spec) {
-    const LoadedPage& page = loadPage(spec);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const SearchPageView result = scanSearchPage(page.html);
-        rows = result.rows.size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    setBytes(state, page);
+    measure(state, spec, "rows",
+            [](std::string_view html) { return scanSearchPage(html).rows.size(); });
 }
 
 void scanDetail(benchmark::State& state, const PageSpec& spec) {
-    const LoadedPage& page = loadPage(spec);
-    std::size_t links = 0;
-    for (auto _ : state) {
-        const std::vector<DownloadBlockView> blocks = scanDetailPage(page.html);
-        links = 0;
-        for (const DownloadBlockView& block : blocks) links += block.links.size();
-        benchmark::DoNotOptimize(links);
-    }
-    state.counters["links"] = static_cast<double>(links);
-    setBytes(state, page);
+    measure(state, spec, "links",
+            [](std::string_view html) { return linkCount(scanDetailPage(html)); });
 }
 
 void memmemCount(benchmark::State& state, const PageSpec& spec) {
