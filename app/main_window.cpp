@@ -29,6 +29,12 @@ Qt::WindowFlags toolWindowFlags() {
            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
+void closeOnEscape(QWidget& window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+}
+
 namespace {
 
 QLabel* makeLabel(QWidget* parent, std::string_view text, const QRect& geometry, const QFont& font,
@@ -75,10 +81,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setTabOrder(m_keywordBox, m_searchButton);
     setTabOrder(m_searchButton, m_resultList);
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
-
+    closeOnEscape(*this);
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
     connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
     connect(m_resultList, &ListControl::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);

@@ -68,4 +68,7 @@ private:
 // close buttons, no maximise button.
 [[nodiscard]] Qt::WindowFlags toolWindowFlags();
 
+// Esc closes `window`, whichever of its controls has the focus.
+void closeOnEscape(QWidget& window);
+
 }  // namespace lumvar

@@ -1,7 +1,5 @@
 #include "links/link_window.h"
 
-#include <QShortcut>
-
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
@@ -46,9 +44,7 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
         {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}}, this);
     m_linkList->setGeometry(8, 80, 856, 464);
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    closeOnEscape(*this);
     connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
     connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
