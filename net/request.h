@@ -1,0 +1,80 @@
+// The plain request API: one HTTP exchange in, a reply that says what happened
+// out. Everything above net/ (the search and link flows, the start-up, the
+// command line, the downloader hand-off) asks for pages through this header.
+//
+// A Reply is one of: a page (a final reply with a status below 400), an HTTP
+// error (status 400 and above, body kept), no reply (refused, reset, name not
+// found: no status line ever arrived), an invalid address (refused before
+// anything was sent), or timed out (the request's deadline passed). Callers
+// never guess from an empty body.
+//
+// What goes on the wire is the request routine's (net/http_request.h) for
+// requestPage and the plain fetch's (net/plain_fetch.h) for fetchFile, byte for
+// byte; the Transport only chooses the proxy and the limits.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumvar::net {
+
+enum class Method { Get, Post };
+
+// Which proxy a request goes through.
+struct ProxySetting {
+    enum class Mode {
+        Environment,  // http_proxy / https_proxy / no_proxy, as curl reads them
+        Direct,       // no proxy at all
+        Explicit,     // `address`, for every scheme
+    };
+    Mode mode = Mode::Environment;
+    std::string address;  // "http://host:port" or "host:port"
+};
+
+// Limits of one request; nothing process-wide.
+struct RequestLimits {
+    // Name lookup and connection set-up together.
+    std::chrono::milliseconds connectTimeout{60'000};
+    // A transfer slower than this for lowSpeedTime ends as timed out.
+    long lowSpeedBytesPerSecond = 100;
+    std::chrono::seconds lowSpeedTime{30};
+    // The whole exchange, redirects included; zero: no overall deadline.
+    std::chrono::milliseconds deadline{120'000};
+    // A longer body is cut here (the first maxBodyBytes are the body).
+    std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
+    long maxRedirects = 10;
+};
+
+struct Transport {
+    ProxySetting proxy;
+    RequestLimits limits;
+};
+
+enum class ReplyKind { Page, HttpError, NoReply, InvalidAddress, TimedOut };
+
+struct Reply {
+    ReplyKind kind = ReplyKind::NoReply;
+    int status = 0;              // the final status code; 0 when none arrived
+    std::string rawHeaders;      // final reply's status and header lines, CR LF each
+    std::string body;            // as received; may hold NUL bytes
+    bool bodyComplete = false;   // false when the body broke off or hit the cap
+    std::string location;        // the last Location (or Content-Location) value
+    std::string cookies;         // name=value of the Set-Cookie lines, "; "-joined
+    std::string error;           // short English reason when kind != Page
+
+    [[nodiscard]] bool arrived() const {
+        return kind == ReplyKind::Page || kind == ReplyKind::HttpError;
+    }
+};
+
+// The request routine's GET or POST (POST with an empty body).
+[[nodiscard]] Reply requestPage(std::string_view address, Method method,
+                                const Transport& transport = {});
+
+// The plain fetch's GET of a small file (the maker's settings and version
+// files).
+[[nodiscard]] Reply fetchFile(std::string_view address, const Transport& transport = {});
+
+}  // namespace lumvar::net
