@@ -38,6 +38,18 @@ Reply classify(std::string rawHeaders, std::string body) {
 
 }  // namespace
 
+Reply send(const Request& request) {
+    HttpRequestOptions options;
+    options.method = request.method == Method::Post ? 1 : 0;
+    options.extraHeaders = request.headers;
+    if (request.body) options.postBytes = *request.body;
+    Bytes body = sendHttpRequest(request.address, options);
+    Reply reply = classify(std::move(options.rawHeaders), std::move(body));
+    reply.location = options.returnedHeaders;
+    reply.cookies = options.returnedCookies;
+    return reply;
+}
+
 Reply requestPage(std::string_view address, Method method, const Transport& /*transport*/) {
     HttpRequestOptions options;
     options.method = method == Method::Post ? 1 : 0;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,18 @@ struct Reply {
         return kind == ReplyKind::Page || kind == ReplyKind::HttpError;
     }
 };
+
+// Any exchange: `headers` are extra header lines separated by CR LF (a
+// Content-Type of their own replaces the routine's default), `body` is sent
+// with a POST (nullopt: an empty body).
+struct Request {
+    std::string address;
+    Method method = Method::Get;
+    std::string headers;
+    std::optional<std::string> body;
+    Transport transport;
+};
+[[nodiscard]] Reply send(const Request& request);
 
 // The request routine's GET or POST (POST with an empty body).
 [[nodiscard]] Reply requestPage(std::string_view address, Method method,
