@@ -128,7 +128,9 @@ bool Aria2Process::start() {
 
 void Aria2Process::stop() {
     if (m_pid < 0) return;
-    (void)net::callAria2(endpointOf(*this), "aria2.forceShutdown");
+    // SIGINT ends aria2c like aria2.shutdown, but without the seconds the
+    // RPC call takes to answer.
+    ::kill(m_pid, SIGINT);
     if (!exitedWithin(m_pid, 5s)) {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
