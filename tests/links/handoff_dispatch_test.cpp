@@ -162,12 +162,21 @@ TEST(CommandHandOff, FillsTheTemplateWithOneArgumentAndReadsTheExitStatus) {
     EXPECT_EQ(handOff("http://127.0.0.1/a", settings).detail, "no handoff-command set");
 }
 
-// A loopback port with nothing listening: aria2 tries it and gives up.
-std::string deadAddress(const std::string& path) {
-    const testing::LoopbackListener listener = testing::listenOnLoopback(1, "dead port");
-    ::close(listener.fd);
-    return "127.0.0.1:" + std::to_string(listener.port) + path;
-}
+// A loopback port that takes connections into its backlog and never answers,
+// held for the whole test so no other server can take it meanwhile.
+class SilentPort {
+public:
+    SilentPort() : m_listener(testing::listenOnLoopback(8, "silent port")) {}
+    ~SilentPort() { ::close(m_listener.fd); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    [[nodiscard]] std::string address(const std::string& scheme, const std::string& path) const {
+        return scheme + "://127.0.0.1:" + std::to_string(m_listener.port) + path;
+    }
+
+private:
+    testing::LoopbackListener m_listener;
+};
 
 class Aria2HandOff : public ::testing::Test {
 protected:
@@ -182,8 +191,9 @@ protected:
 };
 
 TEST_F(Aria2HandOff, AriaKnowsExactlyTheRealAddressesOfWhatMayGo) {
-    const std::string http = "http://" + deadAddress("/a.mkv");
-    const std::string ftp = "ftp://" + deadAddress("/b.rmvb");
+    const SilentPort port;
+    const std::string http = port.address("http", "/a.mkv");
+    const std::string ftp = port.address("ftp", "/b.rmvb");
     const std::string magnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
     struct Case {
         std::string link;
@@ -218,7 +228,8 @@ TEST_F(Aria2HandOff, AriaKnowsExactlyTheRealAddressesOfWhatMayGo) {
 }
 
 TEST_F(Aria2HandOff, AWrongSecretOrAStoppedAriaSaysSoAndNeverShowsTheSecret) {
-    const std::string link = "http://" + deadAddress("/a.mkv");
+    const SilentPort port;
+    const std::string link = port.address("http", "/a.mkv");
     HandoffResult result = handOff(link, settingsFor("not-" + aria2.secret()));
     EXPECT_EQ(result.outcome, Outcome::Failed);
     EXPECT_EQ(result.detail, "aria2: Unauthorized (wrong or missing aria2-secret)");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -140,15 +141,18 @@ void Aria2Process::stop() {
 
 std::vector<std::string> Aria2Process::knownUris() const {
     const net::Aria2Endpoint endpoint = endpointOf(*this);
-    std::vector<std::string> uris;
+    // Downloads only move from waiting to active to stopped, so asking in
+    // that order misses none; one that moves between two calls is seen twice
+    // and counted once, by its gid.
+    std::map<std::string, std::set<std::string>> byGid;
     for (const auto& [method, params] :
-         {std::pair{"aria2.tellActive", nlohmann::json::array()},
-          std::pair{"aria2.tellWaiting", nlohmann::json::array({0, 1000})},
+         {std::pair{"aria2.tellWaiting", nlohmann::json::array({0, 1000})},
+          std::pair{"aria2.tellActive", nlohmann::json::array()},
           std::pair{"aria2.tellStopped", nlohmann::json::array({0, 1000})}}) {
         const net::Aria2Reply reply = net::callAria2(endpoint, method, params);
         if (!reply.ok()) throw std::runtime_error(std::string(method) + ": " + reply.message);
         for (const nlohmann::json& download : reply.result) {
-            std::set<std::string> mine;  // aria2 lists a retried mirror again
+            std::set<std::string>& mine = byGid[download.value("gid", "")];  // a retried mirror shows again
             for (const nlohmann::json& file : download.value("files", nlohmann::json::array())) {
                 for (const nlohmann::json& uri : file.value("uris", nlohmann::json::array())) {
                     mine.insert(uri.value("uri", ""));
@@ -157,9 +161,10 @@ std::vector<std::string> Aria2Process::knownUris() const {
             if (mine.empty() && download.contains("infoHash")) {
                 mine.insert("magnet:?xt=urn:btih:" + download["infoHash"].get<std::string>());
             }
-            uris.insert(uris.end(), mine.begin(), mine.end());
         }
     }
+    std::vector<std::string> uris;
+    for (const auto& [gid, mine] : byGid) uris.insert(uris.end(), mine.begin(), mine.end());
     std::sort(uris.begin(), uris.end());
     return uris;
 }

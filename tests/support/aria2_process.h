@@ -27,7 +27,7 @@ public:
     [[nodiscard]] std::string rpcAddress() const;
     [[nodiscard]] const std::string& downloadDir() const { return m_dir; }
 
-    // Every URI aria2 knows (tellActive, tellWaiting, tellStopped), one per
+    // Every URI aria2 knows (tellWaiting, tellActive, tellStopped), one per
     // download and mirror, sorted; a magnet download shows as
     // "magnet:?xt=urn:btih:<infoHash>" (aria2 keeps only the hash). Throws
     // std::runtime_error when aria2 does not answer.
