@@ -53,14 +53,15 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
-    [[nodiscard]] std::string log() const { return m_dir + "/calls.log"; }
     std::string script(const std::string& name, const std::string& body) {
         const std::string path = m_dir + "/" + name;
         std::ofstream(path) << "#!/bin/sh\n" << body;
         fs::permissions(path, fs::perms::owner_all);
         return path;
     }
+
+private:
+    [[nodiscard]] std::string log() const { return m_dir + "/calls.log"; }
     std::string m_dir;
 };
 
@@ -133,6 +134,14 @@ TEST_F(SystemHandOff, AnOpenerThatFailsOrCannotStartIsAFailure) {
     EXPECT_EQ(result.outcome, Outcome::Failed);
     EXPECT_NE(result.detail.find("could not start"), std::string::npos) << result.detail;
     EXPECT_NE(result.detail.find("Argument list too long"), std::string::npos) << result.detail;
+
+    // A handler that stays in the foreground is not a failure.
+    HandoffSettings slow = settingsKnowing({"http"});
+    slow.opener = fakes.script("slow-open", "sleep 2\n");
+    slow.programTimeout = std::chrono::milliseconds(300);
+    result = handOff("http://127.0.0.1/a", slow);
+    EXPECT_EQ(result.outcome, Outcome::HandedOn);
+    EXPECT_EQ(result.detail, "still running");
 
     HandoffSettings missing = settingsKnowing({"http"});
     missing.opener = "/nonexistent/xdg-open";
