@@ -5,7 +5,7 @@
 // machine). When a secret is set, "token:<secret>" goes first in the params,
 // as aria2 expects. Bodies are built and read with nlohmann::json; URIs must
 // be UTF-8 (convert GBK text before calling). No message this header produces
-// ever holds the secret. Callable from any thread; blocks for the exchange.
+// ever holds the secret, or a password inside the RPC address. Callable from any thread; blocks for the exchange.
 #pragma once
 
 #include <string>

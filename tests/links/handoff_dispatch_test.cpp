@@ -251,6 +251,10 @@ TEST_F(Aria2HandOff, AWrongSecretOrAStoppedAriaSaysSoAndNeverShowsTheSecret) {
     EXPECT_EQ(result.detail.rfind("aria2 not reachable at " + aria2.rpcAddress(), 0), 0U) << result.detail;
     EXPECT_EQ(result.summary().find(aria2.secret()), std::string::npos);
     EXPECT_EQ(result.sent, link);  // still there to copy
+
+    HandoffSettings withPassword = settingsFor(aria2.secret());
+    withPassword.aria2Rpc = "http://me:" + aria2.secret() + "@127.0.0.1:" + std::to_string(aria2.port()) + "/jsonrpc";
+    EXPECT_EQ(handOff(link, withPassword).detail.find(aria2.secret()), std::string::npos);
 }
 
 }  // namespace
