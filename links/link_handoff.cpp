@@ -7,22 +7,31 @@
 
 namespace lumvar {
 
-bool isHandOffSafe(std::string_view link) {
+std::string_view downloadSchemeOf(std::string_view link) {
     static constexpr std::array<std::string_view, 8> kDownloadSchemes = {
         "http", "https", "ftp", "magnet", "ed2k", "thunder", "flashget", "qqdl"};
 
-    if (link.empty() || link.front() == '-') return false;
-    if (std::any_of(link.begin(), link.end(), ascii::isControl)) return false;
-
     const auto colon = link.find(':');
-    if (colon == std::string_view::npos) return false;
+    if (colon == std::string_view::npos) return {};
     const std::string_view scheme = link.substr(0, colon);
-    return std::any_of(kDownloadSchemes.begin(), kDownloadSchemes.end(),
-                       [scheme](std::string_view known) {
-                           return scheme.size() == known.size() &&
-                                  std::equal(scheme.begin(), scheme.end(), known.begin(),
-                                             [](char a, char b) { return ascii::toLower(a) == b; });
-                       });
+    for (const std::string_view known : kDownloadSchemes) {
+        if (scheme.size() == known.size() &&
+            std::equal(scheme.begin(), scheme.end(), known.begin(),
+                       [](char a, char b) { return ascii::toLower(a) == b; })) {
+            return known;
+        }
+    }
+    return {};
 }
+
+std::string_view handOffRefusal(std::string_view link) {
+    if (link.empty()) return "empty link";
+    if (link.front() == '-') return "begins with \"-\"";
+    if (std::any_of(link.begin(), link.end(), ascii::isControl)) return "holds a control byte";
+    if (downloadSchemeOf(link).empty()) return "not a download scheme";
+    return {};
+}
+
+bool isHandOffSafe(std::string_view link) { return handOffRefusal(link).empty(); }
 
 }  // namespace lumvar

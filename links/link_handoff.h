@@ -14,4 +14,12 @@ namespace lumvar {
 // not begin with "-" (which a handler could take for an option).
 [[nodiscard]] bool isHandOffSafe(std::string_view link);
 
+// Why isHandOffSafe refuses `link`: a short English reason ("not a download
+// scheme", ...); empty when it passes.
+[[nodiscard]] std::string_view handOffRefusal(std::string_view link);
+
+// The scheme of `link` in lower case (the text before the first ":"), as long
+// as it is one of the download schemes above; empty otherwise.
+[[nodiscard]] std::string_view downloadSchemeOf(std::string_view link);
+
 }  // namespace lumvar

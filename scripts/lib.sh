@@ -4,14 +4,16 @@
 LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the build, the tests (the Python peers of the scrape
-# comparison included) and the window program need.
+# comparison and the aria2c the hand-off tests start included) and the window
+# program need.
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4
+    aria2
 )
 
 # Installs the named packages that are not installed yet, non-interactively.
