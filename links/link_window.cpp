@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
+#include "app/window_layout.h"
 #include "app/window_ops.h"
 #include "links/link_handoff.h"
 #include "text/gbk_literals.h"
@@ -14,23 +15,26 @@ void LinkBrowser::setAddress(std::string_view address) {
     ops::openAddress(address);
 }
 
+// The layout reproduces the designed client area of 880 x 587 exactly at the
+// default font; a larger font makes the window as much larger as its texts
+// need. The window keeps a fixed size.
 LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(kOuterWidth, kOuterHeight);
 
-    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption), this);
-    hint->setGeometry(16, 16, 712, 24);
+    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout::holdSize(hint, {712, 24});
 
-    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption), this);
-    m_copyAllButton->setGeometry(736, 16, 112, 24);
+    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption));
+    m_copyAllButton->setAccessibleName(m_copyAllButton->text());
+    layout::holdSize(m_copyAllButton, {112, 24});
 
-    m_linkStatusLabel = new QLabel(this);
-    m_linkStatusLabel->setGeometry(152, 48, 549, 24);
+    m_linkStatusLabel = new QLabel;
     m_linkStatusLabel->setFont(statusFont());
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
+    layout::holdSize(m_linkStatusLabel, {549, 24});
 
     m_allLinksBox = new MultiLineBox(this);
     m_allLinksBox->setGeometry(776, 48, 64, 24);
@@ -41,13 +45,37 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkBrowser->hide();
 
     m_linkList = new ListControl(
-        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}}, this);
-    m_linkList->setGeometry(8, 80, 856, 464);
+        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
+    m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
+    m_linkList->setMinimumSize(856, 464);
+
+    QVBoxLayout* column = layout::windowColumn(this, 16, 587 - 544);
+    QHBoxLayout* hintRow = layout::rowFrom(16);
+    hintRow->addWidget(hint);
+    hintRow->addSpacing(8);
+    hintRow->addWidget(m_copyAllButton);
+    hintRow->addSpacing(880 - 848);
+    column->addLayout(hintRow);
+    column->addSpacing(8);
+    QHBoxLayout* statusRow = layout::rowFrom(152);
+    statusRow->addWidget(m_linkStatusLabel);
+    statusRow->addStretch(1);
+    column->addLayout(statusRow);
+    column->addSpacing(8);
+    QHBoxLayout* listRow = layout::rowFrom(8);
+    listRow->addWidget(m_linkList, 1);
+    listRow->addSpacing(880 - 864);
+    column->addLayout(listRow, 1);
+    resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
     connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
     connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
+    // The keyboard's way to the two row actions: Enter hands the selected
+    // link on, as a double-click does; Ctrl+C copies it, as a right press does.
+    onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
+    onKeys(*m_linkList, {QKeySequence::Copy}, [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
 
     ops::startWorker([controls = controls(), mainStatusLabel] {
         loadLinkPage(controls, mainStatusLabel);

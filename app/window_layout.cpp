@@ -1,0 +1,42 @@
+#include "app/window_layout.h"
+
+#include <QApplication>
+
+#include <cmath>
+
+namespace lumvar::layout {
+
+namespace {
+// Qt's own default application font on a desktop without settings; the
+// windows' pixel design was made against it.
+constexpr double kDefaultPointSize = 9.0;
+}  // namespace
+
+void holdSize(QWidget* widget, QSize designed) {
+    widget->setMinimumSize(designed.expandedTo(widget->sizeHint()));
+    widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QHBoxLayout* rowFrom(int left) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(left);
+    return row;
+}
+
+QVBoxLayout* windowColumn(QWidget* window, int top, int bottom) {
+    auto* column = new QVBoxLayout(window);
+    column->setSpacing(0);
+    column->setContentsMargins(0, top, 0, bottom);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+    return column;
+}
+
+int scaledPixels(int pixels) {
+    const double points = QApplication::font().pointSizeF();
+    if (points <= 0) return pixels;  // a pixel-sized application font: keep the design
+    return static_cast<int>(std::lround(pixels * points / kDefaultPointSize));
+}
+
+}  // namespace lumvar::layout

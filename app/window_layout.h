@@ -1,0 +1,32 @@
+// Building the two windows on Qt layouts that reproduce their pixel design at
+// the default font and make room where a larger font needs it.
+//
+// A designed size is the floor: a control gets its designed size, or the room
+// its content asks for (its size hint) where that is more, so no text is cut.
+// GUI thread only.
+#pragma once
+
+#include <QBoxLayout>
+#include <QFont>
+#include <QSize>
+#include <QWidget>
+
+namespace lumvar::layout {
+
+// Pins `widget` at `designed` or at its size hint where that is larger, in
+// each direction; the layout neither stretches nor squeezes it.
+void holdSize(QWidget* widget, QSize designed);
+
+// A row without spacing of its own, starting `left` pixels in.
+[[nodiscard]] QHBoxLayout* rowFrom(int left);
+
+// A top-level column: the given margins, no spacing of its own (gaps are
+// added where they fall), and the window's minimum taken from the layout.
+[[nodiscard]] QVBoxLayout* windowColumn(QWidget* window, int top, int bottom);
+
+// `pixels` at the toolkit's default 9 pt application font, in proportion to
+// the application font otherwise: the windows' labels grow with the font the
+// user chose for every other control.
+[[nodiscard]] int scaledPixels(int pixels);
+
+}  // namespace lumvar::layout
