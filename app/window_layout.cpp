@@ -1,6 +1,9 @@
 #include "app/window_layout.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -10,10 +13,17 @@ namespace {
 // Qt's own default application font on a desktop without settings; the
 // windows' pixel design was made against it.
 constexpr double kDefaultPointSize = 9.0;
+constexpr int kButtonTextMargin = 8;
 }  // namespace
 
 void holdSize(QWidget* widget, QSize designed) {
-    widget->setMinimumSize(designed.expandedTo(widget->sizeHint()));
+    QSize need = widget->sizeHint();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        // The style's hint leaves the text touching the bevel; keep some air.
+        need.rwidth() = std::max(need.width(), button->fontMetrics().horizontalAdvance(button->text()) +
+                                                   2 * kButtonTextMargin);
+    }
+    widget->setMinimumSize(designed.expandedTo(need));
     widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -29,7 +39,6 @@ QVBoxLayout* windowColumn(QWidget* window, int top, int bottom) {
     auto* column = new QVBoxLayout(window);
     column->setSpacing(0);
     column->setContentsMargins(0, top, 0, bottom);
-    column->setSizeConstraint(QLayout::SetMinimumSize);
     return column;
 }
 

@@ -14,14 +14,16 @@
 namespace lumvar::layout {
 
 // Pins `widget` at `designed` or at its size hint where that is larger, in
-// each direction; the layout neither stretches nor squeezes it.
+// each direction; the layout neither stretches nor squeezes it. A button's
+// text keeps 8 pixels of air on either side.
 void holdSize(QWidget* widget, QSize designed);
 
 // A row without spacing of its own, starting `left` pixels in.
 [[nodiscard]] QHBoxLayout* rowFrom(int left);
 
 // A top-level column: the given margins, no spacing of its own (gaps are
-// added where they fall), and the window's minimum taken from the layout.
+// added where they fall). The window's minimum is the layout's, unless the
+// window sets one of its own (a fixed size).
 [[nodiscard]] QVBoxLayout* windowColumn(QWidget* window, int top, int bottom);
 
 // `pixels` at the toolkit's default 9 pt application font, in proportion to

@@ -16,8 +16,9 @@ void LinkBrowser::setAddress(std::string_view address) {
 }
 
 // The layout reproduces the designed client area of 880 x 587 exactly at the
-// default font; a larger font makes the window as much larger as its texts
-// need. The window keeps a fixed size.
+// default font; a window manager's frame takes its room from the list, and a
+// larger font makes the window as much larger as its texts need. The window
+// keeps a fixed size.
 LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
@@ -47,14 +48,15 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkList = new ListControl(
         {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
     m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
-    m_linkList->setMinimumSize(856, 464);
+    // Room for the headings and a few rows, and for the first columns.
+    m_linkList->setMinimumSize(400, 200);
 
     QVBoxLayout* column = layout::windowColumn(this, 16, 587 - 544);
     QHBoxLayout* hintRow = layout::rowFrom(16);
     hintRow->addWidget(hint);
     hintRow->addSpacing(8);
     hintRow->addWidget(m_copyAllButton);
-    hintRow->addSpacing(880 - 848);
+    hintRow->addStretch(1);
     column->addLayout(hintRow);
     column->addSpacing(8);
     QHBoxLayout* statusRow = layout::rowFrom(152);
