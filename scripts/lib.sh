@@ -14,6 +14,15 @@ LUMVAR_BUILD_PACKAGES=(
     python3-lxml python3-bs4
 )
 
+# What the window-manager, desktop-file and package tests need besides: an X
+# server and a window manager of their own, xprop/xwininfo, the desktop-file
+# and AppStream validators, dpkg-shlibdeps for the .deb, man for the pages.
+LUMVAR_TEST_PACKAGES=(
+    xvfb openbox x11-utils
+    desktop-file-utils appstream
+    dpkg-dev man-db
+)
+
 # Installs the named packages that are not installed yet, non-interactively.
 install_missing() {
     local missing=()
