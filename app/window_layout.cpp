@@ -20,8 +20,8 @@ void holdSize(QWidget* widget, QSize designed) {
     QSize need = widget->sizeHint();
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         // The style's hint leaves the text touching the bevel; keep some air.
-        need.rwidth() = std::max(need.width(), button->fontMetrics().horizontalAdvance(button->text()) +
-                                                   2 * kButtonTextMargin);
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        need.rwidth() = std::max(need.width(), text + 2 * kButtonTextMargin);
     }
     widget->setMinimumSize(designed.expandedTo(need));
     widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -77,7 +77,8 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     // The keyboard's way to the two row actions: Enter hands the selected
     // link on, as a double-click does; Ctrl+C copies it, as a right press does.
     onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
-    onKeys(*m_linkList, {QKeySequence::Copy}, [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
+    onKeys(*m_linkList, {QKeySequence::Copy},
+           [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
 
     ops::startWorker([controls = controls(), mainStatusLabel] {
         loadLinkPage(controls, mainStatusLabel);

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return statusIsCount(window->statusLabel()); }, 20000)) return 1;
     window->resultList()->selectRow(0);
-    if (!save(window, outDir + QStringLiteral("/main-window") + suffix + QStringLiteral(".png"))) return 1;
+    const QString mainShot = outDir + QStringLiteral("/main-window") + suffix + QStringLiteral(".png");
+    if (!save(window, mainShot)) return 1;
 
     lumvar::openSelectedResult(window->controls(), openLinks);
     std::fflush(nullptr);
