@@ -102,29 +102,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     layout::holdSize(version, {431, 24});
 
     QVBoxLayout* column = layout::windowColumn(this, 16, 51);
-    QHBoxLayout* searchRow = layout::rowFrom(83);
-    searchRow->addWidget(m_keywordBox);
-    searchRow->addSpacing(6);
-    searchRow->addWidget(m_searchButton);
-    searchRow->addStretch(1);
-    column->addLayout(searchRow);
+    layout::addRowAt(column, 83, {m_keywordBox, m_searchButton}, 6);
     column->addSpacing(13);
-    QHBoxLayout* statusRow = layout::rowFrom(179);
-    statusRow->addWidget(m_statusLabel);
-    statusRow->addStretch(1);
-    column->addLayout(statusRow);
+    layout::addRowAt(column, 179, {m_statusLabel});
     column->addSpacing(8);
-    QHBoxLayout* listRow = layout::rowFrom(21);
-    listRow->addWidget(m_resultList, 1);
-    listRow->addSpacing(920 - 888);
-    column->addLayout(listRow, 1);
+    layout::addFillingRow(column, 21, m_resultList, 920 - 888);
     const std::pair<QLabel*, int> helpLines[] = {{helpTitle, 7}, {helpLine, 1}, {version, 39}};
     for (const auto& [label, gapAbove] : helpLines) {
         column->addSpacing(gapAbove);
-        QHBoxLayout* labelRow = layout::rowFrom(17);
-        labelRow->addWidget(label);
-        labelRow->addStretch(1);
-        column->addLayout(labelRow);
+        layout::addRowAt(column, 17, {label});
     }
     resize(kOuterWidth, kOuterHeight);
 

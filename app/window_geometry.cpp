@@ -2,56 +2,89 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include "app/frame_extents.h"
 
 namespace lumvar {
 
 namespace {
 
-QSize frameExtent(const QWidget& window) {
-    return window.frameGeometry().size() - window.geometry().size();
+bool isFramed(const QWidget& window) {
+    return !frameExtents(window).isNull();
 }
 
 void place(QWidget& window, QSize outer) {
-    const QSize frame = frameExtent(window);
-    const QSize client = (outer - frame).expandedTo(window.minimumSizeHint());
-    if (window.minimumSize() == window.maximumSize()) {
-        window.setFixedSize(client);
-    } else {
-        window.resize(client);
-    }
+    const QMargins frame = frameExtents(window);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = (outer - frameSize).expandedTo(window.minimumSizeHint());
+    if (window.minimumSize() == window.maximumSize()) window.setFixedSize(client);
     const QScreen* screen = window.screen();
-    if (screen == nullptr) return;
+    if (screen == nullptr) {
+        window.resize(client);
+        return;
+    }
     const QRect area = screen->geometry();
-    const QSize actual = client + frame;
-    // A top-level widget's position is that of its frame.
-    window.move(area.x() + (area.width() - actual.width()) / 2,
-                area.y() + (area.height() - actual.height()) / 2);
+    const QSize actual = client + frameSize;
+    // The client area is placed, not the frame: where a window manager puts
+    // a frame for a requested frame position differs between managers, and
+    // Qt may not know the frame yet.
+    window.setGeometry(area.x() + (area.width() - actual.width()) / 2 + frame.left(),
+                       area.y() + (area.height() - actual.height()) / 2 + frame.top(),
+                       client.width(), client.height());
 }
 
 // Waits for the frame a window manager adds after mapping and places the
-// window once more with it; then removes itself.
+// window once more with it; then removes itself. The window manager's move
+// and its frame-extents property arrive in no fixed order, so besides the
+// window's move, resize and activation events a timer looks again for a
+// while; a window that stays frameless is left as it is.
 class FrameWatcher final : public QObject {
 public:
-    FrameWatcher(QWidget& window, QSize outer) : QObject(&window), m_outer(outer) {
+    FrameWatcher(QWidget& window, QSize outer) : QObject(&window), m_window(window), m_outer(outer) {
         window.installEventFilter(this);
+        m_timer.setInterval(kLookEveryMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (++m_looks == kLooks) {
+                finish();
+            } else {
+                placeOnceFramed();
+            }
+        });
+        m_timer.start();
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::WindowActivate) {
-            return false;
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) {
+            placeOnceFramed();
         }
-        auto* window = static_cast<QWidget*>(watched);
-        if (frameExtent(*window).isNull()) return false;
-        window->removeEventFilter(this);
-        place(*window, m_outer);
-        deleteLater();
         return false;
     }
 
 private:
+    static constexpr int kLookEveryMs = 50;
+    static constexpr int kLooks = 60;
+
+    void placeOnceFramed() {
+        if (m_done || !isFramed(m_window)) return;
+        finish();  // first: placing moves the window, which comes back here
+        place(m_window, m_outer);
+    }
+
+    void finish() {
+        m_done = true;
+        m_timer.stop();
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& m_window;
     QSize m_outer;
+    QTimer m_timer;
+    int m_looks = 0;
+    bool m_done = false;
 };
 
 }  // namespace
@@ -59,7 +92,7 @@ private:
 void placeCentred(QWidget& window, int outerWidth, int outerHeight) {
     const QSize outer(outerWidth, outerHeight);
     place(window, outer);
-    if (frameExtent(window).isNull()) new FrameWatcher(window, outer);
+    if (!isFramed(window)) new FrameWatcher(window, outer);
 }
 
 }  // namespace lumvar

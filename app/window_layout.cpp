@@ -4,7 +4,6 @@
 #include <QApplication>
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace lumvar::layout {
@@ -14,6 +13,16 @@ namespace {
 // windows' pixel design was made against it.
 constexpr double kDefaultPointSize = 9.0;
 constexpr int kButtonTextMargin = 8;
+
+// A row without spacing of its own, starting `left` pixels in.
+QHBoxLayout* rowFrom(int left) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(left);
+    return row;
+}
+
 }  // namespace
 
 void holdSize(QWidget* widget, QSize designed) {
@@ -27,12 +36,21 @@ void holdSize(QWidget* widget, QSize designed) {
     widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QHBoxLayout* rowFrom(int left) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addSpacing(left);
-    return row;
+void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap) {
+    QHBoxLayout* row = rowFrom(left);
+    for (QWidget* widget : widgets) {
+        if (widget != *widgets.begin()) row->addSpacing(gap);
+        row->addWidget(widget);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, int right) {
+    QHBoxLayout* row = rowFrom(left);
+    row->addWidget(widget, 1);
+    row->addSpacing(right);
+    column->addLayout(row, 1);
 }
 
 QVBoxLayout* windowColumn(QWidget* window, int top, int bottom) {

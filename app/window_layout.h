@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace lumvar::layout {
 
 // Pins `widget` at `designed` or at its size hint where that is larger, in
@@ -18,8 +20,13 @@ namespace lumvar::layout {
 // text keeps 8 pixels of air on either side.
 void holdSize(QWidget* widget, QSize designed);
 
-// A row without spacing of its own, starting `left` pixels in.
-[[nodiscard]] QHBoxLayout* rowFrom(int left);
+// Adds to `column` a row holding `widgets` from `left` pixels in, `gap`
+// pixels apart, each of its own size, the rest of the row empty.
+void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap = 0);
+
+// Adds to `column` a row in which `widget` takes the width between `left`
+// and `right` pixels of margin, and the height the column has to spare.
+void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, int right);
 
 // A top-level column: the given margins, no spacing of its own (gaps are
 // added where they fall). The window's minimum is the layout's, unless the

@@ -52,22 +52,11 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkList->setMinimumSize(400, 200);
 
     QVBoxLayout* column = layout::windowColumn(this, 16, 587 - 544);
-    QHBoxLayout* hintRow = layout::rowFrom(16);
-    hintRow->addWidget(hint);
-    hintRow->addSpacing(8);
-    hintRow->addWidget(m_copyAllButton);
-    hintRow->addStretch(1);
-    column->addLayout(hintRow);
+    layout::addRowAt(column, 16, {hint, m_copyAllButton}, 8);
     column->addSpacing(8);
-    QHBoxLayout* statusRow = layout::rowFrom(152);
-    statusRow->addWidget(m_linkStatusLabel);
-    statusRow->addStretch(1);
-    column->addLayout(statusRow);
+    layout::addRowAt(column, 152, {m_linkStatusLabel});
     column->addSpacing(8);
-    QHBoxLayout* listRow = layout::rowFrom(8);
-    listRow->addWidget(m_linkList, 1);
-    listRow->addSpacing(880 - 864);
-    column->addLayout(listRow, 1);
+    layout::addFillingRow(column, 8, m_linkList, 880 - 864);
     resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);

@@ -7,7 +7,7 @@ LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # comparison included) and the window program need.
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libxcb1-dev
     libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
