@@ -43,9 +43,13 @@ xcb_atom_t frameExtentsAtom(xcb_connection_t* connection) {
 
 // The property as left, right, top, bottom; nothing when it is not set.
 bool readX11Extents(const QWidget& window, QMargins* extents) {
+    // Other platforms (offscreen among them) may answer for X11 as well
+    // without a connection of their own.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || !window.testAttribute(Qt::WA_WState_Created)) return false;
     xcb_connection_t* connection = x11->connection();
+    if (connection == nullptr) return false;
     const xcb_atom_t atom = frameExtentsAtom(connection);
     if (atom == XCB_ATOM_NONE) return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
