@@ -5,13 +5,14 @@
 
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
+#include "app/window_layout.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
 
 QFont statusFont() {
     QFont font(qtFromGbk(gbk::kStatusFontFace));
-    font.setPixelSize(14);
+    font.setPixelSize(layout::scaledPixels(14));
     font.setWeight(QFont::Bold);
     font.setStyleHint(QFont::SansSerif);
     return font;
@@ -19,7 +20,7 @@ QFont statusFont() {
 
 QFont plainLabelFont() {
     QFont font;
-    font.setPixelSize(14);
+    font.setPixelSize(layout::scaledPixels(14));
     font.setWeight(QFont::Normal);
     return font;
 }
@@ -35,12 +36,23 @@ void closeOnEscape(QWidget& window) {
     QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 }
 
+void onKeys(QWidget& widget, const QList<QKeySequence>& keys, const std::function<void()>& action) {
+    auto* shortcut = new QShortcut(&widget);
+    shortcut->setKeys(keys);
+    shortcut->setContext(Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &widget, action);
+}
+
+const QList<QKeySequence>& enterKeys() {
+    static const QList<QKeySequence> keys = {QKeySequence(Qt::Key_Return),
+                                             QKeySequence(Qt::Key_Enter)};
+    return keys;
+}
+
 namespace {
 
-QLabel* makeLabel(QWidget* parent, std::string_view text, const QRect& geometry, const QFont& font,
-                  Qt::Alignment alignment) {
-    auto* label = new QLabel(qtFromGbk(text), parent);
-    label->setGeometry(geometry);
+QLabel* makeLabel(std::string_view text, const QFont& font, Qt::Alignment alignment) {
+    auto* label = new QLabel(qtFromGbk(text));
     label->setFont(font);
     label->setAlignment(alignment);
     label->setWordWrap(false);
@@ -49,34 +61,58 @@ QLabel* makeLabel(QWidget* parent, std::string_view text, const QRect& geometry,
 
 }  // namespace
 
+// The layout reproduces the designed client area of 920 x 658 exactly: the
+// fixed gaps below add up with the controls' designed sizes. Every control
+// keeps its place from the top-left corner, the help lines theirs from the
+// bottom, and the result list takes whatever the window has beyond the design,
+// or gives up what it has less (a window manager's frame), in both directions.
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(kOuterWidth, kOuterHeight);
 
-    m_keywordBox = new QLineEdit(this);
-    m_keywordBox->setGeometry(83, 17, 560, 28);
+    m_keywordBox = new QLineEdit;
     m_keywordBox->setAlignment(Qt::AlignCenter);
     m_keywordBox->setMaxLength(32767 * 1024);  // as good as no limit
+    m_keywordBox->setAccessibleName(qtFromGbk(gbk::kKeywordBoxName));
     m_keywordBox->installEventFilter(this);
+    layout::holdSize(m_keywordBox, {560, 28});
 
-    m_searchButton = new QPushButton(qtFromGbk(gbk::kSearchButtonCaption), this);
-    m_searchButton->setGeometry(649, 16, 95, 30);
+    m_searchButton = new QPushButton(qtFromGbk(gbk::kSearchButtonCaption));
+    m_searchButton->setAccessibleName(m_searchButton->text());
+    layout::holdSize(m_searchButton, {95, 30});
 
-    m_statusLabel = makeLabel(this, {}, QRect(179, 59, 549, 24), statusFont(), Qt::AlignCenter);
+    m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
+    layout::holdSize(m_statusLabel, {549, 24});
 
     m_resultList = new ListControl({{gbk::kNumberHeading, 50},
                                     {gbk::kNameHeading, 200},
                                     {gbk::kTypeHeading, 200},
                                     {gbk::kResourceHeading, 200},
-                                    {gbk::kUpdateTimeHeading, 212}},
-                                   this);
-    m_resultList->setGeometry(21, 91, 867, 397);
+                                    {gbk::kUpdateTimeHeading, 212}});
+    m_resultList->setAccessibleName(qtFromGbk(gbk::kResultListName));
+    // Room for the headings and a few rows, and for the first columns.
+    m_resultList->setMinimumSize(320, 160);
 
     const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
-    makeLabel(this, gbk::kHelpTitleCaption, QRect(17, 495, 56, 24), plainLabelFont(), leftCentred);
-    makeLabel(this, gbk::kHelpLineCaption, QRect(17, 520, 607, 24), plainLabelFont(), leftCentred);
-    makeLabel(this, gbk::kVersionCaption, QRect(17, 583, 431, 24), plainLabelFont(), leftCentred);
+    QLabel* helpTitle = makeLabel(gbk::kHelpTitleCaption, plainLabelFont(), leftCentred);
+    QLabel* helpLine = makeLabel(gbk::kHelpLineCaption, plainLabelFont(), leftCentred);
+    QLabel* version = makeLabel(gbk::kVersionCaption, plainLabelFont(), leftCentred);
+    layout::holdSize(helpTitle, {56, 24});
+    layout::holdSize(helpLine, {607, 24});
+    layout::holdSize(version, {431, 24});
+
+    QVBoxLayout* column = layout::windowColumn(this, 16, 51);
+    layout::addRowAt(column, 83, {m_keywordBox, m_searchButton}, 6);
+    column->addSpacing(13);
+    layout::addRowAt(column, 179, {m_statusLabel});
+    column->addSpacing(8);
+    layout::addFillingRow(column, 21, m_resultList, 920 - 888);
+    const std::pair<QLabel*, int> helpLines[] = {{helpTitle, 7}, {helpLine, 1}, {version, 39}};
+    for (const auto& [label, gapAbove] : helpLines) {
+        column->addSpacing(gapAbove);
+        layout::addRowAt(column, 17, {label});
+    }
+    resize(kOuterWidth, kOuterHeight);
 
     setTabOrder(m_keywordBox, m_searchButton);
     setTabOrder(m_searchButton, m_resultList);
@@ -85,6 +121,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
     connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
     connect(m_resultList, &ListControl::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
+    // Enter on the list opens the selected result, as a double-click does.
+    onKeys(*m_resultList, enterKeys(), [list = m_resultList] { Q_EMIT list->rowDoubleClicked(); });
 }
 
 MainWindowControls MainWindow::controls() {

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QWidget>
+
+#include <functional>
 
 #include "app/list_control.h"
 
@@ -61,6 +64,7 @@ private:
 
 // Fonts of the two windows' labels: the status font (bold, 14 px, the named
 // face where installed, else the system's CJK fallback) and the plain one.
+// 14 px at the default application font, in proportion to a larger one.
 [[nodiscard]] QFont statusFont();
 [[nodiscard]] QFont plainLabelFont();
 
@@ -70,5 +74,11 @@ private:
 
 // Esc closes `window`, whichever of its controls has the focus.
 void closeOnEscape(QWidget& window);
+
+// Runs `action` when one of `keys` is pressed while `widget` has the focus.
+void onKeys(QWidget& widget, const QList<QKeySequence>& keys, const std::function<void()>& action);
+
+// Return and the keypad's Enter.
+[[nodiscard]] const QList<QKeySequence>& enterKeys();
 
 }  // namespace lumvar

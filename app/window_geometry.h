@@ -6,10 +6,15 @@ class QWidget;
 
 namespace lumvar {
 
-// Gives `window` the outer size width × height and puts its top-left corner at
-// ((screen width - width) / 2, (screen height - height) / 2). Call once the
-// window is shown, when the frame's size is known; before that the frame is
-// taken as nothing.
+// Gives `window` the outer size width × height, or the size its layout needs
+// where that is more, and puts it at the centre of its screen: its frame's
+// top-left corner at ((screen width - outer width) / 2, (screen height -
+// outer height) / 2). A window whose minimum and maximum sizes agree (a fixed
+// size) keeps that property at its new size.
+//
+// Call once the window is shown. A window manager adds its frame only after
+// the window is mapped, so until then the frame counts as nothing; the
+// placement is made again, once, as soon as a frame shows up.
 void placeCentred(QWidget& window, int outerWidth, int outerHeight);
 
 }  // namespace lumvar

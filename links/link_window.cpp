@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
+#include "app/window_layout.h"
 #include "app/window_ops.h"
 #include "links/link_handoff.h"
 #include "text/gbk_literals.h"
@@ -14,23 +15,27 @@ void LinkBrowser::setAddress(std::string_view address) {
     ops::openAddress(address);
 }
 
+// The layout reproduces the designed client area of 880 x 587 exactly at the
+// default font; a window manager's frame takes its room from the list, and a
+// larger font makes the window as much larger as its texts need. The window
+// keeps a fixed size.
 LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(kOuterWidth, kOuterHeight);
 
-    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption), this);
-    hint->setGeometry(16, 16, 712, 24);
+    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout::holdSize(hint, {712, 24});
 
-    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption), this);
-    m_copyAllButton->setGeometry(736, 16, 112, 24);
+    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption));
+    m_copyAllButton->setAccessibleName(m_copyAllButton->text());
+    layout::holdSize(m_copyAllButton, {112, 24});
 
-    m_linkStatusLabel = new QLabel(this);
-    m_linkStatusLabel->setGeometry(152, 48, 549, 24);
+    m_linkStatusLabel = new QLabel;
     m_linkStatusLabel->setFont(statusFont());
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
+    layout::holdSize(m_linkStatusLabel, {549, 24});
 
     m_allLinksBox = new MultiLineBox(this);
     m_allLinksBox->setGeometry(776, 48, 64, 24);
@@ -41,13 +46,28 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkBrowser->hide();
 
     m_linkList = new ListControl(
-        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}}, this);
-    m_linkList->setGeometry(8, 80, 856, 464);
+        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
+    m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
+    // Room for the headings and a few rows, and for the first columns.
+    m_linkList->setMinimumSize(400, 200);
+
+    QVBoxLayout* column = layout::windowColumn(this, 16, 587 - 544);
+    layout::addRowAt(column, 16, {hint, m_copyAllButton}, 8);
+    column->addSpacing(8);
+    layout::addRowAt(column, 152, {m_linkStatusLabel});
+    column->addSpacing(8);
+    layout::addFillingRow(column, 8, m_linkList, 880 - 864);
+    resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
     connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
     connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
+    // The keyboard's way to the two row actions: Enter hands the selected
+    // link on, as a double-click does; Ctrl+C copies it, as a right press does.
+    onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
+    onKeys(*m_linkList, {QKeySequence::Copy},
+           [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
 
     ops::startWorker([controls = controls(), mainStatusLabel] {
         loadLinkPage(controls, mainStatusLabel);

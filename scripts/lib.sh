@@ -8,12 +8,21 @@ LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # program need.
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libxcb1-dev
     libcurl4-openssl-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4
     aria2
+)
+
+# What the window-manager, desktop-file and package tests need besides: an X
+# server and a window manager of their own, xprop/xwininfo, the desktop-file
+# and AppStream validators, dpkg-shlibdeps for the .deb, man for the pages.
+LUMVAR_TEST_PACKAGES=(
+    xvfb openbox x11-utils
+    desktop-file-utils appstream
+    dpkg-dev man-db
 )
 
 # Installs the named packages that are not installed yet, non-interactively.

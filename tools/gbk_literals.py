@@ -39,6 +39,10 @@ LITERALS = [
     ("kLinkHeading", "迅雷地址"),
     ("kLinkHintCaption", "1.在搜素结果上“双击”即可自动启动迅雷下载（前提需要先打开迅雷），“右击”则可以将下载地址复制到剪贴板上"),
     ("kCopyAllCaption", "一键复制所有内容"),
+    # Accessible names of the controls that show no caption of their own.
+    ("kKeywordBoxName", "搜索关键字"),
+    ("kResultListName", "搜索结果"),
+    ("kLinkListName", "下载地址"),
     ("kStatusFontFace", "微软雅黑"),
 ]
 

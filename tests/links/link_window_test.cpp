@@ -13,6 +13,7 @@
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_opener.h"
+#include "tests/support/window_fit.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
@@ -81,7 +82,17 @@ protected:
 
 TEST_F(LinkWindowTest, LayoutAndInitialState) {
     open("");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumvar V1.0"));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(880, 587));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // The designed positions hold for the designed client area.
+    window->setFixedSize(880, 587);
+    const auto hints = window->findChildren<QLabel*>();
+    ASSERT_EQ(hints.size(), 2);
+    QLabel* hint = hints[0] == window->linkStatusLabel() ? hints[1] : hints[0];
+    EXPECT_EQ(gbkFromQt(hint->text()), gbk::kLinkHintCaption);
+    EXPECT_EQ(hint->geometry(), QRect(16, 16, 712, 24));
     EXPECT_EQ(window->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
     EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), gbk::kCopyAllCaption);
     EXPECT_EQ(window->linkStatusLabel()->geometry(), QRect(152, 48, 549, 24));
@@ -95,6 +106,46 @@ TEST_F(LinkWindowTest, LayoutAndInitialState) {
               gbk::kLinkHeading);
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     ASSERT_TRUE(waitForCount(0));
+    EXPECT_EQ(testing::clippedControls(*window), std::vector<std::string>{});
+}
+
+TEST_F(LinkWindowTest, AtFourteenPointsEveryTextIsWholeInAWindowGrownToFit) {
+    const testing::ScopedAppFont font(14);
+    open(kTwoBlocks);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitForCount(5));
+    EXPECT_EQ(testing::clippedControls(*window), std::vector<std::string>{});
+    // Wider for the hint line, still of a fixed size, and no smaller
+    // anywhere than designed.
+    EXPECT_GT(window->frameGeometry().width(), 880);
+    EXPECT_GE(window->frameGeometry().height(), 587);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+TEST_F(LinkWindowTest, EnterHandsTheSelectedLinkOnAndCtrlCCopiesIt) {
+    RecordingOpener opener;
+    open(kTwoBlocks);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForCount(5));
+    ListControl* list = window->linkList();
+    list->setFocus();
+    select(4);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opener.recorded(), "1|ftp://h/d.mp4\n");
+
+    select(2);
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("magnet:?xt=urn:btih:c"));
+    EXPECT_EQ(seen.text, gbk::kCopiedOneText);
+}
+
+TEST_F(LinkWindowTest, TheListAndTheButtonHaveAccessibleNames) {
+    open("");
+    EXPECT_EQ(gbkFromQt(window->linkList()->accessibleName()), gbk::kLinkListName);
+    EXPECT_EQ(gbkFromQt(window->copyAllButton()->accessibleName()), gbk::kCopyAllCaption);
 }
 
 TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {

@@ -43,6 +43,9 @@ TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
         {"kLinkHeading", gbk::kLinkHeading, "迅雷地址"},
         {"kLinkHintCaption", gbk::kLinkHintCaption, "1.在搜素结果上“双击”即可自动启动迅雷下载（前提需要先打开迅雷），“右击”则可以将下载地址复制到剪贴板上"},
         {"kCopyAllCaption", gbk::kCopyAllCaption, "一键复制所有内容"},
+        {"kKeywordBoxName", gbk::kKeywordBoxName, "搜索关键字"},
+        {"kResultListName", gbk::kResultListName, "搜索结果"},
+        {"kLinkListName", gbk::kLinkListName, "下载地址"},
         {"kStatusFontFace", gbk::kStatusFontFace, "微软雅黑"},
     };
     for (const auto& row : rows) {

@@ -1,5 +1,7 @@
-// lumvar-screenshots OUT_DIR: searches the demo site in the real main window,
-// opens the first result's link window and saves both as PNG files.
+// lumvar-screenshots OUT_DIR [POINTS]: searches the demo site in the real
+// main window, opens the first result's link window and saves both as PNG
+// files. With POINTS the application font has that size and the files are
+// named for it (main-window-14pt.png), to show the windows at a larger font.
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,18 @@ bool statusIsCount(const QLabel* label) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QString suffix;
+    if (argc > 2) {
+        const int points = std::atoi(argv[2]);
+        if (points <= 0) {
+            std::fprintf(stderr, "lumvar-screenshots: bad font size %s\n", argv[2]);
+            return 2;
+        }
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        suffix = QStringLiteral("-%1pt").arg(points);
+    }
     lumvar::demo::DemoSite site;
     lumvar::sharedState().searchBaseUrl.set(site.searchBaseUrl());
     lumvar::sharedState().searchFinished = 1;
@@ -43,7 +57,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, links, [&, links] {
             if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
                 links->linkList()->selectRow(0);
-                linkShotTaken = save(links, outDir + QStringLiteral("/link-window.png"));
+                linkShotTaken = save(links, outDir + QStringLiteral("/link-window") + suffix +
+                                                QStringLiteral(".png"));
             }
             links->close();
         });
@@ -57,7 +72,8 @@ int main(int argc, char** argv) {
     QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return statusIsCount(window->statusLabel()); }, 20000)) return 1;
     window->resultList()->selectRow(0);
-    if (!save(window, outDir + QStringLiteral("/main-window.png"))) return 1;
+    const QString mainShot = outDir + QStringLiteral("/main-window") + suffix + QStringLiteral(".png");
+    if (!save(window, mainShot)) return 1;
 
     lumvar::openSelectedResult(window->controls(), openLinks);
     std::fflush(nullptr);

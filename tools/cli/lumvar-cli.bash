@@ -1,0 +1,50 @@
+# bash completion for lumvar-cli                            -*- shell-script -*-
+# Installed as share/bash-completion/completions/lumvar-cli; needs nothing
+# beyond bash itself.
+
+_lumvar_cli() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local commands="search links send"
+    local options="--base --json --links-only --maker-host --update-host --site-host
+        --proxy --config --page-timeout --file-timeout --handoff --aria2-rpc
+        --aria2-secret-file --handoff-command -h --help --version"
+    COMPREPLY=()
+
+    # The value of the option before the cursor.
+    case $prev in
+        --handoff)
+            mapfile -t COMPREPLY < <(compgen -W "system aria2 command" -- "$cur")
+            return
+            ;;
+        --config | --aria2-secret-file)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+        --handoff-command)
+            mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+            return
+            ;;
+        --base | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
+            --file-timeout | --aria2-rpc)
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+        return
+    fi
+
+    # A command until one is given; after it, the keyword or address is the
+    # user's own.
+    local word
+    for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
+        case $word in search | links | send) return ;; esac
+    done
+    mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
+}
+
+complete -F _lumvar_cli lumvar-cli
