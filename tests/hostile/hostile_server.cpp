@@ -211,6 +211,12 @@ void HostileServer::handle(int fd) {
         for (const char byte : reply) {
             if (!c.send(std::string_view(&byte, 1)) || !c.pause(2000)) break;
         }
+    } else if (path == mode::kDrip) {
+        // Twice the low-speed limit, so only an overall deadline ends it.
+        c.send(okHead("Content-Length: 100000000\r\n"));
+        const std::string piece = bodyPrefix(20);
+        while (c.send(piece) && c.pause(100)) {
+        }
     } else if (path == mode::kEndless) {
         c.send(okHead(""));
         const std::string piece = bodyPrefix(64 * 1024);

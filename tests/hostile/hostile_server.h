@@ -20,6 +20,7 @@ namespace lumvar::testing {
 namespace mode {
 inline constexpr std::string_view kSilent = "/silent";           // reads the request, never answers
 inline constexpr std::string_view kDribble = "/dribble";         // the reply one byte every 2 s
+inline constexpr std::string_view kDrip = "/drip";               // headers, then a body at 200 B/s without end
 inline constexpr std::string_view kEndless = "/endless";         // a body that never ends
 inline constexpr std::string_view kShort = "/short";             // Content-Length 4096, 1000 bytes, close
 inline constexpr std::string_view kReset = "/reset";             // 1000 of 4096 bytes, then a TCP reset

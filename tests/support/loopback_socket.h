@@ -18,6 +18,27 @@ struct LoopbackListener {
 };
 
 // Throws std::runtime_error naming `who` when the socket cannot listen.
+inline LoopbackListener listenOnLoopback(int backlog, const std::string& who);
+
+// The same on ::1; fd -1 when the host has no IPv6 loopback (no throw).
+inline LoopbackListener listenOnLoopback6(int backlog) {
+    LoopbackListener listener;
+    listener.fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    if (listener.fd < 0 ||
+        ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.fd, backlog) != 0 ||
+        ::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener.fd >= 0) ::close(listener.fd);
+        return {};
+    }
+    listener.port = ntohs(address.sin6_port);
+    return listener;
+}
+
 inline LoopbackListener listenOnLoopback(int backlog, const std::string& who) {
     LoopbackListener listener;
     listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

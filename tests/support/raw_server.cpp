@@ -1,4 +1,4 @@
-#include "raw_server.h"
+#include "tests/support/raw_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tests/support/loopback_socket.h"
 #include <utility>
+
+#include "tests/support/loopback_socket.h"
 
 namespace lumvar::test {
 namespace {
@@ -106,12 +107,24 @@ RawServer::RawServer(Handler handler) : m_handler(std::move(handler)) {
     const testing::LoopbackListener listener = testing::listenOnLoopback(16, "raw server");
     m_listenFd = listener.fd;
     m_port = listener.port;
+    start();
+}
+
+RawServer::RawServer(OnIpv6, Handler handler) : m_handler(std::move(handler)), m_ipv6(true) {
+    const testing::LoopbackListener listener = testing::listenOnLoopback6(16);
+    m_listenFd = listener.fd;
+    m_port = listener.port;
+    if (m_listenFd >= 0) start();
+}
+
+void RawServer::start() {
     m_stopFd = ::eventfd(0, EFD_CLOEXEC);
     if (m_stopFd < 0) throw std::runtime_error("raw server: no eventfd");
     m_thread = std::thread([this] { serve(); });
 }
 
 RawServer::~RawServer() {
+    if (m_listenFd < 0) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
     m_thread.join();
@@ -143,7 +156,7 @@ void RawServer::record(std::string request) {
 }
 
 std::string RawServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return (m_ipv6 ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(m_port) + std::string(path);
 }
 
 std::vector<std::string> RawServer::requests() const {
@@ -166,6 +179,18 @@ int refusedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+std::string okReply(std::string_view body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
+}
+
+RawServer::Handler replyWith(std::string reply) {
+    return [reply = std::move(reply)](RawConnection& c) {
+        c.readRequest();
+        c.send(reply);
+    };
 }
 
 // --- environment -----------------------------------------------------------
