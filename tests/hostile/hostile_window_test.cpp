@@ -214,7 +214,8 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
 
     Heartbeat heartbeat;
     EXPECT_EQ(load("/settings-empty"), defaultSearchBaseUrl());
-    EXPECT_TRUE(load("/settings-1mb") == megabyte);
+    // The settings file is a small file: cut at its 8 KiB cap.
+    EXPECT_TRUE(load("/settings-1mb") == megabyte.substr(0, 8 * 1024));
     // An address that long is refused before anything is sent.
     const int before = server.requestCount();
     EXPECT_EQ(search(megabyte, std::string(gbk::kNothingFoundText)), gbk::kNothingFoundText);
