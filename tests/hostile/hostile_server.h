@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/stop_signal.h"
+
 namespace lumvar::testing {
 
 // How the server misbehaves; each value is the path segment that selects it.
@@ -69,7 +71,7 @@ private:
     void handle(int fd);
 
     int m_listenFd = -1;
-    int m_stopFd = -1;
+    StopSignal m_stop;
     int m_port = 0;
     std::atomic<int> m_open{0};
     std::atomic<long long> m_lastSent{0};

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,7 +42,7 @@ std::size_t contentLengthOf(std::string_view head) {
 // --- connection ------------------------------------------------------------
 
 bool RawConnection::waitReadable() {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_stopFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_stop->fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(std::chrono::milliseconds(kReadTimeout).count()));
     return ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && fds[1].revents == 0;
 }
@@ -92,12 +91,12 @@ void RawConnection::send(std::string_view bytes) {
 }
 
 bool RawConnection::pause(std::chrono::milliseconds duration) {
-    pollfd fd = {m_server.m_stopFd, POLLIN, 0};
+    pollfd fd = {m_server.m_stop->fd(), POLLIN, 0};
     return ::poll(&fd, 1, static_cast<int>(duration.count())) == 0;
 }
 
 void RawConnection::stall() {
-    pollfd fd = {m_server.m_stopFd, POLLIN, 0};
+    pollfd fd = {m_server.m_stop->fd(), POLLIN, 0};
     ::poll(&fd, 1, -1);
 }
 
@@ -118,26 +117,21 @@ RawServer::RawServer(OnIpv6, Handler handler) : m_handler(std::move(handler)), m
 }
 
 void RawServer::start() {
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_stopFd < 0) throw std::runtime_error("raw server: no eventfd");
+    m_stop = std::make_unique<testing::StopSignal>();
     m_thread = std::thread([this] { serve(); });
 }
 
 RawServer::~RawServer() {
     if (m_listenFd < 0) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    m_stop->raise();
     m_thread.join();
     ::close(m_listenFd);
-    ::close(m_stopFd);
 }
 
 void RawServer::serve() {
     while (true) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        const int fd = testing::acceptUnlessStopped(m_listenFd, *m_stop);
+        if (fd < 0) return;
         int index = 0;
         {
             const std::lock_guard lock(m_mutex);

@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <memory>
 #include <vector>
+
+#include "tests/support/stop_signal.h"
 
 namespace lumvar::test {
 
@@ -75,7 +78,7 @@ private:
     Handler m_handler;
     bool m_ipv6 = false;
     int m_listenFd = -1;
-    int m_stopFd = -1;  // eventfd, readable once stopping
+    std::unique_ptr<testing::StopSignal> m_stop;
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
