@@ -196,10 +196,7 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        RawServer server([](RawConnection& c) {
-            c.readRequest();
-            c.send(c.index() == 0 ? std::string(kTwoCookies) : okReply(""));
-        });
+        RawServer server(test::replyInTurn({std::string(kTwoCookies), okReply("")}));
         HttpRequestOptions options;
         options.cookieText = std::string(row.cookieText);
         sendHttpRequest(server.url("/"), options);
@@ -218,14 +215,11 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
 
 TEST(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
     // The cookies live under "/store", apart from every other test's requests.
-    RawServer server([](RawConnection& c) {
-        c.readRequest();
-        c.send(c.index() == 0 ? "HTTP/1.1 200 OK\r\n"
-                                "Set-Cookie: a=1; path=/store\r\n"
-                                "Set-Cookie: b=2; HttpOnly\r\n"
-                                "Content-Length: 0\r\n\r\n"
-                              : okReply(""));
-    });
+    RawServer server(test::replyInTurn({"HTTP/1.1 200 OK\r\n"
+                                         "Set-Cookie: a=1; path=/store\r\n"
+                                         "Set-Cookie: b=2; HttpOnly\r\n"
+                                         "Content-Length: 0\r\n\r\n",
+                                         okReply("")}));
     const std::string address = server.url("/store/x");
     HttpRequestOptions options;
     sendHttpRequest(address, options);
@@ -297,14 +291,10 @@ TEST(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
     }
 }
 
-void redirectOnce(RawConnection& c) {
-    c.readRequest();
-    if (c.index() == 0) {
-        c.send("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\nmoved");
-    } else {
-        c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal");
-    }
-}
+const RawServer::Handler redirectOnce = test::replyInTurn({
+    "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\nmoved",
+    "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal",
+});
 
 TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
     {

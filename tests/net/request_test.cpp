@@ -246,14 +246,10 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
 
 // --- replies ---------------------------------------------------------------
 
-void redirectOnce(RawConnection& c) {
-    c.readRequest();
-    if (c.index() == 0) {
-        c.send("HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: r=1; path=/x\r\nContent-Length: 5\r\n\r\nmoved");
-    } else {
-        c.send("HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 5\r\n\r\nfinal");
-    }
-}
+const RawServer::Handler redirectOnce = test::replyInTurn({
+    "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: r=1; path=/x\r\nContent-Length: 5\r\n\r\nmoved",
+    "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 5\r\n\r\nfinal",
+});
 
 TEST(RequestTest, RedirectIsFollowedAndOnlyTheFinalReplyIsKept) {
     RawServer server(redirectOnce);
@@ -321,16 +317,11 @@ TEST(RequestTest, OnlyTheRoutineFollowsARedirectFromHttpToHttps) {
 
 TEST(RequestTest, CookieStoreIsSharedUnlessTurnedOff) {
     // The cookies live under "/jar", apart from every other test's requests.
-    RawServer server([](RawConnection& c) {
-        c.readRequest();
-        if (c.index() == 0) {
-            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/jar\r\nContent-Length: 0\r\n\r\n");
-        } else if (c.index() == 1) {
-            c.send("HTTP/1.1 200 OK\r\nSet-Cookie: other=1; Path=/jar\r\nContent-Length: 0\r\n\r\n");
-        } else {
-            c.send(okReply(""));
-        }
-    });
+    RawServer server(test::replyInTurn({
+        "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/jar\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nSet-Cookie: other=1; Path=/jar\r\nContent-Length: 0\r\n\r\n",
+        okReply(""),
+    }));
     const auto at = [&](std::string_view path, bool store) {
         Request request = requestFor(server.url(path), "User-Agent: a\r\n" + std::string(kOwnDefaults));
         request.useCookieStore = store;

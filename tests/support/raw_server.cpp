@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -184,6 +185,13 @@ RawServer::Handler replyWith(std::string reply) {
     return [reply = std::move(reply)](RawConnection& c) {
         c.readRequest();
         c.send(reply);
+    };
+}
+
+RawServer::Handler replyInTurn(std::vector<std::string> replies) {
+    return [replies = std::move(replies)](RawConnection& c) {
+        c.readRequest();
+        c.send(replies[std::min(static_cast<std::size_t>(c.index()), replies.size() - 1)]);
     };
 }
 

@@ -93,6 +93,9 @@ private:
 // that reads one request and sends fixed bytes.
 [[nodiscard]] std::string okReply(std::string_view body);
 [[nodiscard]] RawServer::Handler replyWith(std::string reply);
+// Reads one request per connection and sends the connection's own reply: the
+// first connection gets replies[0], the next replies[1]; the last repeats.
+[[nodiscard]] RawServer::Handler replyInTurn(std::vector<std::string> replies);
 
 // Sets an environment variable (or removes it, for nullptr) for one scope.
 class ScopedEnv {
