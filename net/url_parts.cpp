@@ -84,14 +84,12 @@ std::string hostByLabelCount(std::string_view address, int labelCount, bool root
     return text;
 }
 
-int portOf(std::string_view address, std::string_view hostAndPort) {
+int portOf(bool secure, std::string_view hostAndPort) {
     // A plain host's port follows its last ":"; an IPv6 literal's follows the
     // ":" after its "]".
     const std::size_t colon = isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort)
                                                          : offsetOf(findTextReverse(hostAndPort, ":"));
-    if (colon == std::string_view::npos) {
-        return lowerText(leftText(address, 5)) == "https" ? 443 : 80;
-    }
+    if (colon == std::string_view::npos) return secure ? 443 : 80;
     return textToInt(hostAndPort.substr(colon + 1));
 }
 
@@ -110,7 +108,7 @@ AddressParts splitAddress(std::string_view address) {
     AddressParts parts;
     parts.secure = lowerText(leftText(address, 5)) == "https";
     parts.host = withoutPort(scheme.hostAndPort);
-    parts.port = portOf(address, scheme.hostAndPort);
+    parts.port = portOf(parts.secure, scheme.hostAndPort);
     parts.object = objectOf(address, parts.host, scheme.searchStart);
     parts.hostAndPort = std::move(scheme.hostAndPort);
     return parts;

@@ -239,9 +239,17 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(lines, twice);
 
-    // Direct ignores the environment: the invented host is not found.
+    // Direct ignores the environment, and no_proxy exempts a host from the
+    // environment's proxy but not from one given outright: the invented hosts
+    // are then not found.
     EXPECT_EQ(requestPage("http://site.invalid/s", Method::Get, quick()).kind, ReplyKind::NoReply);
-    EXPECT_EQ(proxy.requests().size(), twice.size());
+    {
+        const ScopedEnv exempt("no_proxy", "exempt.invalid");
+        EXPECT_EQ(requestPage("http://exempt.invalid/s", Method::Get, environment).error, "host not found");
+        EXPECT_EQ(requestPage("http://exempt.invalid/e", Method::Get, explicitProxy).body, "via proxy");
+    }
+    ASSERT_EQ(proxy.requests().size(), twice.size() + 1);
+    EXPECT_TRUE(proxy.requests().back().starts_with("GET http://exempt.invalid/e HTTP/1.1\r\n"));
 }
 
 // --- replies ---------------------------------------------------------------
