@@ -427,6 +427,16 @@ TEST(RequestTest, BodyOverTheCapEndsAtTheCap) {
     }
 }
 
+TEST(RequestTest, BodyArrivesIntoOneBufferOfTheDeclaredLength) {
+    const std::string body(300'000, 'p');
+    RawServer server(replyWith(okReply(body)));
+    const Reply reply = requestPage(server.url("/"), Method::Get, quick());
+    EXPECT_EQ(reply.body, body);
+    // Reserved once from Content-Length and handed over as it is: a buffer
+    // grown by doubling, or a copy, would not have exactly this capacity.
+    EXPECT_EQ(reply.body.capacity(), body.size());
+}
+
 TEST(RequestTest, StallingServerEndsAsTimedOut) {
     for (const bool afterHeaders : {true, false}) {
         SCOPED_TRACE(afterHeaders);
