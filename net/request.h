@@ -2,11 +2,13 @@
 // out. Everything above net/ (the search and link flows, the start-up, the
 // command line, the downloader hand-off) asks for pages through this header.
 //
-// A Reply is one of: a page (a final reply with a status below 400), an HTTP
-// error (status 400 and above, body kept), no reply (refused, reset, name not
-// found: no status line ever arrived), an invalid address (refused before
-// anything was sent), or timed out (the request's deadline passed). Callers
-// never guess from an empty body.
+// A Reply is one of: a page (a final reply with a status below 400; its body
+// may have broken off or hit the cap, see bodyComplete), an HTTP error (status
+// 400 and above, body kept), no reply (refused, reset, name not found, TLS
+// failed, a redirect that could not be followed: no final reply arrived), an
+// invalid address (refused before anything was sent), or timed out (the
+// deadline, the connect timeout or the low-speed limit passed; whatever had
+// arrived is kept). Callers never guess from an empty body.
 //
 // What goes on the wire is the request routine's (net/http_request.h) for
 // requestPage and send, and the plain fetch's (net/plain_fetch.h) for
@@ -16,8 +18,8 @@
 // The address is taken apart once (splitAddress in net/url_parts.h). It is
 // refused before anything is sent, as InvalidAddress, when its host is not a
 // plain name or a bracketed IPv6 literal ("http://[::1]:8080/p"), its port is
-// out of range or its object is over 64 KiB; fetchFile also refuses anything
-// but an "http://" or "https://" address.
+// not digits or out of range, or its object is over 64 KiB; fetchFile also
+// refuses anything but an "http://" or "https://" address.
 //
 // The body arrives into one buffer, reserved from the reply's Content-Length
 // (at most the cap), and is moved, never copied, into Reply::body.
@@ -76,9 +78,10 @@ enum class ReplyKind { Page, HttpError, NoReply, InvalidAddress, TimedOut };
 struct Reply {
     ReplyKind kind = ReplyKind::NoReply;
     int status = 0;              // the final status code; 0 when none arrived
-    std::string rawHeaders;      // final reply's status and header lines, CR LF each
+    std::string rawHeaders;      // the last reply's status and header lines, CR LF each
     std::string body;            // as received; may hold NUL bytes
     bool bodyComplete = false;   // false when the body broke off or hit the cap
+    // Of the final reply's headers, scanned as the request routine scans them:
     std::string location;        // the last Location (or Content-Location) value
     std::string cookies;         // name=value of the Set-Cookie lines, "; "-joined
     std::string error;           // short English reason when kind != Page (and for a
