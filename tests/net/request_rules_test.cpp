@@ -130,7 +130,9 @@ TEST(RequestRulesTest, AddressChecksAndTheTransferUrl) {
         const AddressParts parts = splitAddress(row.address);
         SCOPED_TRACE(parts.host);
         EXPECT_EQ(addressProblem(parts), row.problem);
-        if (!row.problem) EXPECT_EQ(transferUrl(parts), row.url);
+        if (!row.problem) {
+            EXPECT_EQ(transferUrl(parts), row.url);
+        }
     }
     EXPECT_EQ(addressProblem(splitAddress("http://" + std::string(255, 'h') + "/" + std::string(64 * 1024 - 1, 'o'))),
               std::nullopt);
@@ -155,7 +157,9 @@ TEST(RequestRulesTest, ProxyAddresses) {
         SCOPED_TRACE(row.proxy);
         const std::optional<std::string> url = proxyUrl(row.proxy);
         ASSERT_EQ(url.has_value(), row.url.has_value());
-        if (url) EXPECT_EQ(*url, *row.url);
+        if (url) {
+            EXPECT_EQ(*url, *row.url);
+        }
     }
 }
 
