@@ -2,7 +2,6 @@
 
 #include "net/curl_transfer.h"
 #include "net/exchange.h"
-#include "net/wire_text.h"
 #include "text/text_ops.h"
 
 namespace lumvar::net {
@@ -39,7 +38,7 @@ Reply replyOf(TransferOutcome outcome) {
 Reply invalidAddress(std::string_view address, std::string_view why) {
     Reply reply;
     reply.kind = ReplyKind::InvalidAddress;
-    reply.error = concatText("invalid address (", why, "): ", quoteExcerpt(address));
+    reply.error = concatText("invalid address (", why, "): ", addressForMessage(address));
     return reply;
 }
 
@@ -54,7 +53,7 @@ Performed perform(const Exchange& exchange) {
         if (!proxy) {
             Reply reply;
             reply.kind = ReplyKind::InvalidAddress;
-            reply.error = concatText("invalid proxy: ", quoteExcerpt(request.proxy.address));
+            reply.error = concatText("invalid proxy: ", addressForMessage(request.proxy.address));
             return {std::move(reply), false};
         }
         request.proxy.address = std::move(*proxy);

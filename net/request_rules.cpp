@@ -140,6 +140,15 @@ HeaderScan scanHeaderBlock(std::string_view rawHeaders) {
     return scan;
 }
 
+std::string addressForMessage(std::string_view address) {
+    const std::size_t marker = address.find("://");
+    const std::size_t hostStart = marker == std::string_view::npos ? 0 : marker + 3;
+    const std::size_t hostEnd = std::min(address.find_first_of("/?#", hostStart), address.size());
+    const std::size_t at = address.substr(0, hostEnd).rfind('@');
+    if (at == std::string_view::npos || at < hostStart) return quoteExcerpt(address);
+    return quoteExcerpt(concatText(address.substr(0, hostStart), address.substr(at + 1)));
+}
+
 int statusOf(std::string_view rawHeaders) {
     const std::size_t space = rawHeaders.find(' ');
     if (!rawHeaders.starts_with("HTTP/") || space == std::string_view::npos) return 0;

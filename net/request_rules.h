@@ -82,6 +82,11 @@ struct HeaderScan {
 };
 [[nodiscard]] HeaderScan scanHeaderBlock(std::string_view rawHeaders);
 
+// An address as a message may quote it: any "user:password@" before the host
+// dropped (a password never reaches a message), then a short excerpt
+// (quoteExcerpt in net/wire_text.h).
+[[nodiscard]] std::string addressForMessage(std::string_view address);
+
 // The status code of a block that begins "HTTP/x.y NNN"; 0 otherwise.
 [[nodiscard]] int statusOf(std::string_view rawHeaders);
 

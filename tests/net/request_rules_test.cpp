@@ -3,6 +3,8 @@
 // checks, the transfer URL, proxies, the header scan and message excerpts.
 #include "net/request_rules.h"
 
+#include "net/request.h"
+
 #include <gtest/gtest.h>
 
 #include "net/wire_text.h"
@@ -211,6 +213,23 @@ TEST(RequestRulesTest, MessageExcerpts) {
         {std::string(58, 'x') + "\xC4\xE3", std::string(58, 'x') + "\xC4\xE3"},
     };
     for (const Row& row : kRows) EXPECT_EQ(quoteExcerpt(row.text), row.excerpt);
+}
+
+TEST(RequestRulesTest, AddressesInMessagesNeverShowAPassword) {
+    struct Row {
+        std::string_view address;
+        std::string_view shown;
+    };
+    constexpr Row kRows[] = {
+        {"http://me:s3cret@127.0.0.1:6800/jsonrpc", "http://127.0.0.1:6800/jsonrpc"},
+        {"me:s3cret@h/p", "h/p"},
+        {"http://h/p?mail=a@b", "http://h/p?mail=a@b"},
+        {"http://a@b@h:1/", "http://h:1/"},
+        {"http://h\x01/", "http://h\\x01/"},
+    };
+    for (const Row& row : kRows) EXPECT_EQ(addressForMessage(row.address), row.shown);
+    EXPECT_EQ(requestPage("http://me:s3cret@127.0.0.1:1/p", Method::Get).error,
+              "invalid address (port not a number): http://127.0.0.1:1/p");
 }
 
 }  // namespace
