@@ -1,13 +1,14 @@
 // Address parts on any text: the host in both modes against the rule written
-// out step by step, the port, the object, site-relative resolution, and the
-// plain fetch's address cracking and wire escaping.
+// out step by step (an IPv6 literal's port after its "]"), the port, the
+// object, the one-pass splitter against all three, site-relative resolution,
+// the request's address check and transfer URL, and wire escaping.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <string>
 
 #include "fuzz/models.h"
-#include "net/url_crack.h"
+#include "net/request_rules.h"
 #include "net/url_parts.h"
 #include "net/wire_text.h"
 #include "text/extract.h"
@@ -54,9 +55,27 @@ std::string modelHostByCount(std::string_view address, int n, bool rootDomain) {
     return text;
 }
 
+// 1-based position of the port's ":", or -1: for "[...]" the ":" right after
+// the "]", else the first ":".
+int modelPortColon(std::string_view host) {
+    if (!host.empty() && host[0] == '[') {
+        const int close = modelFind(host, "]", 1, false);
+        if (close != -1) {
+            return static_cast<std::size_t>(close) < host.size() && host[static_cast<std::size_t>(close)] == ':'
+                       ? close + 1
+                       : -1;
+        }
+    }
+    return modelFind(host, ":", 1, false);
+}
+
+bool modelIsIpv6(std::string_view host) {
+    return !host.empty() && host[0] == '[' && modelFind(host, "]", 1, false) != -1;
+}
+
 std::string cutAtColon(std::string host, bool keepPort) {
     if (keepPort) return host;
-    const int colon = modelFind(host, ":", 1, false);
+    const int colon = modelPortColon(host);
     if (colon != -1) host.resize(static_cast<std::size_t>(colon - 1));
     return host;
 }
@@ -85,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HostOptions withPort;
     withPort.keepPort = true;
     const std::string hostPort = hostOfUrl(address, withPort);
-    const int colon = modelFindReverse(hostPort, ":", std::nullopt, false);
+    const int colon = modelIsIpv6(hostPort) ? modelPortColon(hostPort)
+                                            : modelFindReverse(hostPort, ":", std::nullopt, false);
     const bool https = modelLower(address.substr(0, 5)) == "https";
     const int port = colon == -1 ? (https ? 443 : 80)
                                  : modelTextToInt(std::string_view(hostPort).substr(static_cast<std::size_t>(colon)));
@@ -102,26 +122,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(resolved.size() >= address.size() &&
                       resolved.compare(resolved.size() - address.size(), address.size(), address) == 0);
 
-    if (const auto parts = net::crackUrl(address)) {
-        LUMVAR_FUZZ_CHECK(!parts->host.empty() && parts->host.size() <= 255);
-        LUMVAR_FUZZ_CHECK(!parts->object.empty() && parts->object[0] == '/' && parts->object.size() <= 8192);
-        LUMVAR_FUZZ_CHECK(parts->port >= 0 && parts->port <= 65535);
-        LUMVAR_FUZZ_CHECK(parts->userName.size() <= 128 && parts->password.size() <= 128);
-        LUMVAR_FUZZ_CHECK(parts->object.find('#') == std::string::npos);
-        // Taken apart again, the pieces of a rebuilt address stay the same.
-        std::string again = parts->scheme + "://";
-        if (!parts->userName.empty() || !parts->password.empty()) {
-            again += parts->userName + ":" + parts->password + "@";
+    // The splitter gives exactly the three functions' results.
+    const AddressParts parts = splitAddress(address);
+    LUMVAR_FUZZ_CHECK(parts.host == hostOfUrl(address));
+    LUMVAR_FUZZ_CHECK(parts.hostAndPort == hostPort);
+    LUMVAR_FUZZ_CHECK(parts.port == port);
+    LUMVAR_FUZZ_CHECK(parts.object == path);
+    LUMVAR_FUZZ_CHECK(parts.secure == https);
+
+    // An address the check lets through names a plain host or an IPv6
+    // literal, and its URL holds no byte that could split a request.
+    if (!net::addressProblem(parts)) {
+        LUMVAR_FUZZ_CHECK(!parts.host.empty() && parts.host.size() <= 255);
+        LUMVAR_FUZZ_CHECK(parts.port >= 0 && parts.port <= 65535);
+        const std::string url = net::transferUrl(parts);
+        for (const char c : url) {
+            const auto b = static_cast<unsigned char>(c);
+            LUMVAR_FUZZ_CHECK(b > 0x20 && b != 0x7F);
         }
-        if (parts->userName.find_first_of(":@/?#") == std::string::npos &&
-            parts->password.find_first_of("@/?#") == std::string::npos &&
-            parts->host.find_first_of("@/?#") == std::string::npos &&
-            parts->host.find(':') == std::string::npos) {
-            again += parts->host + ":" + std::to_string(parts->port) + parts->object;
-            const auto reparsed = net::crackUrl(again);
-            LUMVAR_FUZZ_CHECK(reparsed && reparsed->host == parts->host &&
-                              reparsed->object == parts->object && reparsed->port == parts->port);
-        }
+        LUMVAR_FUZZ_CHECK(url.find("/", url.find("://") + 3) != std::string::npos);
     }
 
     // The wire form: every byte below 0x21 and 0x7F as "%" and two upper-case

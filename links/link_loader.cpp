@@ -23,7 +23,7 @@ void loadLinkPage(const LinkWindowControls& controls, const QPointer<QLabel>& ma
     const SharedState& state = sharedState();
     // A site-relative detail address is fetched from the search page's host.
     const std::string address = resolveSiteRelative(state.detailUrl.get(), state.searchBaseUrl.get());
-    const Bytes reply = sendHttpRequest(address, 0);
+    const Bytes reply = sendHttpRequest(address, net::Method::Get);
     const std::string page(bytesToText(reply));
     waitPumping(kPageSettleMs);
 

@@ -1,14 +1,13 @@
 #include "net/curl_transfer.h"
 
 #include <curl/curl.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 #include <mutex>
 
-#include "net/inet_session.h"
 #include "text/ascii.h"
 
 namespace lumvar::net::detail {
@@ -112,7 +111,6 @@ public:
         return CURL_PREREQFUNC_OK;
     }
 
-    bool replied() const { return m_replied; }
     bool headersDone() const { return m_headersDone; }
     std::string& rawHeaders() { return m_rawHeaders; }
     std::string& body() { return m_body; }
@@ -134,23 +132,42 @@ private:
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         if (line.starts_with("HTTP/")) {
             m_rawHeaders.clear();
-            m_replied = true;
             m_inHeaders = true;
             m_headersDone = false;
             m_interim = statusCodeOf(line) / 100 == 1;
+            m_declaredLength = 0;
         } else if (!m_inHeaders) {
             return;  // trailers of a chunked body
         } else if (line.empty()) {
             m_inHeaders = false;
             m_headersDone = !m_interim;
+            // The body goes into one buffer of the declared size (a lying
+            // length costs at most the cap, and untouched pages cost nothing),
+            // so a large page is not copied as it grows.
+            if (m_headersDone) m_body.reserve(std::min(m_declaredLength, m_maxBody));
             return;
+        } else {
+            noteContentLength(line);
         }
         m_rawHeaders.append(line);
         m_rawHeaders.append("\r\n");
     }
 
+    void noteContentLength(std::string_view line) {
+        constexpr std::string_view kName = "content-length:";
+        if (line.size() <= kName.size()) return;
+        for (std::size_t i = 0; i < kName.size(); ++i) {
+            if (ascii::toLower(line[i]) != kName[i]) return;
+        }
+        std::string_view value = line.substr(kName.size());
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        std::size_t length = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+        if (error == std::errc()) m_declaredLength = length;
+    }
+
     std::size_t m_maxBody;
-    bool m_replied = false;
+    std::size_t m_declaredLength = 0;
     bool m_inHeaders = false;
     bool m_interim = false;
     bool m_headersDone = false;
@@ -159,13 +176,12 @@ private:
 };
 
 // Errors that can only strike once a reply's headers are in: the body broke
-// off, stalled or outgrew the cap. Anything else means the exchange failed.
+// off or outgrew the cap. A timeout is told apart on its own.
 bool isBodyError(CURLcode code) {
     switch (code) {
         case CURLE_PARTIAL_FILE:
         case CURLE_WRITE_ERROR:
         case CURLE_RECV_ERROR:
-        case CURLE_OPERATION_TIMEDOUT:
         case CURLE_BAD_CONTENT_ENCODING:
             return true;
         default:
@@ -173,12 +189,37 @@ bool isBodyError(CURLcode code) {
     }
 }
 
+// Short words for a failure; libcurl's own texts can quote the address.
+std::string_view reasonOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return "timed out";
+        case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
+        case CURLE_COULDNT_RESOLVE_PROXY: return "proxy not found";
+        case CURLE_COULDNT_CONNECT: return "connection refused";
+        case CURLE_TOO_MANY_REDIRECTS: return "too many redirects";
+        case CURLE_UNSUPPORTED_PROTOCOL: return "redirect to a refused scheme";
+        case CURLE_URL_MALFORMAT: return "address not understood";
+        case CURLE_GOT_NOTHING: return "connection closed without a reply";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION: return "secure connection failed";
+        case CURLE_WEIRD_SERVER_REPLY: return "reply not understood";
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR: return "connection broke off";
+        case CURLE_PARTIAL_FILE: return "body broke off";
+        case CURLE_WRITE_ERROR: return "body over the size limit";
+        default: return "no reply";
+    }
+}
+
 // Headers libcurl would add of its own accord; an entry with nothing after the
 // colon removes the default without sending a line.
+constexpr long kReadBufferBytes = 256 * 1024;
+
 constexpr std::array kSuppressedDefaults = {"Accept:", "Expect:", "Proxy-Connection:"};
 
-bool configure(CURL* easy, const TransferRequest& request, const TransferLimits& limits,
-               HeaderList& headers, Receiver& receiver) {
+bool configure(CURL* easy, const TransferRequest& request, HeaderList& headers,
+               Receiver& receiver) {
+    const RequestLimits& limits = request.limits;
     static constexpr char kEmptyBody[] = "";
     for (const std::string& line : request.headerLines) {
         if (!append(headers, line)) return false;
@@ -195,18 +236,23 @@ bool configure(CURL* easy, const TransferRequest& request, const TransferLimits&
     set(CURLOPT_URL, request.url.c_str());
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, request.redirectProtocols.c_str());
+    set(CURLOPT_REDIR_PROTOCOLS_STR, std::string(request.redirectProtocols).c_str());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HTTP_VERSION,
         static_cast<long>(request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
-    if (!request.agent.empty()) set(CURLOPT_USERAGENT, request.agent.c_str());
+    if (!request.agent.empty()) set(CURLOPT_USERAGENT, std::string(request.agent).c_str());
     set(CURLOPT_HTTPHEADER, headers.get());
 
-    if (!request.proxy) {
-        set(CURLOPT_PROXY, "");  // also ignores proxy environment variables
-    } else if (!request.proxy->empty()) {
-        set(CURLOPT_PROXY, request.proxy->c_str());
-        set(CURLOPT_NOPROXY, "");
+    switch (request.proxy.mode) {
+        case ProxySetting::Mode::Direct:
+            set(CURLOPT_PROXY, "");  // also ignores proxy environment variables
+            break;
+        case ProxySetting::Mode::Explicit:
+            set(CURLOPT_PROXY, request.proxy.address.c_str());
+            set(CURLOPT_NOPROXY, "");  // no_proxy exempts nothing from a proxy given outright
+            break;
+        case ProxySetting::Mode::Environment:
+            break;  // libcurl reads http_proxy, https_proxy and no_proxy itself
     }
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
@@ -215,10 +261,10 @@ bool configure(CURL* easy, const TransferRequest& request, const TransferLimits&
         // the body from its default source, standard input.
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
         set(CURLOPT_POSTFIELDS, request.body->empty() ? kEmptyBody : request.body->data());
-        if (request.verb != "POST") set(CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+        if (request.verb != "POST") set(CURLOPT_CUSTOMREQUEST, std::string(request.verb).c_str());
     } else {
         set(CURLOPT_HTTPGET, 1L);
-        if (request.verb != "GET") set(CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+        if (request.verb != "GET") set(CURLOPT_CUSTOMREQUEST, std::string(request.verb).c_str());
     }
 
     set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
@@ -226,17 +272,15 @@ bool configure(CURL* easy, const TransferRequest& request, const TransferLimits&
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
     set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count()));
+    // Larger reads mean fewer calls into the receiver for a large page.
+    set(CURLOPT_BUFFERSIZE, kReadBufferBytes);
 
     if (request.useCookieStore) {
         CURLSH* store = CookieStore::handle();
         if (store == nullptr) return false;
         set(CURLOPT_SHARE, store);
         set(CURLOPT_COOKIEFILE, "");  // turns the cookie engine on; reads no file
-    }
-    if (!request.userName.empty()) {
-        set(CURLOPT_USERNAME, request.userName.c_str());
-        set(CURLOPT_PASSWORD, request.password.c_str());
-        set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     }
 
     set(CURLOPT_WRITEFUNCTION, &Receiver::onBody);
@@ -252,32 +296,33 @@ bool configure(CURL* easy, const TransferRequest& request, const TransferLimits&
 
 TransferOutcome runTransfer(const TransferRequest& request) {
     TransferOutcome outcome;
+    outcome.reason = "no reply";
     if (!curlReady()) return outcome;
     EasyHandle easy(curl_easy_init());
     if (!easy) return outcome;
 
-    const TransferLimits limits = transferLimits();
     HeaderList headers;
-    Receiver receiver(limits.maxBodyBytes);
-    if (!configure(easy.get(), request, limits, headers, receiver)) return outcome;
+    Receiver receiver(request.limits.maxBodyBytes);
+    if (!configure(easy.get(), request, headers, receiver)) return outcome;
 
     const CURLcode code = curl_easy_perform(easy.get());
-    outcome.replied = receiver.replied();
-    outcome.finalHeaders = receiver.headersDone() && (code == CURLE_OK || isBodyError(code));
-    outcome.bodyComplete = outcome.finalHeaders && code == CURLE_OK;
+    const bool headersIn = receiver.headersDone();
+    outcome.finalHeaders = headersIn && (code == CURLE_OK || code == CURLE_OPERATION_TIMEDOUT ||
+                                         isBodyError(code));
+    if (code == CURLE_OK) {
+        outcome.end = TransferEnd::Complete;
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        outcome.end = TransferEnd::TimedOut;
+    } else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
+        outcome.end = TransferEnd::NotResolved;
+    } else if (outcome.finalHeaders) {
+        outcome.end = TransferEnd::BodyBroke;
+    }
+    if (code != CURLE_OK) outcome.reason = std::string(reasonOf(code));
+    else outcome.reason.clear();
     outcome.rawHeaders = std::move(receiver.rawHeaders());
     if (outcome.finalHeaders) outcome.body = std::move(receiver.body());
     return outcome;
-}
-
-bool hostResolves(const std::string& host) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
-    freeaddrinfo(found);
-    return true;
 }
 
 }  // namespace lumvar::net::detail

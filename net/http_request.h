@@ -1,14 +1,17 @@
 // The HTTP request routine: one complete exchange, the reply body as bytes.
+// A thin layer over the request API (net/request.h) that keeps the routine's
+// option variables: what goes on the wire is the API's, byte for byte.
 //
-// Every call opens its own session, connection and request (net/inet_session.h),
-// builds its header block from the caller's extra headers plus fixed defaults,
-// sends a GET or a POST as HTTP/1.1, reads the whole body, takes the raw reply
-// headers, closes everything and then scans those headers for a redirect
-// target and for cookies. Callable from any thread; calls share nothing but the
-// process-wide cookie store.
+// Every call builds its header block from the caller's extra headers plus
+// fixed defaults (net/request_rules.h), sends a GET or a POST as HTTP/1.1,
+// reads the whole body, and then scans the reply headers for a redirect target
+// and for cookies. Callable from any thread; calls share nothing but the
+// process-wide cookie store. Limits are a page's (pageTransport()).
 //
-// Options (all optional; an option not given starts empty, 0 or false):
-//   method           1: "POST"; anything else "GET". Any value but 0 sends a body.
+// Options (all optional; an option not given starts empty, GET or false):
+//   method           Post: "POST" with a body (postBytes, else postText's
+//                    bytes; empty is sent as Content-Length 0); Get: "GET", no
+//                    body.
 //   postText         the body as text, used when postBytes is empty.
 //   cookieText       in/out. Given (even empty): the process-wide cookie store is
 //                    off for the request, the text is sent as a Cookie line when
@@ -27,25 +30,28 @@
 //                    body is sent and it was empty.
 //   proxy            given: http traffic goes through this host:port, https
 //                    traffic directly. Not given: direct.
-//   rawHeaders       out. The final reply's status and header lines, each ended
-//                    by CR LF, at most 4999 bytes; empty when no reply arrived.
+//   rawHeaders       out. The last reply's status and header lines, each ended
+//                    by CR LF, at most 4999 bytes (the scan reads this cut
+//                    block); empty when no reply arrived.
 //
-// The result is empty when the session, connection (host name unknown) or
-// request cannot be opened, in which case every option is left as it was; it is
-// also empty when the reply has no body or none arrived. A body that breaks off
-// gives the bytes received until then.
+// The result is empty when the address is refused (see net/request.h) or its
+// host has no address, in which case every option is left as it was; it is
+// also empty when the reply has no body or no final reply arrived. A body that
+// breaks off gives the bytes received until then.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "net/request.h"
+#include "net/request_rules.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
 
 struct HttpRequestOptions {
-    int method = 0;
+    net::Method method = net::Method::Get;
     std::string postText;
     std::optional<std::string> cookieText;  // in/out; nullopt = not given
     std::string returnedCookies;            // out
@@ -59,14 +65,13 @@ struct HttpRequestOptions {
 
 Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options);
 // Every option but the method not given.
-Bytes sendHttpRequest(std::string_view address, int method = 0);
+Bytes sendHttpRequest(std::string_view address, net::Method method = net::Method::Get);
 
 // The header scan that ends every request: reads `rawHeaders`, sets
 // `returnedCookies` and, for each line holding "Location:", `returnedHeaders`
 // (the last such line wins; nothing else touches it).
 void scanReplyHeaders(HttpRequestOptions& options);
 
-// The text after the line's first ":", trimmed; "" when it holds no ":".
-[[nodiscard]] std::string headerLineValue(std::string_view line);
+using net::headerLineValue;
 
 }  // namespace lumvar

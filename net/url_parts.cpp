@@ -9,35 +9,60 @@ namespace {
 constexpr std::string_view kHttpMarker = "http://";
 constexpr std::string_view kHttpsMarker = "https://";
 
-HostOptions withPort() {
-    HostOptions options;
-    options.keepPort = true;
-    return options;
+// Where the port's ":" is in a host that may still carry one, as a 0-based
+// offset: the first ":", or for an IPv6 literal the ":" right after its "]".
+// npos: none. Searches step over GBK characters like every text rule.
+std::size_t offsetOf(int position) {
+    return position == -1 ? std::string_view::npos : static_cast<std::size_t>(position - 1);
 }
 
-std::string cutBeforeFirstColon(std::string host) {
-    const int colon = findText(host, ":");
-    if (colon != -1) host.resize(static_cast<std::size_t>(colon - 1));
+bool isIpv6Literal(std::string_view host) {
+    return host.starts_with('[') && findText(host, "]") != -1;
+}
+
+std::size_t portColonOf(std::string_view host) {
+    if (isIpv6Literal(host)) {
+        const std::size_t close = offsetOf(findText(host, "]"));
+        return close + 1 < host.size() && host[close + 1] == ':' ? close + 1 : std::string_view::npos;
+    }
+    return offsetOf(findText(host, ":"));
+}
+
+std::string withoutPort(std::string host) {
+    const std::size_t colon = portColonOf(host);
+    if (colon != std::string::npos) host.resize(colon);
     return host;
 }
 
-std::string hostByScheme(std::string_view address, bool rootDomain) {
-    std::string text = lowerText(address);
+// The host with its port, from a lower-cased address, and where in the address
+// the host search begins (right after the scheme marker the host was taken
+// from, else the first byte: searching from the first byte would find a host
+// such as "h" or "tp" inside "http://" itself).
+struct SchemeHost {
+    std::string hostAndPort;
+    int searchStart = 1;
+};
+
+SchemeHost hostByScheme(std::string text) {
     if (text.empty() || text.back() != '/') text += '/';
+    SchemeHost out;
     std::string_view marker = kHttpMarker;
     if (leftText(text, 8) == kHttpsMarker) {
         marker = kHttpsMarker;
-    } else if (findText(text, kHttpMarker) == -1) {
+        out.searchStart = 9;
+    } else if (const int http = findText(text, kHttpMarker); http != -1) {
+        out.searchStart = http + textLength(kHttpMarker);
+    } else {
         text.insert(0, kHttpMarker);
     }
-    std::string host(extractBetween(text, marker, "/"));
-    if (rootDomain) {
-        const TextList labels = splitText(host, ".");
-        if (labels.size() > 1) {
-            host = concatText(labels[labels.size() - 2], ".", labels.back());
-        }
-    }
-    return host;
+    out.hostAndPort = std::string(extractBetween(text, marker, "/"));
+    return out;
+}
+
+std::string rootDomainOf(const std::string& host) {
+    const TextList labels = splitText(host, ".");
+    if (labels.size() <= 1) return host;
+    return concatText(labels[labels.size() - 2], ".", labels.back());
 }
 
 std::string hostByLabelCount(std::string_view address, int labelCount, bool rootDomain) {
@@ -59,35 +84,16 @@ std::string hostByLabelCount(std::string_view address, int labelCount, bool root
     return text;
 }
 
-// Where the host begins: right after the scheme marker that hostOfUrl took the
-// host from, else the first byte. Searching for the host from the first byte
-// would find a host such as "h" or "tp" inside "http://" itself.
-int hostSearchStart(std::string_view address) {
-    const std::string lowered = lowerText(address);
-    if (leftText(lowered, 8) == kHttpsMarker) return 9;
-    const int http = findText(lowered, kHttpMarker);
-    return http == -1 ? 1 : http + textLength(kHttpMarker);
+int portOf(bool secure, std::string_view hostAndPort) {
+    // A plain host's port follows its last ":"; an IPv6 literal's follows the
+    // ":" after its "]".
+    const std::size_t colon = isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort)
+                                                         : offsetOf(findTextReverse(hostAndPort, ":"));
+    if (colon == std::string_view::npos) return secure ? 443 : 80;
+    return textToInt(hostAndPort.substr(colon + 1));
 }
 
-}  // namespace
-
-std::string hostOfUrl(std::string_view address, const HostOptions& options) {
-    std::string host = options.labelCount
-                           ? hostByLabelCount(address, *options.labelCount, options.rootDomain)
-                           : hostByScheme(address, options.rootDomain);
-    return options.keepPort ? host : cutBeforeFirstColon(std::move(host));
-}
-
-int portOfUrl(std::string_view address) {
-    const std::string host = hostOfUrl(address, withPort());
-    const int colon = findTextReverse(host, ":");
-    if (colon == -1) return lowerText(leftText(address, 5)) == "https" ? 443 : 80;
-    return textToInt(midText(host, colon + 1, textLength(host)));
-}
-
-std::string pathOfUrl(std::string_view address) {
-    const std::string host = hostOfUrl(address);
-    const int searchStart = hostSearchStart(address);
+std::string objectOf(std::string_view address, std::string_view host, int searchStart) {
     int a = findText(address, host, searchStart, true);
     if (a == -1) a = searchStart;
     const int b = findText(address, "/", a, true);
@@ -95,13 +101,41 @@ std::string pathOfUrl(std::string_view address) {
     return std::string(address.substr(static_cast<std::size_t>(b - 1)));
 }
 
+}  // namespace
+
+AddressParts splitAddress(std::string_view address) {
+    SchemeHost scheme = hostByScheme(lowerText(address));
+    AddressParts parts;
+    parts.secure = lowerText(leftText(address, 5)) == "https";
+    parts.host = withoutPort(scheme.hostAndPort);
+    parts.port = portOf(parts.secure, scheme.hostAndPort);
+    parts.object = objectOf(address, parts.host, scheme.searchStart);
+    parts.hostAndPort = std::move(scheme.hostAndPort);
+    return parts;
+}
+
+std::string hostOfUrl(std::string_view address, const HostOptions& options) {
+    std::string host;
+    if (options.labelCount) {
+        host = hostByLabelCount(address, *options.labelCount, options.rootDomain);
+    } else {
+        host = hostByScheme(lowerText(address)).hostAndPort;
+        if (options.rootDomain) host = rootDomainOf(host);
+    }
+    return options.keepPort ? host : withoutPort(std::move(host));
+}
+
+int portOfUrl(std::string_view address) { return splitAddress(address).port; }
+
+std::string pathOfUrl(std::string_view address) { return splitAddress(address).object; }
+
 std::string resolveSiteRelative(std::string_view address, std::string_view base) {
     if (address.empty() || address.front() != '/') return std::string(address);
     const std::string_view scheme =
         lowerText(leftText(base, 8)) == kHttpsMarker ? "https:" : "http:";
     // "//host/path" names its own host and takes only the scheme.
     if (leftText(address, 2) == "//") return concatText(scheme, address);
-    const std::string host = hostOfUrl(base, withPort());
+    const std::string host = splitAddress(base).hostAndPort;
     if (host.empty()) return std::string(address);
     return concatText(scheme, "//", host, address);
 }

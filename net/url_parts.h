@@ -2,7 +2,12 @@
 //
 // Addresses are GBK texts in "http://" or "https://" form; an address without a
 // scheme counts as "http". Nothing is validated and nothing fails: any text
-// gives some result, and an unusable one only makes the later connection fail.
+// gives some result, and an unusable one only makes the later connection fail
+// (or, for the request API, is refused as an invalid address).
+//
+// splitAddress takes an address apart once, into every part a request needs;
+// hostOfUrl (without labelCount or rootDomain), portOfUrl and pathOfUrl are
+// its parts, so the request and these functions cannot disagree.
 //
 // hostOfUrl gives the host in lower case. By default it is the text between the
 // scheme marker and the next "/", so a query that follows the host directly
@@ -13,6 +18,9 @@
 //               before its first ":";
 //   labelCount  n selects label counting: the last n + 2 labels are kept (n + 1
 //               with rootDomain), the whole host when it has fewer.
+// A host that begins with "[" is an IPv6 literal: it runs through its "]", and
+// only a ":" right after the "]" starts the port ("[::1]:81" gives "[::1]" and
+// 81; "[::1]" gives 80).
 // portOfUrl gives the port the address names, else 443 for an address that
 // begins with "https" (any case) and 80 for every other; a port text that does
 // not start with a digit gives 0.
@@ -34,6 +42,16 @@ struct HostOptions {
     bool keepPort = false;
     std::optional<int> labelCount;
 };
+
+struct AddressParts {
+    bool secure = false;      // the first five bytes, lower-cased, are "https"
+    std::string host;         // hostOfUrl with no option
+    std::string hostAndPort;  // hostOfUrl with keepPort
+    int port = 80;            // portOfUrl
+    std::string object;       // pathOfUrl
+};
+
+[[nodiscard]] AddressParts splitAddress(std::string_view address);
 
 [[nodiscard]] std::string hostOfUrl(std::string_view address, const HostOptions& options = {});
 [[nodiscard]] int portOfUrl(std::string_view address);

@@ -22,3 +22,32 @@ std::string escapeUnsafeBytes(std::string_view text) {
 }
 
 }  // namespace lumvar::net
+
+namespace lumvar::net {
+
+std::string quoteExcerpt(std::string_view text, std::size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t width = ascii::isLeadByte(text[cut]) && cut + 1 < text.size() ? 2 : 1;
+        if (cut + width > maxBytes) break;
+        cut += width;
+    }
+    std::string out;
+    out.reserve(cut + 8);
+    for (const char c : text.substr(0, cut)) {
+        if (ascii::isControl(c)) {
+            out += "\\x";
+            out += kHex[ascii::byteOf(c) >> 4];
+            out += kHex[ascii::byteOf(c) & 0x0F];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    if (cut < text.size()) out += "...";
+    return out;
+}
+
+}  // namespace lumvar::net

@@ -7,10 +7,20 @@
 #pragma once
 
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace lumvar::net {
 
 [[nodiscard]] std::string escapeUnsafeBytes(std::string_view text);
+
+}  // namespace lumvar::net
+
+namespace lumvar::net {
+
+// A short, printable excerpt of outside text for a message: at most
+// `maxBytes` bytes of the text (cut on a GBK character boundary, then "..."),
+// every control byte and DEL written as "\xNN" and a backslash as "\\".
+[[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t maxBytes = 60);
 
 }  // namespace lumvar::net

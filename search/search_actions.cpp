@@ -52,7 +52,7 @@ void runSearch(const MainWindowControls& main, std::uint64_t generation) {
 
     const std::string keyword = urlEncode(ops::text(main.keywordBox), true, false);
     const std::string address = concatText(state.searchBaseUrl.get(), keyword);
-    const Bytes reply = sendHttpRequest(address, 1);
+    const Bytes reply = sendHttpRequest(address, net::Method::Post);
     const SearchPage page = scrapeSearchPage(bytesToText(reply));
 
     if (!page.found || page.regions.empty()) {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "lumvar/build_settings.h"
-#include "tests/net/raw_server.h"
+#include "tests/support/raw_server.h"
 #include "tools/demo_site/demo_site.h"
 
 extern char** environ;

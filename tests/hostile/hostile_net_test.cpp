@@ -1,6 +1,8 @@
 // The web access layer against servers that misbehave: every row ends, within
-// the transfer limits, with the documented empty or partial body, for the
-// request routine and the plain fetch alike.
+// the limits of its request, as the documented kind of reply with the
+// documented body, for the request routine's exchange (requestPage) and the
+// plain fetch's (fetchFile) alike; the spec-shaped layers over them keep
+// their outputs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,13 +12,16 @@
 
 #include "app/startup_rules.h"
 #include "net/http_request.h"
-#include "net/inet_session.h"
 #include "net/plain_fetch.h"
+#include "net/request.h"
 #include "tests/hostile/hostile_server.h"
 
 namespace lumvar {
 namespace {
 
+using net::Method;
+using net::Reply;
+using net::ReplyKind;
 using testing::HostileServer;
 namespace mode = testing::mode;
 using Clock = std::chrono::steady_clock;
@@ -33,47 +38,52 @@ long peakRssKiB() {
     return 0;
 }
 
-class HostileNet : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        saved = net::transferLimits();
-        net::TransferLimits limits = saved;
-        // Stalls end after a second below 100 bytes per second; bodies stop at
-        // 1 MiB. The defaults (30 s, 64 MiB) behave the same, only slower.
-        limits.connectTimeout = std::chrono::milliseconds(2000);
-        limits.lowSpeedBytesPerSecond = 100;
-        limits.lowSpeedTime = std::chrono::seconds(1);
-        limits.maxBodyBytes = kBodyCap;
-        limits.maxRedirects = 10;
-        net::setTransferLimits(limits);
-    }
-    static void TearDownTestSuite() { net::setTransferLimits(saved); }
+// Stalls end after a second below 100 bytes per second; bodies stop at 1 MiB;
+// the whole request at 5 s. The named defaults (30 s, 64 MiB, 2 min) behave
+// the same, only later.
+net::Transport quickTransport() {
+    net::Transport transport;
+    transport.proxy.mode = net::ProxySetting::Mode::Direct;
+    transport.limits.connectTimeout = std::chrono::milliseconds(2000);
+    transport.limits.lowSpeedBytesPerSecond = 100;
+    transport.limits.lowSpeedTime = std::chrono::seconds(1);
+    transport.limits.deadline = std::chrono::seconds(5);
+    transport.limits.maxBodyBytes = kBodyCap;
+    transport.limits.maxRedirects = 10;
+    return transport;
+}
 
-    static inline net::TransferLimits saved;
-    HostileServer server;
-};
-
-struct Outcome {
-    Bytes body;
-    HttpRequestOptions options;
+struct Timed {
+    Reply reply;
     double seconds = 0;
 };
 
-Outcome request(const std::string& address, bool noRedirect = false) {
-    Outcome outcome;
-    outcome.options.noRedirect = noRedirect;
+Timed timed(const std::function<Reply()>& call) {
     const auto start = Clock::now();
-    outcome.body = sendHttpRequest(address, outcome.options);
-    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return outcome;
+    Timed out{call(), 0};
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return out;
 }
 
-Outcome fetch(const std::string& address) {
-    Outcome outcome;
-    const auto start = Clock::now();
-    outcome.body = fetchUrlBytes(address);
-    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return outcome;
+Timed page(const std::string& address, const net::Transport& transport = quickTransport()) {
+    return timed([&] { return net::requestPage(address, Method::Get, transport); });
+}
+
+Timed file(const std::string& address, const net::Transport& transport = quickTransport()) {
+    return timed([&] { return net::fetchFile(address, transport); });
+}
+
+struct Routine {
+    Bytes body;
+    HttpRequestOptions options;
+};
+
+// The spec-shaped routine, for rows that end quickly under any limits.
+Routine routine(const std::string& address, bool noRedirect = false) {
+    Routine out;
+    out.options.noRedirect = noRedirect;
+    out.body = sendHttpRequest(address, out.options);
+    return out;
 }
 
 std::string repeatedPrefix(std::size_t pieceLength, std::size_t total) {
@@ -87,48 +97,53 @@ std::string repeatedPrefix(std::size_t pieceLength, std::size_t total) {
 struct Row {
     const char* name;
     std::string_view path;
+    ReplyKind kind;
+    bool complete;
     std::function<std::string()> expectedBody;
 };
 
-// What both routines give back, row by row.
+// What both exchanges give back, row by row.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"silent after accept", mode::kSilent, [] { return std::string(); }},
-        {"one byte every 2 s", mode::kDribble, [] { return std::string(); }},
-        {"a body that never ends stops at the cap", mode::kEndless,
+        {"silent after accept", mode::kSilent, ReplyKind::TimedOut, false, [] { return std::string(); }},
+        {"one byte every 2 s", mode::kDribble, ReplyKind::TimedOut, false, [] { return std::string(); }},
+        {"a body that never ends stops at the cap", mode::kEndless, ReplyKind::Page, false,
          [] { return repeatedPrefix(64 * 1024, kBodyCap); }},
-        {"Content-Length larger than sent, then close", mode::kShort,
+        {"Content-Length larger than sent, then close", mode::kShort, ReplyKind::Page, false,
          [] { return HostileServer::bodyPrefix(HostileServer::kSentBeforeClose); }},
-        {"reset mid-body", mode::kReset,
+        {"reset mid-body", mode::kReset, ReplyKind::Page, false,
          [] { return HostileServer::bodyPrefix(HostileServer::kSentBeforeClose); }},
-        {"chunk size not hex", mode::kBadChunk, [] { return std::string("hello"); }},
-        {"chunk size of 20 hex digits", mode::kHugeChunk, [] { return std::string("hello"); }},
-        {"negative chunk size", mode::kNegativeChunk, [] { return std::string("hello"); }},
-        {"1,700 headers", mode::kManyHeaders, [] { return std::string("many ok"); }},
-        {"header block just over 5,000 bytes", mode::kLongHeaders, [] { return std::string("long ok"); }},
-        {"redirect loop", mode::kLoop, [] { return std::string(); }},
-        {"redirect to file:", mode::kToFile, [] { return std::string(); }},
-        {"gzip body not inflated", mode::kGzip, [] { return HostileServer::gzipBody(); }},
+        {"chunk size not hex", mode::kBadChunk, ReplyKind::Page, false, [] { return std::string("hello"); }},
+        {"chunk size of 20 hex digits", mode::kHugeChunk, ReplyKind::Page, false,
+         [] { return std::string("hello"); }},
+        {"negative chunk size", mode::kNegativeChunk, ReplyKind::Page, false, [] { return std::string("hello"); }},
+        {"1,700 headers", mode::kManyHeaders, ReplyKind::Page, true, [] { return std::string("many ok"); }},
+        {"header block just over 5,000 bytes", mode::kLongHeaders, ReplyKind::Page, true,
+         [] { return std::string("long ok"); }},
+        {"redirect loop", mode::kLoop, ReplyKind::NoReply, false, [] { return std::string(); }},
+        {"redirect to file:", mode::kToFile, ReplyKind::NoReply, false, [] { return std::string(); }},
+        {"gzip body not inflated", mode::kGzip, ReplyKind::Page, true, [] { return HostileServer::gzipBody(); }},
     };
     return table;
 }
 
-TEST_F(HostileNet, RequestRoutineEndsEveryRowWithTheDocumentedBody) {
-    for (const Row& row : rows()) {
-        SCOPED_TRACE(row.name);
-        const Outcome got = request(server.url(std::string(row.path) + "?k=x"));
-        EXPECT_EQ(got.body, row.expectedBody());
-        EXPECT_LT(got.seconds, 5.0);
-        EXPECT_LE(got.options.rawHeaders.size(), 4999u);
-    }
-}
+class HostileNet : public ::testing::Test {
+protected:
+    HostileServer server;
+};
 
-TEST_F(HostileNet, PlainFetchEndsEveryRowWithTheDocumentedBody) {
+TEST_F(HostileNet, EveryRowEndsAsItsKindWithTheDocumentedBody) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
-        const Outcome got = fetch(server.url(std::string(row.path)));
-        EXPECT_EQ(got.body, row.expectedBody());
-        EXPECT_LT(got.seconds, 5.0);
+        for (const Timed& got : {page(server.url(std::string(row.path) + "?k=x")), file(server.url(row.path))}) {
+            EXPECT_EQ(got.reply.kind, row.kind) << got.reply.error;
+            EXPECT_EQ(got.reply.bodyComplete, row.complete);
+            EXPECT_EQ(got.reply.body, row.expectedBody());
+            EXPECT_LT(got.seconds, 5.0);
+            if (got.reply.kind != ReplyKind::Page || !row.complete) {
+                EXPECT_FALSE(got.reply.error.empty());
+            }
+        }
     }
 }
 
@@ -137,46 +152,83 @@ TEST_F(HostileNet, StallsEndWithinTheLowSpeedLimit) {
     // check's own granularity.
     for (const std::string_view path : {mode::kSilent, mode::kDribble}) {
         SCOPED_TRACE(path);
-        const Outcome got = request(server.url(path));
+        const Timed got = page(server.url(path));
         EXPECT_GE(got.seconds, 0.9);
         EXPECT_LT(got.seconds, 3.0);
     }
 }
 
+// 200 bytes a second passes the low-speed limit for ever; only the request's
+// own deadline ends it.
+TEST_F(HostileNet, ADripAboveTheSpeedLimitEndsAtTheDeadline) {
+    net::Transport transport = quickTransport();
+    transport.limits.deadline = std::chrono::milliseconds(1500);
+    for (const Timed& got : {page(server.url(mode::kDrip), transport), file(server.url(mode::kDrip), transport)}) {
+        EXPECT_EQ(got.reply.kind, ReplyKind::TimedOut);
+        EXPECT_EQ(got.reply.error, "timed out");
+        EXPECT_EQ(got.reply.status, 200);
+        EXPECT_FALSE(got.reply.bodyComplete);
+        EXPECT_GT(got.reply.body.size(), 100u);  // what dripped in meanwhile is kept
+        EXPECT_GE(got.seconds, 1.4);
+        EXPECT_LT(got.seconds, 2.5);
+    }
+}
+
+TEST_F(HostileNet, RefusedAddressesAreInvalidAndNothingIsSent) {
+    const std::string port = std::to_string(server.port());
+    const std::string addresses[] = {
+        "http://127.0.0.1:" + port + "\x1b[2J/",                      // odd bytes after the host
+        "http://127.0.0.1\r\nX: 1/",                                   // a line break in the host
+        "http://127.0.0.1:" + port + "/s?k=" + std::string(70'000, 'k'),  // a keyword too long to send
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address.substr(0, 30));
+        for (const Timed& got : {page(address), file(address)}) {
+            EXPECT_EQ(got.reply.kind, ReplyKind::InvalidAddress);
+            EXPECT_TRUE(got.reply.error.starts_with("invalid address")) << got.reply.error;
+            EXPECT_LE(got.reply.error.size(), 110u);
+            EXPECT_EQ(got.reply.error.find('\x1b'), std::string::npos);
+            EXPECT_LT(got.seconds, 0.5);
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST_F(HostileNet, AnEndlessBodyKeepsMemoryBounded) {
     const long before = peakRssKiB();
     for (int i = 0; i < 3; ++i) {
-        const Outcome got = request(server.url(mode::kEndless));
-        ASSERT_EQ(got.body.size(), kBodyCap);
+        const Timed got = page(server.url(mode::kEndless));
+        ASSERT_EQ(got.reply.body.size(), kBodyCap);
     }
     // A few copies of the capped body at most, never the endless stream.
     EXPECT_LT(peakRssKiB() - before, 48 * 1024);
 }
 
 TEST_F(HostileNet, ARedirectLoopStopsAtTheRedirectLimit) {
-    const Outcome followed = request(server.url(mode::kLoop));
-    EXPECT_TRUE(followed.body.empty());
+    const Timed followed = page(server.url(mode::kLoop));
+    EXPECT_TRUE(followed.reply.body.empty());
+    EXPECT_EQ(followed.reply.error, "too many redirects");
     // The first request and ten redirects, no more.
     EXPECT_EQ(server.requestCount(), 11);
 
-    const Outcome kept = request(server.url(mode::kLoop), true);
+    const Routine kept = routine(server.url(mode::kLoop), true);
     EXPECT_EQ(kept.body, "loop");
     EXPECT_EQ(kept.options.returnedHeaders, mode::kLoop);
 }
 
 TEST_F(HostileNet, ARedirectToAFileIsReportedNeverFollowed) {
-    const Outcome followed = request(server.url(mode::kToFile));
-    EXPECT_TRUE(followed.body.empty());
+    const Timed followed = page(server.url(mode::kToFile));
+    EXPECT_TRUE(followed.reply.body.empty());
     EXPECT_EQ(server.requestCount(), 1);
 
-    const Outcome kept = request(server.url(mode::kToFile), true);
+    const Routine kept = routine(server.url(mode::kToFile), true);
     EXPECT_EQ(kept.body, "moved");
     EXPECT_EQ(kept.options.returnedHeaders, "file:///etc/passwd");
-    EXPECT_TRUE(fetch(server.url(mode::kToFile)).body.empty());
+    EXPECT_TRUE(fetchUrlBytes(server.url(mode::kToFile)).empty());
 }
 
-TEST_F(HostileNet, HeaderBlocksPastTheBufferAreCutAndScannedAsCut) {
-    const Outcome got = request(server.url(mode::kLongHeaders));
+TEST_F(HostileNet, HeaderBlocksPastTheRoutinesBufferAreCutAndScannedAsCut) {
+    const Routine got = routine(server.url(mode::kLongHeaders));
     const std::string block = HostileServer::longHeaderBlock();
     ASSERT_GT(block.size(), 5000u);
     // Cut at 4999 bytes, inside the cookie line; the redirect target after
@@ -185,15 +237,19 @@ TEST_F(HostileNet, HeaderBlocksPastTheBufferAreCutAndScannedAsCut) {
     EXPECT_EQ(got.options.returnedHeaders, got.options.rawHeaders);
     EXPECT_EQ(got.options.returnedCookies, "");
 
-    const Outcome many = request(server.url(mode::kManyHeaders));
+    const Routine many = routine(server.url(mode::kManyHeaders));
     EXPECT_EQ(many.options.rawHeaders.size(), 4999u);
     EXPECT_EQ(many.options.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+
+    // The request API keeps and scans the whole block.
+    const Timed whole = page(server.url(mode::kLongHeaders));
+    EXPECT_EQ(whole.reply.rawHeaders + "\r\n", block);
+    EXPECT_EQ(whole.reply.location, "http://127.0.0.1:1/beyond-the-cut");
 }
 
 TEST_F(HostileNet, NoContentEncodingIsAskedForOrUndone) {
-    const Outcome got = request(server.url(mode::kGzip));
-    EXPECT_EQ(got.body, HostileServer::gzipBody());
-    EXPECT_EQ(fetch(server.url(mode::kGzip)).body, HostileServer::gzipBody());
+    EXPECT_EQ(routine(server.url(mode::kGzip)).body, HostileServer::gzipBody());
+    EXPECT_EQ(fetchUrlBytes(server.url(mode::kGzip)), HostileServer::gzipBody());
     for (const std::string& head : server.requests()) {
         EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos) << head;
         EXPECT_EQ(head.find("accept-encoding"), std::string::npos) << head;
@@ -205,30 +261,30 @@ TEST_F(HostileNet, PagesWithNulBytesAndUtf8ComeBackByteForByte) {
     const std::string utf8 = "<html>\xE6\x9B\xB4\xE6\x96\xB0\xE6\x97\xB6\xE9\x97\xB4</html>";  // 更新时间
     server.serve("/nul", withNul);
     server.serve("/utf8", utf8);
-    EXPECT_EQ(request(server.url("/nul")).body, withNul);
-    EXPECT_EQ(fetch(server.url("/nul")).body, withNul);
-    EXPECT_EQ(request(server.url("/utf8")).body, utf8);
+    EXPECT_EQ(routine(server.url("/nul")).body, withNul);
+    EXPECT_EQ(fetchUrlBytes(server.url("/nul")), withNul);
+    EXPECT_EQ(routine(server.url("/utf8")).body, utf8);
     EXPECT_EQ(bytesToText(withNul), "<html>");
 }
 
 // The start-up files as the rules read them: settings used unchanged (the
 // built-in address only for an empty text), a version only at exactly 8 bytes
-// of text, which ends at the first NUL.
+// of text, which ends at the first NUL. The plain fetch keeps a small file's
+// cap of 8 KiB.
 TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
-    // 1 MB, under the 1 MiB body cap of these tests (64 MiB by default).
     std::string megabyte = "http://127.0.0.1:1/search.asp?keyword=";
     megabyte.resize(1'000'000, 'x');
     server.serve("/settings-empty", "");
     server.serve("/settings-1mb", megabyte);
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-empty")).body), defaultSearchBaseUrl());
-    const std::string base = searchBaseFromSettings(fetch(server.url("/settings-1mb")).body);
-    EXPECT_EQ(base.size(), megabyte.size());
-    EXPECT_TRUE(base == megabyte);
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-crlf")).body),
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-empty"))), defaultSearchBaseUrl());
+    const Reply capped = net::fetchFile(server.url("/settings-1mb"));
+    EXPECT_FALSE(capped.bodyComplete);
+    EXPECT_EQ(searchBaseFromSettings(capped.body), megabyte.substr(0, 8 * 1024));
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-crlf"))),
               "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-nul")).body), defaultSearchBaseUrl());
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-nul"))), defaultSearchBaseUrl());
 
     struct Version {
         const char* name;
@@ -244,7 +300,7 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     for (const Version& v : versions) {
         SCOPED_TRACE(v.name);
         server.serve("/version", v.bytes);
-        EXPECT_EQ(isOtherVersion(fetch(server.url("/version")).body, kBuildDate), v.prompts);
+        EXPECT_EQ(isOtherVersion(fetchUrlBytes(server.url("/version")), kBuildDate), v.prompts);
     }
 }
 

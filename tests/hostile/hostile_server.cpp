@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -99,14 +98,11 @@ HostileServer::HostileServer() {
     const testing::LoopbackListener listener = testing::listenOnLoopback(64, "hostile server");
     m_listenFd = listener.fd;
     m_port = listener.port;
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_stopFd < 0) throw std::runtime_error("hostile server: no eventfd");
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
 HostileServer::~HostileServer() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    m_stop.raise();
     m_acceptor.join();
     std::vector<std::thread> connections;
     {
@@ -115,7 +111,6 @@ HostileServer::~HostileServer() {
     }
     for (std::thread& connection : connections) connection.join();
     ::close(m_listenFd);
-    ::close(m_stopFd);
 }
 
 void HostileServer::serve(const std::string& path, std::string body) {
@@ -169,10 +164,8 @@ std::string HostileServer::longHeaderBlock() {
 
 void HostileServer::acceptLoop() {
     while (true) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        const int fd = acceptUnlessStopped(m_listenFd, m_stop);
+        if (fd < 0) return;
         ++m_open;
         const std::lock_guard lock(m_mutex);
         m_connections.emplace_back([this, fd] {
@@ -184,7 +177,7 @@ void HostileServer::acceptLoop() {
 }
 
 void HostileServer::handle(int fd) {
-    Connection c(fd, m_stopFd);
+    Connection c(fd, m_stop.fd());
     const std::string head = c.readHead();
     if (head.empty()) return;
     const std::size_t targetAt = head.find(' ') + 1;
@@ -210,6 +203,12 @@ void HostileServer::handle(int fd) {
         const std::string reply = okHead("Content-Length: 64\r\n") + bodyPrefix(64);
         for (const char byte : reply) {
             if (!c.send(std::string_view(&byte, 1)) || !c.pause(2000)) break;
+        }
+    } else if (path == mode::kDrip) {
+        // Twice the low-speed limit, so only an overall deadline ends it.
+        c.send(okHead("Content-Length: 100000000\r\n"));
+        const std::string piece = bodyPrefix(20);
+        while (c.send(piece) && c.pause(100)) {
         }
     } else if (path == mode::kEndless) {
         c.send(okHead(""));

@@ -14,12 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/stop_signal.h"
+
 namespace lumvar::testing {
 
 // How the server misbehaves; each value is the path segment that selects it.
 namespace mode {
 inline constexpr std::string_view kSilent = "/silent";           // reads the request, never answers
 inline constexpr std::string_view kDribble = "/dribble";         // the reply one byte every 2 s
+inline constexpr std::string_view kDrip = "/drip";               // headers, then a body at 200 B/s without end
 inline constexpr std::string_view kEndless = "/endless";         // a body that never ends
 inline constexpr std::string_view kShort = "/short";             // Content-Length 4096, 1000 bytes, close
 inline constexpr std::string_view kReset = "/reset";             // 1000 of 4096 bytes, then a TCP reset
@@ -68,7 +71,7 @@ private:
     void handle(int fd);
 
     int m_listenFd = -1;
-    int m_stopFd = -1;
+    StopSignal m_stop;
     int m_port = 0;
     std::atomic<int> m_open{0};
     std::atomic<long long> m_lastSent{0};

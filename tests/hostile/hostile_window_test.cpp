@@ -16,7 +16,6 @@
 #include "app/startup_rules.h"
 #include "app/window_ops.h"
 #include "links/link_window.h"
-#include "net/inet_session.h"
 #include "search/search_actions.h"
 #include "tests/hostile/heartbeat.h"
 #include "tests/hostile/hostile_server.h"
@@ -52,16 +51,6 @@ const std::string_view kFailingModes[] = {
 
 class HostileWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        saved = net::transferLimits();
-        net::TransferLimits limits = saved;
-        limits.connectTimeout = std::chrono::milliseconds(2000);
-        limits.lowSpeedTime = std::chrono::seconds(1);
-        limits.maxBodyBytes = std::size_t{1} << 20;
-        net::setTransferLimits(limits);
-    }
-    static void TearDownTestSuite() { net::setTransferLimits(saved); }
-
     void SetUp() override {
         SharedState& state = sharedState();
         state.searchFinished = 1;
@@ -91,7 +80,6 @@ protected:
         return testing::gbkTextOf(window->statusLabel());
     }
 
-    static inline net::TransferLimits saved;
     HostileServer server;
     QPointer<MainWindow> window;
 };
@@ -226,7 +214,8 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
 
     Heartbeat heartbeat;
     EXPECT_EQ(load("/settings-empty"), defaultSearchBaseUrl());
-    EXPECT_TRUE(load("/settings-1mb") == megabyte);
+    // The settings file is a small file: cut at its 8 KiB cap.
+    EXPECT_TRUE(load("/settings-1mb") == megabyte.substr(0, 8 * 1024));
     // An address that long is refused before anything is sent.
     const int before = server.requestCount();
     EXPECT_EQ(search(megabyte, std::string(gbk::kNothingFoundText)), gbk::kNothingFoundText);

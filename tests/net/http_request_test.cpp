@@ -7,14 +7,16 @@
 #include <algorithm>
 #include <string>
 
-#include "net/inet_session.h"
-#include "raw_server.h"
+#include "tests/support/raw_server.h"
 
 namespace lumvar {
 namespace {
 
+using net::Method;
+using test::okReply;
 using test::RawConnection;
 using test::RawServer;
+using test::replyWith;
 
 constexpr std::string_view kDefaultAgentLine =
     "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; VX7KP; .NET CLR 2.0.50727; "
@@ -23,18 +25,6 @@ constexpr std::string_view kDefaultTail =
     "Accept: */*\r\n"
     "Accept-Language: zh-cn\r\n"
     "Content-Type: application/x-www-form-urlencoded\r\n";
-
-std::string okReply(std::string_view body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           std::string(body);
-}
-
-RawServer::Handler replyWith(std::string reply) {
-    return [reply = std::move(reply)](RawConnection& c) {
-        c.readRequest();
-        c.send(reply);
-    };
-}
 
 std::string hostLine(const RawServer& server) {
     return "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
@@ -61,20 +51,20 @@ TEST(HttpRequestTest, GetWithNothingGivenSendsTheFourDefaultLines) {
 
 struct BodyRow {
     const char* name;
-    int method;
+    Method method;
     std::string_view postText;
     std::string_view postBytes;
     std::string_view verb;
-    std::string_view sentBody;
+    std::optional<std::string_view> sentBody;  // nullopt: no body, no Content-Length
 };
 
 TEST(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
-    constexpr BodyRow kRows[] = {
-        {"post, empty body", 1, "", "", "POST", ""},
-        {"post text", 1, "k=v", "", "POST", "k=v"},
-        {"post bytes win", 1, "k=v", "b=1", "POST", "b=1"},
-        {"method 2 is a GET with a body", 2, "k=v", "", "GET", "k=v"},
-        {"method -1 too", -1, "", "", "GET", ""},
+    // A GET with a body is the request API's (net::send), not the routine's.
+    const BodyRow kRows[] = {
+        {"post, empty body", Method::Post, "", "", "POST", ""},
+        {"post text", Method::Post, "k=v", "", "POST", "k=v"},
+        {"post bytes win", Method::Post, "k=v", "b=1", "POST", "b=1"},
+        {"get sends no body", Method::Get, "k=v", "", "GET", std::nullopt},
     };
     for (const BodyRow& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -85,13 +75,14 @@ TEST(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
         options.postText = std::string(row.postText);
         options.postBytes = std::string(row.postBytes);
         sendHttpRequest(address, options);
+        const std::string length =
+            row.sentBody ? "Content-Length: " + std::to_string(row.sentBody->size()) + "\r\n" : "";
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(server.requests()[0],
                   std::string(row.verb) + " /search.asp?keyword=%C4%E3 HTTP/1.1\r\n" + hostLine(server) +
                       std::string(kDefaultAgentLine) + "Referer: " + address + "\r\n" +
-                      std::string(kDefaultTail) + "Content-Length: " + std::to_string(row.sentBody.size()) +
-                      "\r\n\r\n" + std::string(row.sentBody));
-        EXPECT_EQ(options.postBytes, row.sentBody);
+                      std::string(kDefaultTail) + length + "\r\n" + std::string(row.sentBody.value_or("")));
+        EXPECT_EQ(options.postBytes, row.sentBody ? *row.sentBody : row.postBytes);
     }
 }
 
@@ -205,10 +196,7 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        RawServer server([](RawConnection& c) {
-            c.readRequest();
-            c.send(c.index() == 0 ? std::string(kTwoCookies) : okReply(""));
-        });
+        RawServer server(test::replyInTurn({std::string(kTwoCookies), okReply("")}));
         HttpRequestOptions options;
         options.cookieText = std::string(row.cookieText);
         sendHttpRequest(server.url("/"), options);
@@ -227,14 +215,11 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
 
 TEST(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
     // The cookies live under "/store", apart from every other test's requests.
-    RawServer server([](RawConnection& c) {
-        c.readRequest();
-        c.send(c.index() == 0 ? "HTTP/1.1 200 OK\r\n"
-                                "Set-Cookie: a=1; path=/store\r\n"
-                                "Set-Cookie: b=2; HttpOnly\r\n"
-                                "Content-Length: 0\r\n\r\n"
-                              : okReply(""));
-    });
+    RawServer server(test::replyInTurn({"HTTP/1.1 200 OK\r\n"
+                                         "Set-Cookie: a=1; path=/store\r\n"
+                                         "Set-Cookie: b=2; HttpOnly\r\n"
+                                         "Content-Length: 0\r\n\r\n",
+                                         okReply("")}));
     const std::string address = server.url("/store/x");
     HttpRequestOptions options;
     sendHttpRequest(address, options);
@@ -306,14 +291,10 @@ TEST(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
     }
 }
 
-void redirectOnce(RawConnection& c) {
-    c.readRequest();
-    if (c.index() == 0) {
-        c.send("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\nmoved");
-    } else {
-        c.send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal");
-    }
-}
+const RawServer::Handler redirectOnce = test::replyInTurn({
+    "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\nmoved",
+    "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal",
+});
 
 TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
     {
@@ -341,7 +322,7 @@ TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
 TEST(HttpRequestTest, PostRedirectedBy302IsFetchedWithGet) {
     RawServer server(redirectOnce);
     HttpRequestOptions options;
-    options.method = 1;
+    options.method = Method::Post;
     options.postText = "k=v";
     EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "final");
     ASSERT_EQ(server.requests().size(), 2u);
@@ -375,36 +356,6 @@ TEST(HttpRequestTest, BodyCutMidwayGivesTheBytesThatArrived) {
     EXPECT_EQ(sendHttpRequest(server.url("/")), std::string(1500, 'p'));
 }
 
-TEST(HttpRequestTest, BodyOverTheCapGivesTheCap) {
-    net::TransferLimits limits;
-    limits.maxBodyBytes = 2048;
-    const net::TransferLimits saved = net::transferLimits();
-    net::setTransferLimits(limits);
-    std::string body;
-    for (int i = 0; i < 500; ++i) body += "0123456789";
-    RawServer server(replyWith(okReply(body)));
-    const Bytes result = sendHttpRequest(server.url("/"));
-    net::setTransferLimits(saved);
-    EXPECT_EQ(result, body.substr(0, 2048));
-}
-
-TEST(HttpRequestTest, StallingServerEndsWithWhatArrived) {
-    net::TransferLimits limits;
-    limits.lowSpeedTime = std::chrono::seconds(1);
-    const net::TransferLimits saved = net::transferLimits();
-    net::setTransferLimits(limits);
-    RawServer server([](RawConnection& c) {
-        c.readRequest();
-        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nbegun");
-        c.stall();
-    });
-    HttpRequestOptions options;
-    const Bytes result = sendHttpRequest(server.url("/"), options);
-    net::setTransferLimits(saved);
-    EXPECT_EQ(result, "begun");
-    EXPECT_EQ(options.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n");
-}
-
 TEST(HttpRequestTest, RefusedPortRunsTheScanOnNothing) {
     const std::string address = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/p";
     HttpRequestOptions options;
@@ -429,7 +380,7 @@ TEST(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
     for (const std::string_view address : kAddresses) {
         SCOPED_TRACE(address);
         HttpRequestOptions options;
-        options.method = 1;
+        options.method = Method::Post;
         options.postText = "t=1";
         options.cookieText = "c=1";
         options.returnedCookies = "rc";

@@ -7,28 +7,18 @@
 #include <barrier>
 #include <thread>
 
-#include "raw_server.h"
+#include "tests/support/raw_server.h"
 
 namespace lumvar {
 namespace {
 
+using test::okReply;
 using test::RawConnection;
 using test::RawServer;
+using test::replyWith;
 using test::ScopedEnv;
 
 constexpr std::string_view kAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n";
-
-std::string okReply(std::string_view body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           std::string(body);
-}
-
-RawServer::Handler replyWith(std::string reply) {
-    return [reply = std::move(reply)](RawConnection& c) {
-        c.readRequest();
-        c.send(reply);
-    };
-}
 
 // The fetch takes the system's proxy configuration; these tests run without
 // one unless they set it.

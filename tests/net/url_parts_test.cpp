@@ -33,6 +33,11 @@ constexpr AddressRow kAddressRows[] = {
     {"port without digits", "http://x.y.z:ab/p", "x.y.z", "x.y.z:ab", "y.z", 0, "/p"},
     {"single label with port", "http://localhost:81/p", "localhost", "localhost:81", "localhost", 81, "/p"},
     {"GBK in object", "http://x.y.z/s?k=\xC4\xE3", "x.y.z", "x.y.z", "y.z", 80, "/s?k=\xC4\xE3"},
+    // An IPv6 literal runs through its "]"; only a ":" right after it starts
+    // the port.
+    {"IPv6 literal with port", "http://[::1]:81/p", "[::1]", "[::1]:81", "[::1]", 81, "/p"},
+    {"IPv6 literal", "https://[::1]/p", "[::1]", "[::1]", "[::1]", 443, "/p"},
+    {"unclosed bracket: a plain host", "http://[::1/p", "[", "[::1", "[", 1, "/p"},
 };
 
 TEST(AddressPartsTest, HostPortAndPathOfEachAddress) {
@@ -47,6 +52,12 @@ TEST(AddressPartsTest, HostPortAndPathOfEachAddress) {
         EXPECT_EQ(hostOfUrl(row.address, root), row.rootDomain);
         EXPECT_EQ(portOfUrl(row.address), row.port);
         EXPECT_EQ(pathOfUrl(row.address), row.path);
+        // The splitter a request uses gives the same parts.
+        const AddressParts parts = splitAddress(row.address);
+        EXPECT_EQ(parts.host, row.host);
+        EXPECT_EQ(parts.hostAndPort, row.hostWithPort);
+        EXPECT_EQ(parts.port, row.port);
+        EXPECT_EQ(parts.object, row.path);
     }
 }
 

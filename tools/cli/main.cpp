@@ -47,7 +47,7 @@ int finish(const std::string& out, bool found, std::string_view nothingFound) {
 // The reply body; nothing when no reply arrived. An empty page and a refused
 // connection both give an empty body: only the raw header block, which holds
 // a status line whenever a reply came, tells them apart.
-std::optional<Bytes> request(std::string_view address, int method) {
+std::optional<Bytes> request(std::string_view address, net::Method method) {
     HttpRequestOptions options;
     options.method = method;
     Bytes body = sendHttpRequest(address, options);
@@ -69,7 +69,7 @@ int runSearch(const cli::CliOptions& options) {
     // The window's request: the keyword's GBK bytes, percent-encoded, posted.
     const std::string keyword = urlEncode(utf8ToGbk(options.word), true, false);
     const std::string address = concatText(searchBase(options), keyword);
-    const std::optional<Bytes> reply = request(address, 1);
+    const std::optional<Bytes> reply = request(address, net::Method::Post);
     if (!reply) return kExitFailure;
 
     const SearchPage page = scrapeSearchPage(bytesToText(*reply));
@@ -81,7 +81,7 @@ int runLinks(const cli::CliOptions& options) {
     std::string address = utf8ToGbk(options.word);
     // Only a site-relative address needs the search page's host.
     if (address.starts_with('/')) address = resolveSiteRelative(address, searchBase(options));
-    const std::optional<Bytes> reply = request(address, 0);
+    const std::optional<Bytes> reply = request(address, net::Method::Get);
     if (!reply) return kExitFailure;
 
     const std::vector<DownloadBlock> blocks = scrapeDetailPage(bytesToText(*reply));

@@ -1,17 +1,18 @@
-#include "raw_server.h"
+#include "tests/support/raw_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tests/support/loopback_socket.h"
 #include <utility>
+
+#include "tests/support/loopback_socket.h"
 
 namespace lumvar::test {
 namespace {
@@ -42,7 +43,7 @@ std::size_t contentLengthOf(std::string_view head) {
 // --- connection ------------------------------------------------------------
 
 bool RawConnection::waitReadable() {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_stopFd, POLLIN, 0}};
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_server.m_stop->fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(std::chrono::milliseconds(kReadTimeout).count()));
     return ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && fds[1].revents == 0;
 }
@@ -91,12 +92,12 @@ void RawConnection::send(std::string_view bytes) {
 }
 
 bool RawConnection::pause(std::chrono::milliseconds duration) {
-    pollfd fd = {m_server.m_stopFd, POLLIN, 0};
+    pollfd fd = {m_server.m_stop->fd(), POLLIN, 0};
     return ::poll(&fd, 1, static_cast<int>(duration.count())) == 0;
 }
 
 void RawConnection::stall() {
-    pollfd fd = {m_server.m_stopFd, POLLIN, 0};
+    pollfd fd = {m_server.m_stop->fd(), POLLIN, 0};
     ::poll(&fd, 1, -1);
 }
 
@@ -106,25 +107,32 @@ RawServer::RawServer(Handler handler) : m_handler(std::move(handler)) {
     const testing::LoopbackListener listener = testing::listenOnLoopback(16, "raw server");
     m_listenFd = listener.fd;
     m_port = listener.port;
-    m_stopFd = ::eventfd(0, EFD_CLOEXEC);
-    if (m_stopFd < 0) throw std::runtime_error("raw server: no eventfd");
+    start();
+}
+
+RawServer::RawServer(OnIpv6, Handler handler) : m_handler(std::move(handler)), m_ipv6(true) {
+    const testing::LoopbackListener listener = testing::listenOnLoopback6(16);
+    m_listenFd = listener.fd;
+    m_port = listener.port;
+    if (m_listenFd >= 0) start();
+}
+
+void RawServer::start() {
+    m_stop = std::make_unique<testing::StopSignal>();
     m_thread = std::thread([this] { serve(); });
 }
 
 RawServer::~RawServer() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_stopFd, &one, sizeof one);
+    if (m_listenFd < 0) return;
+    m_stop->raise();
     m_thread.join();
     ::close(m_listenFd);
-    ::close(m_stopFd);
 }
 
 void RawServer::serve() {
     while (true) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        const int fd = testing::acceptUnlessStopped(m_listenFd, *m_stop);
+        if (fd < 0) return;
         int index = 0;
         {
             const std::lock_guard lock(m_mutex);
@@ -143,7 +151,7 @@ void RawServer::record(std::string request) {
 }
 
 std::string RawServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return (m_ipv6 ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(m_port) + std::string(path);
 }
 
 std::vector<std::string> RawServer::requests() const {
@@ -166,6 +174,25 @@ int refusedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+std::string okReply(std::string_view body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           std::string(body);
+}
+
+RawServer::Handler replyWith(std::string reply) {
+    return [reply = std::move(reply)](RawConnection& c) {
+        c.readRequest();
+        c.send(reply);
+    };
+}
+
+RawServer::Handler replyInTurn(std::vector<std::string> replies) {
+    return [replies = std::move(replies)](RawConnection& c) {
+        c.readRequest();
+        c.send(replies[std::min(static_cast<std::size_t>(c.index()), replies.size() - 1)]);
+    };
 }
 
 // --- environment -----------------------------------------------------------
