@@ -8,7 +8,7 @@ LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev libinih-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4

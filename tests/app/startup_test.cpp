@@ -24,11 +24,12 @@ using testing::refusedUrl;
 TEST(RemoteSettings, TheFilesTextBecomesTheSearchAddressUnchanged) {
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "http://films.example/search.asp?keyword=\r\n");
-    loadRemoteSettings(maker.url("/tulvex/dizhi.html"));
+    loadRemoteSettings(maker.url("/tulvex/dizhi.html"), "http://unused.example/");
     EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://films.example/search.asp?keyword=\r\n");
 }
 
-TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheBuiltInAddress) {
+TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheDefaultAddress) {
+    const std::string fallback = "http://site.example:8080/search.asp?keyword=";
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "");
     maker.serve("/nul.html", std::string("\0after", 6));
@@ -36,10 +37,9 @@ TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheBuiltInAddress) {
          {maker.url("/tulvex/dizhi.html"), maker.url("/nul.html"), refusedUrl("/tulvex/dizhi.html")}) {
         SCOPED_TRACE(url);
         sharedState().searchBaseUrl.set("stale");
-        loadRemoteSettings(url);
-        EXPECT_EQ(sharedState().searchBaseUrl.get(), defaultSearchBaseUrl());
+        loadRemoteSettings(url, fallback);
+        EXPECT_EQ(sharedState().searchBaseUrl.get(), fallback);
     }
-    EXPECT_TRUE(defaultSearchBaseUrl().ends_with("/search.asp?keyword="));
 }
 
 TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {

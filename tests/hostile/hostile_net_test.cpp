@@ -222,13 +222,14 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     server.serve("/settings-1mb", megabyte);
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-empty")).body), defaultSearchBaseUrl());
-    const std::string base = searchBaseFromSettings(fetch(server.url("/settings-1mb")).body);
+    const std::string fallback = "http://site.example/search.asp?keyword=";
+    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-empty")).body, fallback), fallback);
+    const std::string base = searchBaseFromSettings(fetch(server.url("/settings-1mb")).body, fallback);
     EXPECT_EQ(base.size(), megabyte.size());
     EXPECT_TRUE(base == megabyte);
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-crlf")).body),
+    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-crlf")).body, fallback),
               "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-nul")).body), defaultSearchBaseUrl());
+    EXPECT_EQ(searchBaseFromSettings(fetch(server.url("/settings-nul")).body, fallback), fallback);
 
     struct Version {
         const char* name;

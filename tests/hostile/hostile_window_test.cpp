@@ -217,7 +217,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
         sharedState().searchBaseUrl.set("stale");
         std::atomic<bool> done{false};
         ops::startWorker([&, url = server.url(path)] {
-            loadRemoteSettings(url);
+            loadRemoteSettings(url, "http://site.example/search.asp?keyword=");
             done = true;
         });
         EXPECT_TRUE(testing::waitFor([&] { return done.load(); }, 5000));
@@ -225,7 +225,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     };
 
     Heartbeat heartbeat;
-    EXPECT_EQ(load("/settings-empty"), defaultSearchBaseUrl());
+    EXPECT_EQ(load("/settings-empty"), "http://site.example/search.asp?keyword=");
     EXPECT_TRUE(load("/settings-1mb") == megabyte);
     // An address that long is refused before anything is sent.
     const int before = server.requestCount();

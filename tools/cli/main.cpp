@@ -3,11 +3,13 @@
 // command line and cli_output.h for what is printed.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "app/settings.h"
 #include "app/startup_rules.h"
 #include "links/detail_rules.h"
 #include "net/http_request.h"
@@ -62,7 +64,10 @@ std::optional<Bytes> request(std::string_view address, int method) {
 // default when it cannot be read, as at the window's start.
 std::string searchBase(const cli::CliOptions& options) {
     if (options.base) return utf8ToGbk(*options.base);
-    return searchBaseFromSettings(fetchUrlBytes(settingsFileUrl()));
+    const Settings settings = loadSettings(options.settings, [](const char* name) { return std::getenv(name); },
+                                           [](const std::string& message) { printError(message); });
+    const StartupAddresses addresses = startupAddresses(settings);
+    return searchBaseFromSettings(fetchUrlBytes(addresses.settingsUrl), addresses.defaultSearchBase);
 }
 
 int runSearch(const cli::CliOptions& options) {
