@@ -25,7 +25,8 @@ char* readLine(char* out, int size, void* stream) {
     // Refused lines were emptied already; libinih's buffer holds every other
     // line whole (kMaxSettingsLineBytes is well below its 200 bytes).
     const std::size_t length = std::min(line.size(), static_cast<std::size_t>(size) - 2);
-    std::memcpy(out, line.data(), length);
+    // A refused line is an empty view whose data() may be null.
+    if (length > 0) std::memcpy(out, line.data(), length);
     out[length] = '\n';
     out[length + 1] = '\0';
     return out;
