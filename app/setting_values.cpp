@@ -1,6 +1,7 @@
 #include "app/setting_values.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "text/ascii.h"
@@ -22,15 +23,21 @@ bool isIpv6Byte(char c) {
            c == '.';
 }
 
+// Decimal digits only (no sign, no blanks); nothing when there are none, or
+// others, or the number is out of range.
+std::optional<unsigned long> decimal(std::string_view text) {
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<std::string> portProblem(std::string_view port) {
     if (port.empty()) return "the port after ':' is missing";
-    long value = 0;
-    for (char c : port) {
-        if (!ascii::isDigit(c)) return "the port is not a number";
-        value = value * 10 + (c - '0');
-        if (value > 65535) break;
-    }
-    if (value < 1 || value > 65535) return "port out of range (1-65535)";
+    const bool digits = port.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!digits) return "the port is not a number";
+    const std::optional<unsigned long> value = decimal(port);
+    if (!value || *value < 1 || *value > 65535) return "port out of range (1-65535)";
     return std::nullopt;
 }
 
@@ -120,14 +127,9 @@ std::optional<std::string> rpcAddressProblem(std::string_view url) {
 }
 
 std::optional<long> parseSeconds(std::string_view text) {
-    if (text.empty() || text.size() > 5) return std::nullopt;
-    long value = 0;
-    for (char c : text) {
-        if (!ascii::isDigit(c)) return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 86400) return std::nullopt;
-    return value;
+    const std::optional<unsigned long> value = decimal(text);
+    if (!value || *value < 1 || *value > 86400) return std::nullopt;
+    return static_cast<long>(*value);
 }
 
 std::string escapeExcerpt(std::string_view text, std::size_t limit) {
