@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
 struct FileBytes {
     std::string bytes;
     mode_t mode = 0;
-    std::string error;  // empty when read
+    std::string error;     // empty when read
+    bool missing = false;  // no such file
 };
 
 // O_NONBLOCK: a FIFO named as the file must not hold the start-up.
@@ -52,7 +54,8 @@ FileBytes readSmallFile(const std::string& path) {
     FileBytes file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        file.error = "cannot be opened";
+        file.missing = errno == ENOENT || errno == ENOTDIR;
+        file.error = file.missing ? "does not exist" : "cannot be opened";
         return file;
     }
     struct stat info {};
@@ -94,7 +97,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
     const FileBytes file = readSmallFile(path);
     if (!file.error.empty()) {
         // The default file need not exist; one named with --config must.
-        if (named || file.error != "cannot be opened") {
+        if (named || !file.missing) {
             report("settings file " + shownPath(path) + " " + file.error + "; not read");
         }
         return;

@@ -137,7 +137,13 @@ TEST(SettingsPrecedence, TheDefaultFileIsFoundThroughXdgConfigHomeOrHome) {
     named.configFile = dir.path() + "/missing.conf";
     const Loaded missing = load(named, {{"XDG_CONFIG_HOME", dir.path()}});
     EXPECT_EQ(missing.settings.siteHost, build::kSiteHost);
-    EXPECT_EQ(joined(missing.messages), "settings file " + dir.path() + "/missing.conf cannot be opened; not read\n");
+    EXPECT_EQ(joined(missing.messages), "settings file " + dir.path() + "/missing.conf does not exist; not read\n");
+    // A default file that is there but cannot be read is told.
+    ScratchDir odd;
+    mkdir((odd.path() + "/lumvar").c_str(), 0700);
+    mkdir((odd.path() + "/lumvar/lumvar.conf").c_str(), 0700);
+    EXPECT_EQ(joined(load({}, {{"XDG_CONFIG_HOME", odd.path()}}).messages),
+              "settings file " + odd.path() + "/lumvar/lumvar.conf is not a regular file; not read\n");
 }
 
 TEST(SettingsAddresses, HostsMakeTheStartUpAddresses) {
