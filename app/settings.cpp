@@ -82,9 +82,11 @@ bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
 std::string shownPath(std::string_view path) { return escapeExcerpt(path, 4096); }
 
-void warnIfSecretShown(const FileBytes& file, const std::string& path, const SettingsReport& report) {
+// `what`: "aria2-secret" or "a proxy password".
+void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
+                       const SettingsReport& report) {
     if (!othersMayRead(file.mode)) return;
-    report(shownPath(path) + " holds aria2-secret and other users may read it; run chmod 600 on it");
+    report(shownPath(path) + " holds " + std::string(what) + " and other users may read it; run chmod 600 on it");
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -107,7 +109,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
     auto at = [&](int line) { return place + ":" + std::to_string(line) + ": "; };
     // Messages in line order, as a reader goes through the file.
     auto bad = lines.badLines.begin();
-    bool holdsSecret = false;
+    std::string_view secretKind;
     for (const SettingsEntry& entry : lines.entries) {
         for (; bad != lines.badLines.end() && bad->line < entry.line; ++bad) {
             report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
@@ -121,7 +123,11 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
             report(at(entry.line) + "config is a command-line option only; line ignored");
             continue;
         }
-        holdsSecret = holdsSecret || entry.key == kSecretKey;
+        if (entry.key == kSecretKey) {
+            secretKind = kSecretKey;
+        } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
+            secretKind = "a proxy password";
+        }
         if (auto problem = applySetting(settings, entry.key, entry.value)) {
             report(at(entry.line) + *problem + "; line ignored");
         }
@@ -129,7 +135,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
     for (; bad != lines.badLines.end(); ++bad) {
         report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
     }
-    if (holdsSecret) warnIfSecretShown(file, path, report);
+    if (!secretKind.empty()) warnIfSecretShown(file, path, secretKind, report);
 }
 
 void applySecretFile(Settings& settings, const std::string& path, const SettingsReport& report) {
@@ -146,7 +152,7 @@ void applySecretFile(Settings& settings, const std::string& path, const Settings
         report(option + ": " + *problem + "; ignored");
         return;
     }
-    warnIfSecretShown(file, path, report);
+    warnIfSecretShown(file, path, kSecretKey, report);
 }
 
 }  // namespace

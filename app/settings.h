@@ -18,8 +18,9 @@
 // or excerpt quotes it. It is not taken as a command-line argument, where every
 // user on the machine can read it in the process list; `--aria2-secret-file
 // FILE` (first line of FILE) and LUMVAR_ARIA2_SECRET take its place. A settings
-// file (or secret file) holding it that group or others may read gets a
-// warning naming the file. A proxy's user and password are masked in messages.
+// file (or secret file) holding it, or a proxy password, that group or others
+// may read gets a warning naming the file. A proxy's user and password are
+// masked in messages.
 #pragma once
 
 #include <chrono>

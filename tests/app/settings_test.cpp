@@ -323,6 +323,13 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     EXPECT_EQ(shared.settings.aria2Secret, "from-file");
     EXPECT_EQ(joined(shared.messages), openFile.configFile.value() +
                                            " holds aria2-secret and other users may read it; run chmod 600 on it\n");
+    // So does a proxy's password; a proxy without one is no secret.
+    CommandLineSettings proxyFile;
+    proxyFile.configFile = dir.write("proxy.conf", "proxy = http://me:pw@proxy.example:3128\n", 0640);
+    EXPECT_EQ(joined(load(proxyFile, {}).messages),
+              proxyFile.configFile.value() + " holds a proxy password and other users may read it; run chmod 600 on it\n");
+    proxyFile.configFile = dir.write("plain-proxy.conf", "proxy = http://proxy.example:3128\n", 0644);
+    EXPECT_TRUE(load(proxyFile, {}).messages.empty());
 
     // The secret file's first line wins over the environment; a private file
     // gives no message.
