@@ -105,7 +105,9 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
         break;
     }
     return loadSettings(commandLine.settings, [](const char* name) { return std::getenv(name); },
-                        [](const std::string& message) { std::fprintf(stderr, "lumvar: %s\n", message.c_str()); });
+                        [](const std::string& message) {
+                            std::fprintf(stderr, "lumvar: %s\n", message.c_str());
+                        });
 }
 
 }  // namespace lumvar

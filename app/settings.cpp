@@ -86,7 +86,8 @@ std::string shownPath(std::string_view path) { return escapeExcerpt(path, 4096);
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
                        const SettingsReport& report) {
     if (!othersMayRead(file.mode)) return;
-    report(shownPath(path) + " holds " + std::string(what) + " and other users may read it; run chmod 600 on it");
+    report(shownPath(path) + " holds " + std::string(what) +
+           " and other users may read it; run chmod 600 on it");
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -116,7 +117,8 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         }
         const std::string_view section = trimmed(entry.section);
         if (!section.empty() && section != "lumvar") {
-            report(at(entry.line) + "in section [" + escapeExcerpt(section) + "]; only [lumvar] is read; line ignored");
+            report(at(entry.line) + "in section [" + escapeExcerpt(section) +
+                   "]; only [lumvar] is read; line ignored");
             continue;
         }
         if (entry.key == kConfigOption) {
@@ -217,7 +219,8 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     } else if (key == "page-timeout" || key == "file-timeout") {
         const std::optional<long> seconds = parseSeconds(value);
         if (!seconds) return badValue(key, "not a whole number of seconds from 1 to 86400", value);
-        (key == "page-timeout" ? settings.pageTimeout : settings.fileTimeout) = std::chrono::seconds(*seconds);
+        auto& timeout = key == "page-timeout" ? settings.pageTimeout : settings.fileTimeout;
+        timeout = std::chrono::seconds(*seconds);
     } else if (key == "handoff") {
         if (value == "system") {
             settings.handoff = HandoffMode::System;

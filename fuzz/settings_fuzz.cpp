@@ -50,7 +50,9 @@ void checkTemplate(std::string_view text) {
     for (const std::string& word : split.words) {
         hasLink = hasLink || word == "%u";
         LUMVAR_FUZZ_CHECK(word == "%u" || word.find("%u") == std::string::npos);
-        for (char c : word) LUMVAR_FUZZ_CHECK(c == '\t' || !(static_cast<unsigned char>(c) < 0x20 || c == 0x7F));
+        for (char c : word) {
+            LUMVAR_FUZZ_CHECK(c == '\t' || !(static_cast<unsigned char>(c) < 0x20 || c == 0x7F));
+        }
         // Quoted back: '…' for a word without a single quote, "…" otherwise.
         const char quote = word.find('\'') == std::string::npos ? '\'' : '"';
         if (quote == '"' && word.find('"') != std::string::npos) return;  // holds both: no plain quoting

@@ -3,6 +3,7 @@
 // code with app/. The fuzz target compares the real reading with it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +90,8 @@ inline ModelLines modelSettingsLines(std::string_view text, std::size_t maxLine)
             out.bad.push_back({number, ModelBad::NoEquals});
             continue;
         }
-        out.entries.push_back({number, section, modelStrip(line.substr(0, split)), modelStrip(line.substr(split + 1))});
+        out.entries.push_back(
+            {number, section, modelStrip(line.substr(0, split)), modelStrip(line.substr(split + 1))});
     }
     return out;
 }
