@@ -9,9 +9,9 @@
 
 namespace lumvar {
 
-void loadRemoteSettings(const std::string& settingsUrl) {
+void loadRemoteSettings(const std::string& settingsUrl, const std::string& defaultSearchBase) {
     const Bytes reply = fetchUrlBytes(settingsUrl);
-    sharedState().searchBaseUrl.set(searchBaseFromSettings(reply));
+    sharedState().searchBaseUrl.set(searchBaseFromSettings(reply, defaultSearchBase));
 }
 
 void checkForUpdate(const MainWindowControls& main, const std::string& versionUrl,
@@ -27,17 +27,15 @@ void checkForUpdate(const MainWindowControls& main, const std::string& versionUr
     ops::requestClose(main.window);
 }
 
-StartupAddresses builtInStartupAddresses() {
-    return {settingsFileUrl(), versionFileUrl(), homePageUrl()};
-}
-
 void initMainWindow(MainWindow& window, const StartupAddresses& addresses) {
     SharedState& state = sharedState();
     state.searchFinished = 0;
     state.keywordBoxCleared = 0;
     state.buildDate.set(std::string(kBuildDate));
 
-    ops::startWorker([url = addresses.settingsUrl] { loadRemoteSettings(url); });
+    ops::startWorker([url = addresses.settingsUrl, base = addresses.defaultSearchBase] {
+        loadRemoteSettings(url, base);
+    });
     ops::startWorker([main = window.controls(), addresses] {
         checkForUpdate(main, addresses.versionUrl, addresses.homePage);
     });

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/startup_rules.h"
 
 namespace lumvar {
 
-// Reads the maker's settings file into `searchBaseUrl` (the built-in default
+// Reads the maker's settings file into `searchBaseUrl` (`defaultSearchBase`
 // when the reply is empty). Worker thread.
-void loadRemoteSettings(const std::string& settingsUrl);
+void loadRemoteSettings(const std::string& settingsUrl, const std::string& defaultSearchBase);
 
 // Compares the published version date with the build's own; when another
 // 8-byte date is published, disables the main window, tells the user, opens the
@@ -18,14 +19,6 @@ void loadRemoteSettings(const std::string& settingsUrl);
 // Worker thread.
 void checkForUpdate(const MainWindowControls& main, const std::string& versionUrl,
                     const std::string& homePage);
-
-struct StartupAddresses {
-    std::string settingsUrl;
-    std::string versionUrl;
-    std::string homePage;
-};
-// The addresses of the build settings.
-[[nodiscard]] StartupAddresses builtInStartupAddresses();
 
 // GUI thread, once the main window has been created.
 void initMainWindow(MainWindow& window, const StartupAddresses& addresses);

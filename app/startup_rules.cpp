@@ -1,27 +1,21 @@
 #include "app/startup_rules.h"
 
-#include "lumvar/build_settings.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
 
-std::string settingsFileUrl() {
-    return concatText("http://", build::kMakerHost, "/tulvex/dizhi.html");
+StartupAddresses startupAddresses(const Settings& settings) {
+    return {
+        concatText("http://", settings.makerHost, "/tulvex/dizhi.html"),
+        concatText("http://", settings.updateHost, "/soft/tulvex/version.html"),
+        concatText("http://", settings.makerHost),
+        concatText("http://", settings.siteHost, "/search.asp?keyword="),
+    };
 }
 
-std::string defaultSearchBaseUrl() {
-    return concatText("http://", build::kSiteHost, "/search.asp?keyword=");
-}
-
-std::string versionFileUrl() {
-    return concatText("http://", build::kUpdateHost, "/soft/tulvex/version.html");
-}
-
-std::string homePageUrl() { return concatText("http://", build::kMakerHost); }
-
-std::string searchBaseFromSettings(std::string_view reply) {
+std::string searchBaseFromSettings(std::string_view reply, std::string_view defaultSearchBase) {
     const std::string_view text = bytesToText(reply);
-    if (compareText(text, {}) == 0) return defaultSearchBaseUrl();
+    if (compareText(text, {}) == 0) return std::string(defaultSearchBase);
     return std::string(text);
 }
 

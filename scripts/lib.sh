@@ -9,7 +9,7 @@ LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libxcb1-dev
-    libcurl4-openssl-dev nlohmann-json3-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libinih-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4

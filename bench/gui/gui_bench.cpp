@@ -358,7 +358,8 @@ private:
     ProgramParts parts;
     parts.addresses = StartupAddresses{"http://127.0.0.1:1/tulvex/dizhi.html",
                                        "http://127.0.0.1:1/soft/tulvex/version.html",
-                                       "http://127.0.0.1:1/"};
+                                       "http://127.0.0.1:1/",
+                                       "http://127.0.0.1:1/search.asp?keyword="};
     parts.wireActions = [](MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         connectSearchActions(window, [statusLabel] { openLinkWindow(statusLabel); });

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     lumvar::ProgramParts parts;
     parts.addresses = {"http://127.0.0.1:1/tulvex/dizhi.html", "http://127.0.0.1:1/soft/tulvex/version.html",
-                       "http://127.0.0.1:1"};
+                       "http://127.0.0.1:1", "http://127.0.0.1:1/search.asp?keyword="};
     parts.afterShow = [](lumvar::MainWindow& window) {
         const lumvar::MainWindowControls main = window.controls();
         // One worker changes the window without pause, one waits in a message

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
+#include "app/command_line.h"
 #include "app/shared_state.h"
 #include "app/startup_rules.h"
 #include "tests/support/gui_test_helpers.h"
@@ -24,11 +28,12 @@ using testing::refusedUrl;
 TEST(RemoteSettings, TheFilesTextBecomesTheSearchAddressUnchanged) {
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "http://films.example/search.asp?keyword=\r\n");
-    loadRemoteSettings(maker.url("/tulvex/dizhi.html"));
+    loadRemoteSettings(maker.url("/tulvex/dizhi.html"), "http://unused.example/");
     EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://films.example/search.asp?keyword=\r\n");
 }
 
-TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheBuiltInAddress) {
+TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheDefaultAddress) {
+    const std::string fallback = "http://site.example:8080/search.asp?keyword=";
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "");
     maker.serve("/nul.html", std::string("\0after", 6));
@@ -36,10 +41,56 @@ TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheBuiltInAddress) {
          {maker.url("/tulvex/dizhi.html"), maker.url("/nul.html"), refusedUrl("/tulvex/dizhi.html")}) {
         SCOPED_TRACE(url);
         sharedState().searchBaseUrl.set("stale");
-        loadRemoteSettings(url);
-        EXPECT_EQ(sharedState().searchBaseUrl.get(), defaultSearchBaseUrl());
+        loadRemoteSettings(url, fallback);
+        EXPECT_EQ(sharedState().searchBaseUrl.get(), fallback);
     }
-    EXPECT_TRUE(defaultSearchBaseUrl().ends_with("/search.asp?keyword="));
+}
+
+// lumvar's command line and the settings file each point the window's start
+// at another site: the maker answers with an empty settings file, so the
+// search goes to the site host's built-in address.
+TEST(RemoteSettings, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
+    testing::LoopbackServer maker;
+    maker.serve("/tulvex/dizhi.html", "");
+    testing::LoopbackServer optionSite;
+    testing::LoopbackServer fileSite;
+    const auto host = [](const testing::LoopbackServer& server) {
+        return "127.0.0.1:" + std::to_string(server.port());
+    };
+    char config[] = "/tmp/lumvar-startup-conf-XXXXXX";
+    const int fd = mkstemp(config);
+    ASSERT_GE(fd, 0);
+    const std::string text = "maker-host = " + host(maker) + "\nsite-host = " + host(fileSite) + "\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::string site;
+    } cases[] = {
+        {"options",
+         {QStringLiteral("lumvar"), QStringLiteral("--maker-host"), QString::fromStdString(host(maker)),
+          QStringLiteral("--site-host"), QString::fromStdString(host(optionSite))},
+         host(optionSite)},
+        {"settings file", {QStringLiteral("lumvar"), QStringLiteral("--config"), QString::fromLatin1(config)},
+         host(fileSite)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowCommandLine commandLine = parseWindowCommandLine(c.arguments);
+        ASSERT_EQ(commandLine.action, WindowCommandLine::Action::Run);
+        std::vector<std::string> messages;
+        const Settings settings = loadSettings(
+            commandLine.settings, [](const char*) -> const char* { return nullptr; },
+            [&messages](const std::string& message) { messages.push_back(message); });
+        EXPECT_TRUE(messages.empty());
+        const StartupAddresses addresses = startupAddresses(settings);
+        sharedState().searchBaseUrl.set("stale");
+        loadRemoteSettings(addresses.settingsUrl, addresses.defaultSearchBase);
+        EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://" + c.site + "/search.asp?keyword=");
+    }
+    unlink(config);
 }
 
 TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {
@@ -121,7 +172,7 @@ TEST(InitMainWindow, ResetsTheFlagsAndStartsBothWorkersWithoutWaiting) {
     QElapsedTimer clock;
     clock.start();
     initMainWindow(window, {maker.url("/tulvex/dizhi.html"), maker.url("/soft/tulvex/version.html"),
-                            "http://maker.example"});
+                            "http://maker.example", "http://site.example/search.asp?keyword="});
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(sharedState().searchFinished.load(), 0);
     EXPECT_EQ(sharedState().keywordBoxCleared.load(), 0);

@@ -33,21 +33,26 @@ struct Outcome {
     std::string err;
 };
 
-// The environment without proxy settings, so loopback requests stay direct.
-std::vector<char*> directEnvironment() {
+// The environment without proxy settings, so loopback requests stay direct,
+// and without the user's settings (variables and file), plus `extra`.
+std::vector<char*> directEnvironment(std::vector<std::string>& extra) {
     std::vector<char*> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text = *entry;
         const std::string_view name = text.substr(0, text.find('='));
         if (name.ends_with("_proxy") || name.ends_with("_PROXY")) continue;
+        if (name.starts_with("LUMVAR_") || name == "XDG_CONFIG_HOME") continue;
         env.push_back(*entry);
     }
+    extra.push_back("XDG_CONFIG_HOME=/nonexistent/lumvar-cli-test");
+    for (std::string& entry : extra) env.push_back(entry.data());
     env.push_back(nullptr);
     return env;
 }
 
-// Runs lumvar-cli with `args` to its end, both output streams captured.
-Outcome runCli(std::vector<std::string> args) {
+// Runs lumvar-cli with `args` to its end, both output streams captured;
+// `environment` ("NAME=value") is added to a clean environment.
+Outcome runCli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
     args.insert(args.begin(), LUMVAR_CLI_EXE);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -61,7 +66,7 @@ Outcome runCli(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char*> env = directEnvironment();
+    std::vector<char*> env = directEnvironment(environment);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -383,6 +388,66 @@ TEST(CliSettingsTest, WithoutBaseTheSettingsFileGivesTheSearchAddress) {
     const Outcome links = runCli({"links", "/movie/21", "--links-only"});
     EXPECT_EQ(links.status, 0) << links.err;
     EXPECT_EQ(linesOf(links.out).size(), 3u) << links.out;
+}
+
+// The settings options stand before or after the command, and each source
+// (option, environment, settings file) can point the search at another site.
+// The maker answers with an empty settings file, so the search goes to the
+// site host's built-in search address.
+TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
+    RawServer emptyMaker(replyWith(""));
+    const std::string maker = "127.0.0.1:" + std::to_string(emptyMaker.port());
+    const std::string site = "127.0.0.1:" + std::to_string(m_site.makerPort());
+    char configPath[] = "/tmp/lumvar-cli-conf-XXXXXX";
+    const int fd = mkstemp(configPath);
+    ASSERT_GE(fd, 0);
+    const std::string config = "# test\n[lumvar]\nmaker-host = " + maker + "\nsite-host = " + site + "\n";
+    ASSERT_EQ(write(fd, config.data(), config.size()), static_cast<ssize_t>(config.size()));
+    close(fd);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"options before the command", {"--maker-host", maker, "--site-host", site, "search", "星河"}, {}, ""},
+        {"options after the command", {"search", "星河", "--maker-host=" + maker, "--site-host=" + site}, {}, ""},
+        {"environment", {"search", "星河"}, {"LUMVAR_MAKER_HOST=" + maker, "LUMVAR_SITE_HOST=" + site}, ""},
+        {"settings file", {"search", "--config", configPath, "星河"}, {}, ""},
+        {"option over environment over file",
+         {"search", "星河", "--config", configPath, "--site-host", site},
+         {"LUMVAR_SITE_HOST=127.0.0.1:1"}, ""},
+        {"a bad option leaves the environment's value",
+         {"search", "星河", "--config", configPath, "--site-host", site + "/path"},
+         {"LUMVAR_SITE_HOST=" + site},
+         "lumvar-cli: --site-host: a host holds no path \"" + site + "/path\"; ignored\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args, c.environment);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, kStarwatchRows);
+        EXPECT_EQ(run.err, c.err);
+    }
+    unlink(configPath);
+}
+
+TEST(CliUsageTest, SettingsOptionsNeedAValueAndTheSecretStaysOffTheCommandLine) {
+    const Outcome missing = runCli({"search", "x", "--maker-host"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "lumvar-cli: --maker-host needs a value (see lumvar-cli --help)\n");
+
+    RawServer emptyPage(replyWith(""));
+    const Outcome secret = runCli({"search", "x", "--aria2-secret", "hunter2", "--base", emptyPage.url("/s?k=")});
+    EXPECT_EQ(secret.status, 1);
+    EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
+    EXPECT_NE(secret.err.find("--aria2-secret is not taken from the command line"), std::string::npos) << secret.err;
+
+    const Outcome help = runCli({"-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--site-host HOST[:PORT]"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -278,13 +278,15 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     server.serve("/settings-1mb", megabyte);
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-empty"))), defaultSearchBaseUrl());
+    const std::string fallback = "http://site.example/search.asp?keyword=";
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-empty")), fallback), fallback);
+    // The settings file is a small file: cut at its 8 KiB cap.
     const Reply capped = net::fetchFile(server.url("/settings-1mb"));
     EXPECT_FALSE(capped.bodyComplete);
-    EXPECT_EQ(searchBaseFromSettings(capped.body), megabyte.substr(0, 8 * 1024));
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-crlf"))),
+    EXPECT_EQ(searchBaseFromSettings(capped.body, fallback), megabyte.substr(0, 8 * 1024));
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-crlf")), fallback),
               "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-nul"))), defaultSearchBaseUrl());
+    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(server.url("/settings-nul")), fallback), fallback);
 
     struct Version {
         const char* name;

@@ -205,7 +205,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
         sharedState().searchBaseUrl.set("stale");
         std::atomic<bool> done{false};
         ops::startWorker([&, url = server.url(path)] {
-            loadRemoteSettings(url);
+            loadRemoteSettings(url, "http://site.example/search.asp?keyword=");
             done = true;
         });
         EXPECT_TRUE(testing::waitFor([&] { return done.load(); }, 5000));
@@ -213,7 +213,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     };
 
     Heartbeat heartbeat;
-    EXPECT_EQ(load("/settings-empty"), defaultSearchBaseUrl());
+    EXPECT_EQ(load("/settings-empty"), "http://site.example/search.asp?keyword=");
     // The settings file is a small file: cut at its 8 KiB cap.
     EXPECT_TRUE(load("/settings-1mb") == megabyte.substr(0, 8 * 1024));
     // An address that long is refused before anything is sent.

@@ -3,12 +3,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings.h"
+
 namespace lumvar::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: lumvar-cli search KEYWORD [--base URL] [--json]\n"
-    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only]\n"
+constexpr std::string_view kUsage =
+    "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -25,11 +27,12 @@ constexpr const char* kUsage =
     "                 a site-relative ADDRESS is resolved against its host\n"
     "  --json         print one JSON document instead of tab-separated rows\n"
     "  --links-only   links: print only the links, one per line\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
     "Output is UTF-8. Exit status: 0 results printed, 1 nothing found,\n"
-    "2 usage error or no reply from the server.\n";
+    "2 usage error or no reply from the server.\n"
+    "\n";
 
 struct Scan {
     CliOptions options;
@@ -37,6 +40,33 @@ struct Scan {
     bool help = false;
     bool version = false;
 };
+
+bool takesValue(std::string_view name) {
+    if (name == "--base") return true;
+    if (!name.starts_with("--")) return false;
+    name.remove_prefix(2);
+    if (name == kConfigOption || name == kSecretFileOption) return true;
+    for (const SettingKey& key : settingKeys()) {
+        if (key.name == name) return true;
+    }
+    return false;
+}
+
+// A settings key's value is kept as given; loadSettings checks it.
+void storeValue(CliOptions& options, std::string_view name, std::string_view value) {
+    if (name == "--base") {
+        options.base = std::string(value);
+        return;
+    }
+    name.remove_prefix(2);
+    if (name == kConfigOption) {
+        options.settings.configFile = std::string(value);
+    } else if (name == kSecretFileOption) {
+        options.settings.aria2SecretFile = std::string(value);
+    } else {
+        options.settings.values.emplace_back(name, value);
+    }
+}
 
 // Handles one option; `next` is the argument after it, taken when the option
 // needs a value and was not given one with '='. Gives "" or the error.
@@ -47,19 +77,19 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
         name = arg.substr(0, eq);
         value = arg.substr(eq + 1);
     }
-    if (name == "--base") {
+    if (takesValue(name)) {
         if (!value && next != nullptr) {
             value = next;
             usedNext = true;
         }
-        if (!value || value->empty()) return "--base needs a value";
-        scan.options.base = std::string(*value);
+        if (!value || value->empty()) return std::string(name) + " needs a value";
+        storeValue(scan.options, name, *value);
         return {};
     }
     bool* flag = nullptr;
     if (name == "--json") flag = &scan.options.json;
     if (name == "--links-only") flag = &scan.options.linksOnly;
-    if (name == "--help") flag = &scan.help;
+    if (name == "--help" || name == "-h") flag = &scan.help;
     if (name == "--version") flag = &scan.version;
     if (flag == nullptr) return "unknown option " + std::string(name);
     if (value) return std::string(name) + " takes no value";
@@ -69,7 +99,7 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
 
 }  // namespace
 
-const char* usageText() { return kUsage; }
+std::string usageText() { return std::string(kUsage) + settingsHelpText(); }
 
 std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv) {
     Scan scan;

@@ -1,8 +1,13 @@
 // lumvar-cli's command line: what to do, and on what.
 //
-//   lumvar-cli search KEYWORD [--base URL] [--json]
-//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only]
-//   lumvar-cli --help | --version
+//   lumvar-cli search KEYWORD [--base URL] [--json] [settings]
+//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only] [settings]
+//   lumvar-cli -h | --help | --version
+//
+// The settings options are those of the window program (app/settings.h):
+// every key of the settings file as `--KEY VALUE`, `--config FILE` and
+// `--aria2-secret-file FILE`. They are collected unchecked; loadSettings
+// checks them.
 //
 // Options may stand before or after the word they go with; "--base=URL" and
 // "--base URL" are the same; after "--" every argument is a word, so a keyword
@@ -15,6 +20,8 @@
 #include <string>
 #include <variant>
 
+#include "app/settings.h"
+
 namespace lumvar::cli {
 
 enum class Command { Search, Links, Help, Version };
@@ -25,6 +32,7 @@ struct CliOptions {
     std::optional<std::string> base;  // --base: the search address prefix
     bool json = false;
     bool linksOnly = false;
+    CommandLineSettings settings;
 };
 
 struct UsageError {
@@ -34,6 +42,6 @@ struct UsageError {
 [[nodiscard]] std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv);
 
 // The --help text, ending with a line feed.
-[[nodiscard]] const char* usageText();
+[[nodiscard]] std::string usageText();
 
 }  // namespace lumvar::cli

@@ -3,11 +3,13 @@
 // command line and cli_output.h for what is printed.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "app/settings.h"
 #include "app/startup_rules.h"
 #include "links/detail_rules.h"
 #include "net/http_request.h"
@@ -60,15 +62,16 @@ std::optional<Bytes> request(std::string_view address, net::Method method) {
 
 // --base when given; otherwise the maker's settings file, with the built-in
 // default when it cannot be read, as at the window's start.
-std::string searchBase(const cli::CliOptions& options) {
+std::string searchBase(const cli::CliOptions& options, const Settings& settings) {
     if (options.base) return utf8ToGbk(*options.base);
-    return searchBaseFromSettings(fetchUrlBytes(settingsFileUrl()));
+    const StartupAddresses addresses = startupAddresses(settings);
+    return searchBaseFromSettings(fetchUrlBytes(addresses.settingsUrl), addresses.defaultSearchBase);
 }
 
-int runSearch(const cli::CliOptions& options) {
+int runSearch(const cli::CliOptions& options, const Settings& settings) {
     // The window's request: the keyword's GBK bytes, percent-encoded, posted.
     const std::string keyword = urlEncode(utf8ToGbk(options.word), true, false);
-    const std::string address = concatText(searchBase(options), keyword);
+    const std::string address = concatText(searchBase(options, settings), keyword);
     const std::optional<Bytes> reply = request(address, net::Method::Post);
     if (!reply) return kExitFailure;
 
@@ -77,10 +80,10 @@ int runSearch(const cli::CliOptions& options) {
     return finish(out, !page.rows.empty(), "nothing found");
 }
 
-int runLinks(const cli::CliOptions& options) {
+int runLinks(const cli::CliOptions& options, const Settings& settings) {
     std::string address = utf8ToGbk(options.word);
     // Only a site-relative address needs the search page's host.
-    if (address.starts_with('/')) address = resolveSiteRelative(address, searchBase(options));
+    if (address.starts_with('/')) address = resolveSiteRelative(address, searchBase(options, settings));
     const std::optional<Bytes> reply = request(address, net::Method::Get);
     if (!reply) return kExitFailure;
 
@@ -105,15 +108,19 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     const cli::CliOptions& options = std::get<cli::CliOptions>(parsed);
+    const auto settings = [&options] {
+        return loadSettings(options.settings, [](const char* name) { return std::getenv(name); },
+                            [](const std::string& message) { printError(message); });
+    };
     switch (options.command) {
     case cli::Command::Help:
         return finish(cli::usageText(), true, {});
     case cli::Command::Version:
         return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
     case cli::Command::Search:
-        return runSearch(options);
+        return runSearch(options, settings());
     case cli::Command::Links:
-        return runLinks(options);
+        return runLinks(options, settings());
     }
     return kExitFailure;
 }
