@@ -338,20 +338,25 @@ TEST(DemoSiteTest, SearchDelayHoldsTheAnswerBack) {
     EXPECT_EQ(scrapeResultRows(reply.body).size(), 3u);
 }
 
-// Shutting down answers a search that waits out its delay instead of sitting
-// through it (the test's time-out catches a hang).
+// Shutting down ends a search that waits out its delay instead of sitting
+// through it: the site is gone, and the client has its answer (or its closed
+// connection), long before the ten-minute delay or the client's own 10 s
+// read time-out could end the wait.
 TEST(DemoSiteTest, DestroyingTheSiteCutsASearchDelayShort) {
     DemoSiteOptions options;
     options.searchDelayMs = 600'000;
     std::thread client;
+    std::chrono::steady_clock::time_point destroying;
     {
         const DemoSite site(options);
         client = std::thread([port = site.makerPort()] {
             fetch(port, "/search.asp?keyword=night", true);
         });
         while (site.searchCount() == 0) std::this_thread::sleep_for(5ms);
+        destroying = std::chrono::steady_clock::now();
     }
     client.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroying, 5s);
 }
 
 TEST(DemoSiteTest, TakenPortIsReportedAndFreePortsDiffer) {
