@@ -1,6 +1,8 @@
-// The search page scrape on any page: the one-pass field walk and the copying
-// and copy-free forms against the rules written out with the extraction
-// models (region, chunks at every "</ol>", each field at its first markers).
+// The search page scrape on any page: the one-pass field walk over the
+// scrape's one copy of the regions against the rules written out with the
+// extraction models (region, chunks at every "</ol>", each field at its first
+// markers).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -19,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(scraped.found == found);
     std::vector<std::string> regions;
     if (found) regions = modelExtractAll(page, gbk::kUpdateTimeMarker, "<div id=\"xinxii\">", false, 0, 0);
-    LUMVAR_FUZZ_CHECK(scraped.regions == regions);
+    LUMVAR_FUZZ_CHECK(std::equal(scraped.regions.begin(), scraped.regions.end(), regions.begin(), regions.end()));
     std::vector<std::string> chunks;
     if (!regions.empty()) chunks = modelSplit(regions.front(), "</ol>", std::nullopt);
-    LUMVAR_FUZZ_CHECK(scraped.chunks == chunks);
+    LUMVAR_FUZZ_CHECK(std::equal(scraped.chunks.begin(), scraped.chunks.end(), chunks.begin(), chunks.end()));
     LUMVAR_FUZZ_CHECK(scraped.rows.size() == (chunks.empty() ? 0 : chunks.size() - 1));
     for (std::size_t i = 0; i < scraped.rows.size(); ++i) {
         const std::string& chunk = chunks[i];
@@ -36,16 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMVAR_FUZZ_CHECK(scrapeSearchEntry(chunk) == row);
     }
 
-    const SearchPageView view = scanSearchPage(page);
-    LUMVAR_FUZZ_CHECK(view.found == scraped.found);
-    LUMVAR_FUZZ_CHECK(view.regions.size() == scraped.regions.size() && view.chunks.size() == scraped.chunks.size() &&
-                      view.rows.size() == scraped.rows.size());
-    for (std::size_t i = 0; i < view.rows.size(); ++i) {
-        const SearchRowView& v = view.rows[i];
-        const SearchRow& r = scraped.rows[i];
-        LUMVAR_FUZZ_CHECK(v.name == r.name && v.type == r.type && v.resource == r.resource &&
-                          v.time == r.time && v.detail == r.detail);
-    }
     // A chunk on its own, as a double-click reads it, gives the same fields.
     if (!chunks.empty()) {
         const std::string& last = chunks.back();

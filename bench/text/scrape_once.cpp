@@ -1,7 +1,7 @@
 // Runs one scrape of one generated page, for instruction counts under
 // callgrind, counting only inside the one function that scrapes:
 //   valgrind --tool=callgrind --toggle-collect='*Once*' lumvar_scrape_once WHICH KIB
-// WHICH is scrapeDetail, scanDetail, scrapeSearch or scanSearch. Prints the
+// WHICH is scrapeDetail, scanDetail or scrapeSearch. Prints the
 // page size in bytes, to divide the count by.
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +25,12 @@ using namespace lumvar;
 [[gnu::noinline]] std::size_t scrapeSearchOnce(const std::string& page) {
     return scrapeSearchPage(page).rows.size();
 }
-[[gnu::noinline]] std::size_t scanSearchOnce(const std::string& page) {
-    return scanSearchPage(page).rows.size();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s scrapeDetail|scanDetail|scrapeSearch|scanSearch KIB\n",
+        std::fprintf(stderr, "usage: %s scrapeDetail|scanDetail|scrapeSearch KIB\n",
                      argv[0]);
         return 2;
     }
@@ -44,7 +41,7 @@ int main(int argc, char** argv) {
         detail ? bench::makeDetailPage(bytes).html : bench::makeSearchPage(bytes).html;
     // The rules prepare their markers on first use; do that outside the count.
     (void)scanDetailPage({});
-    (void)scanSearchPage({});
+    (void)scrapeSearchPage({});
     std::size_t result = 0;
     if (which == "scrapeDetail") {
         result = scrapeDetailOnce(page);
@@ -52,8 +49,6 @@ int main(int argc, char** argv) {
         result = scanDetailOnce(page);
     } else if (which == "scrapeSearch") {
         result = scrapeSearchOnce(page);
-    } else if (which == "scanSearch") {
-        result = scanSearchOnce(page);
     } else {
         std::fprintf(stderr, "unknown scrape: %s\n", argv[1]);
         return 2;

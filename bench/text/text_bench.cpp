@@ -201,19 +201,6 @@ void BM_ScanDetailPage(benchmark::State& state) {
                             static_cast<std::int64_t>(html.size()));
 }
 
-void BM_ScanSearchPage(benchmark::State& state) {
-    const std::string& html = searchPageOf(state.range(0)).html;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const SearchPageView result = scanSearchPage(html);
-        rows = result.rows.size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
 // memmem counting the entry end over the same search page, for the ratio.
 void BM_MemmemEntryEnd(benchmark::State& state) {
     const std::string& html = searchPageOf(state.range(0)).html;
@@ -240,7 +227,6 @@ BENCHMARK(BM_ScrapeDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_MemmemEntryEnd)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrapeSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumvar::bench
