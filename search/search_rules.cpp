@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "search/result_scan.h"
+#include "search/site_markup.h"
 #include "text/extract.h"
-#include "text/gbk_literals.h"
 
 namespace lumvar {
 
@@ -12,13 +12,14 @@ namespace {
 
 // The region's markers, prepared once; immutable, so shared by threads.
 const MarkerPair& regionMarkers() {
-    static const MarkerPair prepared{gbk::kUpdateTimeMarker, "<div id=\"xinxii\">", true};
+    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end, true};
     return prepared;
 }
 
 // The detail address alone: letter case significant, from the chunk's start.
 const MarkerPair& detailMarkers() {
-    static const MarkerPair prepared{"<a href=\"", "/\">", false};
+    static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
+                                     markup::kSearchFields[markup::kDetail].end, false};
     return prepared;
 }
 
@@ -37,12 +38,12 @@ FirstRegion findRegions(std::string_view page, TextViews& regions) {
     FirstRegion first;
     // The start marker has no letters: the letter-blind collection finds it
     // exactly where the letter-exact search does.
-    const int at = findText(page, gbk::kUpdateTimeMarker);
+    const int at = findText(page, markup::kUpdateTime);
     first.found = at != -1;
     if (!first.found) {
         return first;
     }
-    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + gbk::kUpdateTimeMarker.size();
+    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
     if (contentAt >= page.size()) {
         return first;
     }
@@ -64,8 +65,9 @@ FirstRegion findRegions(std::string_view page, TextViews& regions) {
 }
 
 SearchRow rowOf(std::string_view region, const detail::results::EntryFields& fields) {
-    return SearchRow{fields.field(region, 0), fields.field(region, 1), fields.field(region, 2),
-                     fields.field(region, 3), fields.field(region, 4)};
+    return SearchRow{fields.field(region, markup::kName), fields.field(region, markup::kType),
+                     fields.field(region, markup::kResource), fields.field(region, markup::kTime),
+                     fields.field(region, markup::kDetail)};
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // their fields stand in the film site's search reply. Pure functions of the
 // page text, no Qt, shared by the window, the command line and the benchmarks.
 //
-// The page is GBK bytes (a reply body up to its first NUL byte). The region is
-// the text between the first "更新时间" and the next "<div id="xinxii">", found
-// regardless of ASCII letter case and trimmed; every entry in it ends with
-// "</ol>", and the text after the last "</ol>" is no entry. A field is the
-// bytes between the first occurrence of its start marker and the next end
+// The page is GBK bytes (a reply body up to its first NUL byte). The rules and
+// their markers are written out in search/site_markup.h: in short, the region
+// is the text between the first "更新时间" and the next "<div id="xinxii">",
+// found regardless of ASCII letter case and trimmed; every entry in it ends
+// with "</ol>", and the text after the last "</ol>" is no entry. A field is
+// the bytes between the first occurrence of its start marker and the next end
 // marker after it, untrimmed and undecoded; a missing marker gives "".
 #pragma once
 

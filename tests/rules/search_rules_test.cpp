@@ -326,21 +326,13 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
             EXPECT_EQ(got.entryEnds, expectedExtent.entryEnds);
         };
         const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
-        checkExtent(measurePlain(bytes, region.size()));
-#if defined(__SSE2__)
-        checkExtent(measureSse2(bytes, region.size()));
-#endif
-#if LUMVAR_RESULT_SCAN_AVX2
-        if (__builtin_cpu_supports("avx2")) {
+        checkExtent(measureWith<simd::Byte>(bytes, region.size()));
+        checkExtent(measureWith<simd::Lanes<16>>(bytes, region.size()));
+        check([](auto& walk) { walkWith<simd::Byte>(walk); });
+        check([](auto& walk) { walkWith<simd::Lanes<16>>(walk); });
+#if LUMVAR_HAVE_AVX2
+        if (simd::haveAvx2()) {
             checkExtent(measureAvx2(bytes, region.size()));
-        }
-#endif
-        check([](auto& walk) { walkPlain(walk); });
-#if defined(__SSE2__)
-        check([](auto& walk) { walkSse2(walk); });
-#endif
-#if LUMVAR_RESULT_SCAN_AVX2
-        if (__builtin_cpu_supports("avx2")) {
             check([](auto& walk) { walkAvx2(walk); });
         }
 #endif
