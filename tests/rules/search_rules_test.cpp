@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/result_scan.h"
+#include "search/site_markup.h"
 #include "text/extract.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
@@ -169,8 +170,8 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
     }
 }
 
-// The page rules spelled out with the text core's operations, one search per
-// field, as the window's steps name them. Rows are views into `chunks`.
+// The rules of search/site_markup.h spelled out with the text core's
+// operations, one search per field. Rows are views into `chunks`.
 struct ReferencePage {
     bool found = false;
     TextList regions;
@@ -179,23 +180,24 @@ struct ReferencePage {
 };
 
 ReferencePage referenceScrape(std::string_view page) {
+    using namespace markup;
     ReferencePage result;
     result.found = findText(page, kUpdateTime) != -1;
     if (!result.found) {
         return result;
     }
-    extractAllBetween(page, kUpdateTime, kRegionEnd, result.regions);
+    extractAllBetween(page, kResultRegion.start, kResultRegion.end, result.regions);
     if (result.regions.empty()) {
         return result;
     }
-    result.chunks = splitText(result.regions.front(), "</ol>");
+    result.chunks = splitText(result.regions.front(), kEntryEnd);
     for (std::size_t i = 0; i + 1 < result.chunks.size(); ++i) {
-        const std::string& chunk = result.chunks[i];
-        result.rows.push_back(SearchRow{extractBetween(chunk, "/\">", "</a>"),
-                                        extractBetween(chunk, "<b>", "</b>"),
-                                        extractBetween(chunk, "<span>", "</span>"),
-                                        extractBetween(chunk, "<strong>", "</strong>"),
-                                        extractBetween(chunk, "<a href=\"", "/\">")});
+        std::string_view fields[kSearchFieldCount];
+        for (int k = 0; k < kSearchFieldCount; ++k) {
+            fields[k] = extractBetween(result.chunks[i], kSearchFields[k].start, kSearchFields[k].end);
+        }
+        result.rows.push_back(SearchRow{fields[kName], fields[kType], fields[kResource],
+                                        fields[kTime], fields[kDetail]});
     }
     return result;
 }
