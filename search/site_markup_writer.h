@@ -73,9 +73,13 @@ inline void writeBlockStart(std::string& out) {
     out += ">\n";
 }
 
-//   <li><a href="ADDRESS" title="TITLE" target="_blank">TITLE</a></li>
-inline void writeLink(std::string& out, std::string_view address, std::string_view title) {
-    out += "<li><a ";
+//   <li>LEAD<a href="ADDRESS" title="TITLE" target="_blank">TITLE</a></li>
+// where LEAD is markup before the anchor (a check box on some sites), or none.
+inline void writeLink(std::string& out, std::string_view address, std::string_view title,
+                      std::string_view lead = {}) {
+    out += "<li>";
+    out += lead;
+    out += "<a ";
     out += kLinkAddress.start;
     out += address;
     static_assert(kLinkAddress.end == std::string_view("\" title"));

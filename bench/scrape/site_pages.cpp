@@ -357,7 +357,9 @@ std::vector<ExpectedLink> filmSection(PageWriter& writer, int sectionNumber) {
     std::vector<ExpectedLink> links;
     for (int i = 1; i <= episodes; ++i) {
         ExpectedLink entry = downloadLink(writer, film, i, episodes);
-        markup::writeLink(out, entry.link, entry.title);
+        markup::writeLink(out, entry.link, entry.title,
+                          "<input type=\"checkbox\" name=\"down_url_list_" + std::to_string(i) +
+                              "\" class=\"down_url\" checked=\"checked\" />");
         links.push_back(std::move(entry));
     }
     markup::writeBlockEnd(out, "\"downurl\", " + std::to_string(episodes));
