@@ -6,10 +6,10 @@
 // a character exactly when the run of bytes >= 0x80 just before it, counted
 // back to a byte below 0x80 or to the origin, has odd length (the carry rule
 // for characters escaped by runs of backslashes). Both readings of that rule
-// work on 64-byte masks of the high bytes, made by one loop (highBits):
+// work on masks of the high bytes made with the same lanes (text/simd.h):
 // forward, block after block with a carry (secondHalves), for a walk that
-// needs every position; backward from one candidate (isCharStart), for a
-// search whose candidates are few.
+// needs every position; backward from one candidate a vector at a time
+// (isCharStart), for a search whose candidates are few.
 #pragma once
 
 #include <cstddef>
@@ -43,22 +43,25 @@ template <typename L>
 
 // Whether `pos` is a character start, given that `known` <= `pos` is one.
 // Moves `known` forward to `pos` (a start) or `pos - 1` (then that is one).
-// Long runs of Chinese text are measured a block at a time.
+// Runs of Chinese text are measured a vector of lanes at a time.
 [[nodiscard]] inline bool isCharStart(const unsigned char* text, std::size_t pos,
                                       std::size_t& known) noexcept {
     if (pos == known || text[pos - 1] < 0x80) {
         known = pos;
         return true;
     }
+    using L = simd::BaseLanes;
+    constexpr std::size_t kWidth = L::kWidth;
+    constexpr std::uint64_t kAll = kWidth >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kWidth) - 1;
     std::size_t q = pos;
-    while (q - known >= 64) {
-        const std::uint64_t high = highBits<simd::BaseLanes>(text + q - 64);
-        if (high != ~std::uint64_t{0}) {
+    while (q - known >= kWidth) {
+        const std::uint64_t high = L::mask(L::load(text + q - kWidth));
+        if (high != kAll) {
             // Stop just after the last byte below 0x80.
-            q -= static_cast<std::size_t>(__builtin_clzll(~high));
+            q = q - kWidth + static_cast<std::size_t>(64 - __builtin_clzll(~high & kAll));
             break;
         }
-        q -= 64;
+        q -= kWidth;
     }
     while (q > known && text[q - 1] >= 0x80) {
         --q;

@@ -24,6 +24,7 @@
 #endif
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #define LUMVAR_HAVE_AVX2 1
 #define LUMVAR_AVX2 __attribute__((target("avx2")))
 #else
@@ -49,26 +50,42 @@ struct Lanes {
     [[gnu::always_inline]] static V splat(unsigned char byte) { return V{} + byte; }
     // Lanes of 0xFF or 0.
     [[gnu::always_inline]] static V eq(V a, V b) { return (V)(a == b); }
-    // With SSE2 the mask is taken 16 lanes at a time: a wider instruction
-    // would have to be named in a function built for AVX2, and the loops are
-    // shared with the SSE2 build.
-    [[gnu::always_inline]] static std::uint64_t mask(V v) {
-        std::uint64_t bits = 0;
-#if defined(__SSE2__)
-        for (std::size_t at = 0; at < W; at += 16) {
-            __m128i part;
-            std::memcpy(&part, reinterpret_cast<const unsigned char*>(&v) + at, 16);
-            bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(part)))
-                    << at;
-        }
-#else
-        for (std::size_t k = 0; k < W; ++k) {
-            bits |= static_cast<std::uint64_t>(v[k] >> 7) << k;
-        }
-#endif
-        return bits;
-    }
+    [[gnu::always_inline]] static std::uint64_t mask(V v);
 };
+
+#if LUMVAR_HAVE_AVX2
+// The mask of 32 lanes in one instruction. Not forced inline: a loop built
+// for the baseline may name it (its vector passes by reference, which both
+// builds agree on), and once the loop is inlined into a LUMVAR_AVX2 function
+// the compiler inlines this too.
+LUMVAR_AVX2 inline std::uint64_t movemask32(const __m256i& v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+#endif
+
+template <std::size_t W>
+inline std::uint64_t Lanes<W>::mask(V v) {
+#if LUMVAR_HAVE_AVX2
+    if constexpr (W == 32) {
+        __m256i wide;
+        std::memcpy(&wide, &v, W);
+        return movemask32(wide);
+    }
+#endif
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    for (std::size_t at = 0; at < W; at += 16) {
+        __m128i part;
+        std::memcpy(&part, reinterpret_cast<const unsigned char*>(&v) + at, 16);
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(part))) << at;
+    }
+#else
+    for (std::size_t k = 0; k < W; ++k) {
+        bits |= static_cast<std::uint64_t>(v[k] >> 7) << k;
+    }
+#endif
+    return bits;
+}
 
 // One lane: a byte, with `eq` giving 0xFF or 0.
 struct Byte {
