@@ -20,26 +20,14 @@ constexpr unsigned char kFoldBit = 0x20;
     return static_cast<unsigned char>(ascii::toLower(static_cast<char>(byte)));
 }
 
-// The candidate filter: (byte | mask) == value at the needle's first and last
-// offsets. Candidates are positions 0..lastCandidate.
-struct Filter {
-    unsigned char first;
-    unsigned char firstMask;
-    unsigned char last;
-    unsigned char lastMask;
-    const unsigned char (*splats)[32];  // first, firstMask, last, lastMask
-
-    [[nodiscard]] bool passes(const unsigned char* text, std::size_t pos,
-                              std::size_t tailOffset) const {
-        return (text[pos] | firstMask) == first && (text[pos + tailOffset] | lastMask) == last;
-    }
-};
-
+// The candidates of a scan, positions 0..lastCandidate, pass the filter:
+// (byte | mask) == value at the needle's first and last offsets, the four
+// bytes repeated across a vector in `splats` (first, its mask, last, its mask).
 struct Window {
     const unsigned char* text;
     std::size_t lastCandidate;
     std::size_t tailOffset;  // needle length - 1
-    Filter filter;
+    const unsigned char (*splats)[32];
 };
 
 // The block loop tests kWidth candidates at once and leaves `i` at the first
@@ -49,10 +37,10 @@ template <typename L, typename Accept>
 [[gnu::always_inline]] inline std::size_t scanBlocks(const Window& w, std::size_t& i,
                                                      const Accept& accept) {
     constexpr std::size_t kWidth = L::kWidth;
-    const auto first = L::load(w.filter.splats[0]);
-    const auto firstMask = L::load(w.filter.splats[1]);
-    const auto last = L::load(w.filter.splats[2]);
-    const auto lastMask = L::load(w.filter.splats[3]);
+    const auto first = L::load(w.splats[0]);
+    const auto firstMask = L::load(w.splats[1]);
+    const auto last = L::load(w.splats[2]);
+    const auto lastMask = L::load(w.splats[3]);
     // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
     const unsigned char* const text = w.text;
     const std::size_t tailOffset = w.tailOffset;
@@ -77,9 +65,7 @@ template <typename L, typename Accept>
     return kNoMatch;
 }
 
-#if defined(__SSE2__)
 constexpr std::size_t kInlineSpan = 64;
-#endif
 
 #if LUMVAR_HAVE_AVX2
 template <typename Accept>
@@ -184,12 +170,10 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
         return kNoMatch;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-    const Window window{text, size - length, length - 1,
-                        Filter{m_first, m_firstMask, m_last, m_lastMask, m_splats}};
+    const Window window{text, size - length, length - 1, m_splats};
     const auto accept = [&](std::size_t pos) { return confirm(text, size, pos, known); };
     std::size_t i = from;
 
-#if defined(__SSE2__)
     // Most searches end close to where they start (a field's end marker, the
     // next anchor), so the first blocks are tested here, before the wide
     // loop's call and set-up are paid for.
@@ -201,7 +185,6 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
             return hit;
         }
     }
-#endif
 #if LUMVAR_HAVE_AVX2
     if (simd::haveAvx2()) {
         if (const std::size_t hit = scanAvx2(window, i, accept); hit != kNoMatch) {
@@ -209,34 +192,12 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
         }
     }
 #endif
-#if defined(__SSE2__)
     if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(window, i, accept);
         hit != kNoMatch) {
         return hit;
     }
-#else
-    if (m_firstMask == 0) {
-        while (i <= window.lastCandidate) {
-            const void* hit = std::memchr(text + i, m_first, window.lastCandidate - i + 1);
-            if (hit == nullptr) {
-                return kNoMatch;
-            }
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
-            if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
-                return i;
-            }
-            ++i;
-        }
-        return kNoMatch;
-    }
-#endif
-
-    for (; i <= window.lastCandidate; ++i) {
-        if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
-            return i;
-        }
-    }
-    return kNoMatch;
+    // The last candidates, fewer than a vector holds, one lane at a time.
+    return scanBlocks<simd::Byte>(window, i, accept);
 }
 
 }  // namespace lumvar::detail
