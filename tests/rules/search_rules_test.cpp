@@ -11,6 +11,7 @@
 
 #include "search/result_scan.h"
 #include "search/site_markup.h"
+#include "search/site_markup_writer.h"
 #include "text/extract.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
@@ -29,11 +30,13 @@ const std::string kUpdateTime(gbk::kUpdateTimeMarker);
 TextList owned(const TextViews& views) { return TextList(views.begin(), views.end()); }
 const std::string kRegionEnd = "<div id=\"xinxii\">";
 
-// One result entry as the site writes it, without its "</ol>".
+// One result entry as the markup writer writes it, without its entry end
+// and line break.
 std::string entry(const std::string& path, const std::string& name, const std::string& type,
                   const std::string& resource, const std::string& time) {
-    return "<li><a href=\"" + path + "/\">" + name + "</a><b>" + type + "</b><span>" + resource +
-           "</span><strong>" + time + "</strong>";
+    std::string out;
+    markup::writeEntry(out, {path, name, type, resource, time});
+    return out.substr(0, out.size() - markup::kEntryEnd.size() - 1);
 }
 
 std::string pageAround(const std::string& region) {
