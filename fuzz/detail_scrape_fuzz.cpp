@@ -6,6 +6,7 @@
 
 #include "fuzz/models.h"
 #include "links/detail_rules.h"
+#include "search/site_markup.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;
@@ -15,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<DownloadBlock> blocks = scrapeDetailPage(page);
 
     const std::vector<std::string> expected =
-        modelExtractAll(page, "<ul class=\"downurl\"", "<script>echoDown", false, 0, 0);
+        modelExtractAll(page, markup::kDownloadBlock.start, markup::kDownloadBlock.end, false, 0, 0);
     LUMVAR_FUZZ_CHECK(blocks.size() == expected.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::vector<std::string> titles = modelExtractAll(expected[i], "title=\"", "\" target", false, 0, 0);
-        const std::vector<std::string> links = modelExtractAll(expected[i], "href=\"", "\" title", false, 0, 0);
+        const std::vector<std::string> titles = modelExtractAll(expected[i], markup::kLinkTitle.start, markup::kLinkTitle.end, false, 0, 0);
+        const std::vector<std::string> links = modelExtractAll(expected[i], markup::kLinkAddress.start, markup::kLinkAddress.end, false, 0, 0);
         const std::size_t pairs = std::min(titles.size(), links.size());
         LUMVAR_FUZZ_CHECK(blocks[i].links.size() == pairs);
         for (std::size_t j = 0; j < pairs; ++j) {

@@ -52,7 +52,7 @@ inline int modelFind(std::string_view text, std::string_view what, int start, bo
 inline int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end,
                             bool fold) {
     std::size_t window = text.size();
-    if (end) window = std::min<std::size_t>(static_cast<std::size_t>(std::max(*end - 1, 0)), window);
+    if (end) window = *end > 1 ? std::min<std::size_t>(static_cast<std::size_t>(*end) - 1, window) : 0;
     const std::string_view searched = text.substr(0, window);
     if (searched.empty()) return -1;
     if (what.empty()) return 1;

@@ -1,56 +1,50 @@
-// The search page scrape on any page: the one-pass field walk and the copying
-// and copy-free forms against the rules written out with the extraction
-// models (region, chunks at every "</ol>", each field at its first markers).
+// The search page scrape on any page: the one-pass field walk over the
+// scrape's one copy of the regions against the rules of search/site_markup.h
+// written out with the extraction models (region, chunks at every entry end,
+// each field at its first markers).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/models.h"
 #include "search/search_rules.h"
-#include "text/gbk_literals.h"
+#include "search/site_markup.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;
+using namespace lumvar::markup;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page(reinterpret_cast<const char*>(data), size);
     const SearchPage scraped = scrapeSearchPage(page);
 
-    const bool found = modelFind(page, gbk::kUpdateTimeMarker, 1, false) != -1;
+    const bool found = modelFind(page, kUpdateTime, 1, false) != -1;
     LUMVAR_FUZZ_CHECK(scraped.found == found);
     std::vector<std::string> regions;
-    if (found) regions = modelExtractAll(page, gbk::kUpdateTimeMarker, "<div id=\"xinxii\">", false, 0, 0);
-    LUMVAR_FUZZ_CHECK(scraped.regions == regions);
+    if (found) regions = modelExtractAll(page, kResultRegion.start, kResultRegion.end, false, 0, 0);
+    LUMVAR_FUZZ_CHECK(std::equal(scraped.regions.begin(), scraped.regions.end(), regions.begin(), regions.end()));
     std::vector<std::string> chunks;
-    if (!regions.empty()) chunks = modelSplit(regions.front(), "</ol>", std::nullopt);
-    LUMVAR_FUZZ_CHECK(scraped.chunks == chunks);
+    if (!regions.empty()) chunks = modelSplit(regions.front(), kEntryEnd, std::nullopt);
+    LUMVAR_FUZZ_CHECK(std::equal(scraped.chunks.begin(), scraped.chunks.end(), chunks.begin(), chunks.end()));
     LUMVAR_FUZZ_CHECK(scraped.rows.size() == (chunks.empty() ? 0 : chunks.size() - 1));
     for (std::size_t i = 0; i < scraped.rows.size(); ++i) {
         const std::string& chunk = chunks[i];
         const SearchRow& row = scraped.rows[i];
-        LUMVAR_FUZZ_CHECK(row.name == modelExtractFirst(chunk, "/\">", "</a>", 1, false));
-        LUMVAR_FUZZ_CHECK(row.type == modelExtractFirst(chunk, "<b>", "</b>", 1, false));
-        LUMVAR_FUZZ_CHECK(row.resource == modelExtractFirst(chunk, "<span>", "</span>", 1, false));
-        LUMVAR_FUZZ_CHECK(row.time == modelExtractFirst(chunk, "<strong>", "</strong>", 1, false));
-        LUMVAR_FUZZ_CHECK(row.detail == modelExtractFirst(chunk, "<a href=\"", "/\">", 1, false));
+        const std::string_view fields[] = {row.name, row.type, row.resource, row.time, row.detail};
+        for (int k = 0; k < kSearchFieldCount; ++k) {
+            LUMVAR_FUZZ_CHECK(fields[k] == modelExtractFirst(chunk, kSearchFields[k].start,
+                                                             kSearchFields[k].end, 1, false));
+        }
         LUMVAR_FUZZ_CHECK(std::string(detailAddressOf(chunk)) == row.detail);
         LUMVAR_FUZZ_CHECK(scrapeSearchEntry(chunk) == row);
     }
 
-    const SearchPageView view = scanSearchPage(page);
-    LUMVAR_FUZZ_CHECK(view.found == scraped.found);
-    LUMVAR_FUZZ_CHECK(view.regions.size() == scraped.regions.size() && view.chunks.size() == scraped.chunks.size() &&
-                      view.rows.size() == scraped.rows.size());
-    for (std::size_t i = 0; i < view.rows.size(); ++i) {
-        const SearchRowView& v = view.rows[i];
-        const SearchRow& r = scraped.rows[i];
-        LUMVAR_FUZZ_CHECK(v.name == r.name && v.type == r.type && v.resource == r.resource &&
-                          v.time == r.time && v.detail == r.detail);
-    }
     // A chunk on its own, as a double-click reads it, gives the same fields.
     if (!chunks.empty()) {
         const std::string& last = chunks.back();
         LUMVAR_FUZZ_CHECK(std::string(detailAddressOf(last)) ==
-                          modelExtractFirst(last, "<a href=\"", "/\">", 1, false));
+                          modelExtractFirst(last, kSearchFields[kDetail].start,
+                                            kSearchFields[kDetail].end, 1, false));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/site_markup.h"
 #include "text/extract.h"
 
 namespace lumvar {
@@ -11,9 +12,9 @@ namespace {
 // The detail page's markers, prepared once; immutable, so shared by threads.
 // Every one is found regardless of ASCII letter case.
 struct DetailMarkers {
-    MarkerPair block{"<ul class=\"downurl\"", "<script>echoDown", true};
-    MarkerPair title{"title=\"", "\" target", true};
-    MarkerPair link{"href=\"", "\" title", true};
+    MarkerPair block{markup::kDownloadBlock.start, markup::kDownloadBlock.end, true};
+    MarkerPair title{markup::kLinkTitle.start, markup::kLinkTitle.end, true};
+    MarkerPair link{markup::kLinkAddress.start, markup::kLinkAddress.end, true};
 };
 
 }  // namespace

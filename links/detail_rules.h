@@ -2,7 +2,8 @@
 // and their links stand in a film's detail page. Pure functions of the page
 // text, no Qt, shared by the link window, the command line and the benchmarks.
 //
-// The page is GBK bytes. A block is the text between "<ul class="downurl""
+// The page is GBK bytes; the markers and the rules in full are in
+// search/site_markup.h. A block is the text between "<ul class="downurl""
 // and the next "<script>echoDown"; within it titles stand between "title=""
 // and "" target", links between "href="" and "" title". Every marker is found
 // regardless of ASCII letter case, each piece is trimmed of spaces, and each

@@ -79,8 +79,8 @@ void runSearch(const MainWindowControls& main, std::uint64_t generation) {
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
         ops::clearRows(main.resultList);
-        state.resultRegions.set(page.regions);
-        state.resultChunks.set(page.chunks);
+        state.resultRegions.set(TextList(page.regions.begin(), page.regions.end()));
+        state.resultChunks.set(TextList(page.chunks.begin(), page.chunks.end()));
     });
     if (!newest) return;
 

@@ -1,8 +1,10 @@
 #include "search/search_rules.h"
 
+#include <cstring>
+
 #include "search/result_scan.h"
+#include "search/site_markup.h"
 #include "text/extract.h"
-#include "text/gbk_literals.h"
 
 namespace lumvar {
 
@@ -10,13 +12,14 @@ namespace {
 
 // The region's markers, prepared once; immutable, so shared by threads.
 const MarkerPair& regionMarkers() {
-    static const MarkerPair prepared{gbk::kUpdateTimeMarker, "<div id=\"xinxii\">", true};
+    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end, true};
     return prepared;
 }
 
 // The detail address alone: letter case significant, from the chunk's start.
 const MarkerPair& detailMarkers() {
-    static const MarkerPair prepared{"<a href=\"", "/\">", false};
+    static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
+                                     markup::kSearchFields[markup::kDetail].end, false};
     return prepared;
 }
 
@@ -35,12 +38,12 @@ FirstRegion findRegions(std::string_view page, TextViews& regions) {
     FirstRegion first;
     // The start marker has no letters: the letter-blind collection finds it
     // exactly where the letter-exact search does.
-    const int at = findText(page, gbk::kUpdateTimeMarker);
+    const int at = findText(page, markup::kUpdateTime);
     first.found = at != -1;
     if (!first.found) {
         return first;
     }
-    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + gbk::kUpdateTimeMarker.size();
+    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
     if (contentAt >= page.size()) {
         return first;
     }
@@ -61,21 +64,10 @@ FirstRegion findRegions(std::string_view page, TextViews& regions) {
     return first;
 }
 
-SearchRowView rowView(std::string_view region, const detail::results::EntryFields& fields) {
-    return SearchRowView{fields.field(region, 0), fields.field(region, 1),
-                         fields.field(region, 2), fields.field(region, 3),
-                         fields.field(region, 4)};
-}
-
-// Filled in place: building a row and moving it into the list costs a move
-// of every field.
-void assignRow(SearchRow& row, std::string_view region,
-               const detail::results::EntryFields& fields) {
-    row.name.assign(fields.field(region, 0));
-    row.type.assign(fields.field(region, 1));
-    row.resource.assign(fields.field(region, 2));
-    row.time.assign(fields.field(region, 3));
-    row.detail.assign(fields.field(region, 4));
+SearchRow rowOf(std::string_view region, const detail::results::EntryFields& fields) {
+    return SearchRow{fields.field(region, markup::kName), fields.field(region, markup::kType),
+                     fields.field(region, markup::kResource), fields.field(region, markup::kTime),
+                     fields.field(region, markup::kDetail)};
 }
 
 }  // namespace
@@ -88,19 +80,35 @@ SearchRow scrapeSearchEntry(std::string_view chunk) {
     SearchRow row;
     detail::results::scanRegion(chunk, false,
                                 [&](std::size_t, std::size_t, const auto& fields, bool) {
-                                    assignRow(row, chunk, fields);
+                                    row = rowOf(chunk, fields);
                                 });
     return row;
 }
 
-SearchPageView scanSearchPage(std::string_view page) {
-    SearchPageView result;
+SearchPage scrapeSearchPage(std::string_view page) {
+    SearchPage result;
     const FirstRegion first = findRegions(page, result.regions);
     result.found = first.found;
     if (result.regions.empty()) {
         return result;
     }
-    const std::string_view region = first.text;
+    // The one copy: every region, back to back, and the views moved onto it.
+    // Without the page's dozens of thousands of small strings the scrape costs
+    // little more than the walk (docs/performance.md).
+    std::size_t total = 0;
+    for (const std::string_view region : result.regions) {
+        total += region.size();
+    }
+    std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(total);
+    std::size_t at = 0;
+    for (std::string_view& region : result.regions) {
+        std::memcpy(bytes.get() + at, region.data(), region.size());
+        region = std::string_view(bytes.get() + at, region.size());
+        at += region.size();
+    }
+    result.bytes = std::move(bytes);
+
+    const std::string_view region = result.regions.front();
     result.chunks.reserve(first.entryEnds + 1);
     result.rows.reserve(first.entryEnds);
     detail::results::scanRegion(
@@ -108,36 +116,9 @@ SearchPageView scanSearchPage(std::string_view page) {
         [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
             result.chunks.push_back(region.substr(begin, end - begin));
             if (isEntry) {
-                result.rows.push_back(rowView(region, fields));
+                result.rows.push_back(rowOf(region, fields));
             }
         });
-    return result;
-}
-
-SearchPage scrapeSearchPage(std::string_view page) {
-    SearchPage result;
-    TextViews regions;
-    const FirstRegion first = findRegions(page, regions);
-    result.found = first.found;
-    if (regions.empty()) {
-        return result;
-    }
-    const std::string_view region = first.text;
-    result.chunks.reserve(first.entryEnds + 1);
-    result.rows.reserve(first.entryEnds);
-    detail::results::scanRegion(
-        region, true,
-        [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
-            result.chunks.emplace_back(region.substr(begin, end - begin));
-            if (isEntry) {
-                assignRow(result.rows.emplace_back(), region, fields);
-            }
-        });
-    // The regions are copied last. Measured over repeated scrapes of pages
-    // from 64 KiB to 30 MiB: copied first, the large ones had glibc hand the
-    // freed heap back to the system and fault it in again on every scrape;
-    // copied last, the heap is reused from one result to the next.
-    result.regions.assign(regions.begin(), regions.end());
     return result;
 }
 

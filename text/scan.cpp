@@ -4,17 +4,7 @@
 #include <cstring>
 
 #include "text/ascii.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-// AVX2 is chosen at run time where the processor has it.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define LUMVAR_SCAN_X86 1
-#include <immintrin.h>
-#else
-#define LUMVAR_SCAN_X86 0
-#endif
+#include "text/simd.h"
 
 namespace lumvar::detail {
 
@@ -30,44 +20,27 @@ constexpr unsigned char kFoldBit = 0x20;
     return static_cast<unsigned char>(ascii::toLower(static_cast<char>(byte)));
 }
 
-// The candidate filter: (byte | mask) == value at the needle's first and last
-// offsets. Candidates are positions 0..lastCandidate.
-struct Filter {
-    unsigned char first;
-    unsigned char firstMask;
-    unsigned char last;
-    unsigned char lastMask;
-    const unsigned char (*splats)[16];  // first, firstMask, last, lastMask
-
-    [[nodiscard]] bool passes(const unsigned char* text, std::size_t pos,
-                              std::size_t tailOffset) const {
-        return (text[pos] | firstMask) == first && (text[pos + tailOffset] | lastMask) == last;
-    }
-};
-
+// The candidates of a scan, positions 0..lastCandidate, pass the filter:
+// (byte | mask) == value at the needle's first and last offsets, the four
+// bytes repeated across a vector in `splats` (first, its mask, last, its mask).
 struct Window {
     const unsigned char* text;
     std::size_t lastCandidate;
     std::size_t tailOffset;  // needle length - 1
-    Filter filter;
+    const unsigned char (*splats)[32];
 };
 
-// Each block loop tests 16 or 32 candidates at once and leaves `i` at the
-// first candidate it did not test. Both loads of a block stay inside the
-// text: the second ends at i + width - 1 + tailOffset <= size - 1.
-#if defined(__SSE2__)
-constexpr std::size_t kInlineSpan = 64;
-
-template <typename Accept>
-[[gnu::always_inline]] inline std::size_t scanSse2(const Window& w, std::size_t& i, const Accept& accept) {
-    constexpr std::size_t kWidth = 16;
-    const auto splat = [&](int which) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(w.filter.splats[which]));
-    };
-    const __m128i first = splat(0);
-    const __m128i firstMask = splat(1);
-    const __m128i last = splat(2);
-    const __m128i lastMask = splat(3);
+// The block loop tests kWidth candidates at once and leaves `i` at the first
+// candidate it did not test. Both loads of a block stay inside the text: the
+// second ends at i + width - 1 + tailOffset <= size - 1.
+template <typename L, typename Accept>
+[[gnu::always_inline]] inline std::size_t scanBlocks(const Window& w, std::size_t& i,
+                                                     const Accept& accept) {
+    constexpr std::size_t kWidth = L::kWidth;
+    const auto first = L::load(w.splats[0]);
+    const auto firstMask = L::load(w.splats[1]);
+    const auto last = L::load(w.splats[2]);
+    const auto lastMask = L::load(w.splats[3]);
     // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
     const unsigned char* const text = w.text;
     const std::size_t tailOffset = w.tailOffset;
@@ -77,15 +50,11 @@ template <typename Accept>
     const std::size_t lastBlock = w.lastCandidate - (kWidth - 1);
     std::size_t at = i;
     for (; at <= lastBlock; at += kWidth) {
-        const __m128i heads = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), firstMask);
-        const __m128i tails = _mm_or_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + tailOffset)),
-            lastMask);
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        const auto heads = L::load(text + at) | firstMask;
+        const auto tails = L::load(text + at + tailOffset) | lastMask;
+        auto bits = L::mask(L::eq(heads, first) & L::eq(tails, last));
         while (bits != 0) {
-            const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
+            const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctzll(bits));
             if (accept(pos)) {
                 return pos;
             }
@@ -95,43 +64,13 @@ template <typename Accept>
     i = at;
     return kNoMatch;
 }
-#endif
 
-#if LUMVAR_SCAN_X86
+constexpr std::size_t kInlineSpan = 64;
+
+#if LUMVAR_HAVE_AVX2
 template <typename Accept>
-__attribute__((target("avx2"))) std::size_t scanAvx2(const Window& w, std::size_t& i,
-                                                     const Accept& accept) {
-    constexpr std::size_t kWidth = 32;
-    const __m256i first = _mm256_set1_epi8(static_cast<char>(w.filter.first));
-    const __m256i last = _mm256_set1_epi8(static_cast<char>(w.filter.last));
-    const __m256i firstMask = _mm256_set1_epi8(static_cast<char>(w.filter.firstMask));
-    const __m256i lastMask = _mm256_set1_epi8(static_cast<char>(w.filter.lastMask));
-    // Locals, not the referenced `i` and `w`, so the loop keeps them in registers.
-    const unsigned char* const text = w.text;
-    const std::size_t tailOffset = w.tailOffset;
-    if (w.lastCandidate < kWidth - 1) {
-        return kNoMatch;
-    }
-    const std::size_t lastBlock = w.lastCandidate - (kWidth - 1);
-    std::size_t at = i;
-    for (; at <= lastBlock; at += kWidth) {
-        const __m256i heads = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at)), firstMask);
-        const __m256i tails = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + tailOffset)),
-            lastMask);
-        auto bits = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
-        while (bits != 0) {
-            const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(bits));
-            if (accept(pos)) {
-                return pos;
-            }
-            bits &= bits - 1;
-        }
-    }
-    i = at;
-    return kNoMatch;
+LUMVAR_AVX2 std::size_t scanAvx2(const Window& w, std::size_t& i, const Accept& accept) {
+    return scanBlocks<simd::Lanes<32>>(w, i, accept);
 }
 #endif
 
@@ -146,10 +85,10 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
       m_lastMask(foldMask(m_last, fold)) {
     m_first |= m_firstMask;
     m_last |= m_lastMask;
-    std::memset(m_splats[0], m_first, 16);
-    std::memset(m_splats[1], m_firstMask, 16);
-    std::memset(m_splats[2], m_last, 16);
-    std::memset(m_splats[3], m_lastMask, 16);
+    std::memset(m_splats[0], m_first, sizeof m_splats[0]);
+    std::memset(m_splats[1], m_firstMask, sizeof m_splats[1]);
+    std::memset(m_splats[2], m_last, sizeof m_splats[2]);
+    std::memset(m_splats[3], m_lastMask, sizeof m_splats[3]);
     for (std::size_t k = 0; k < needle.size() && k < kComparedAtOnce; ++k) {
         const auto byte = static_cast<unsigned char>(needle[k]);
         m_masks[k] = foldMask(byte, fold);
@@ -231,58 +170,34 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
         return kNoMatch;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(haystack.data());
-    const Window window{text, size - length, length - 1,
-                        Filter{m_first, m_firstMask, m_last, m_lastMask, m_splats}};
+    const Window window{text, size - length, length - 1, m_splats};
     const auto accept = [&](std::size_t pos) { return confirm(text, size, pos, known); };
     std::size_t i = from;
 
-#if defined(__SSE2__)
     // Most searches end close to where they start (a field's end marker, the
     // next anchor), so the first blocks are tested here, before the wide
     // loop's call and set-up are paid for.
     {
         Window head = window;
         head.lastCandidate = std::min(window.lastCandidate, i + kInlineSpan - 1);
-        if (const std::size_t hit = scanSse2(head, i, accept); hit != kNoMatch) {
+        if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(head, i, accept);
+            hit != kNoMatch) {
             return hit;
         }
     }
-#endif
-#if LUMVAR_SCAN_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2) {
+#if LUMVAR_HAVE_AVX2
+    if (simd::haveAvx2()) {
         if (const std::size_t hit = scanAvx2(window, i, accept); hit != kNoMatch) {
             return hit;
         }
     }
 #endif
-#if defined(__SSE2__)
-    if (const std::size_t hit = scanSse2(window, i, accept); hit != kNoMatch) {
+    if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(window, i, accept);
+        hit != kNoMatch) {
         return hit;
     }
-#else
-    if (m_firstMask == 0) {
-        while (i <= window.lastCandidate) {
-            const void* hit = std::memchr(text + i, m_first, window.lastCandidate - i + 1);
-            if (hit == nullptr) {
-                return kNoMatch;
-            }
-            i = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
-            if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
-                return i;
-            }
-            ++i;
-        }
-        return kNoMatch;
-    }
-#endif
-
-    for (; i <= window.lastCandidate; ++i) {
-        if (window.filter.passes(text, i, window.tailOffset) && accept(i)) {
-            return i;
-        }
-    }
-    return kNoMatch;
+    // The last candidates, fewer than a vector holds, one lane at a time.
+    return scanBlocks<simd::Byte>(window, i, accept);
 }
 
 }  // namespace lumvar::detail

@@ -58,7 +58,8 @@ int findTextReverse(std::string_view text, std::string_view what, std::optional<
                     bool caseInsensitive) {
     std::size_t window = text.size();
     if (end) {
-        window = std::min(static_cast<std::size_t>(std::max(*end - 1, 0)), text.size());
+        // Compared before subtracting: `*end - 1` overflows at INT_MIN.
+        window = *end > 1 ? std::min(static_cast<std::size_t>(*end) - 1, text.size()) : 0;
     }
     // The window is searched as a text of its own: a lead byte that ends it is
     // a dangling first half there.

@@ -56,8 +56,8 @@ Timing timeRuns(double minSeconds, Work&& work) {
 std::string searchRecords(const SearchPage& page) {
     std::string out;
     for (const SearchRow& row : page.rows) {
-        for (const std::string* field : {&row.name, &row.type, &row.resource, &row.time, &row.detail}) {
-            out += *field;
+        for (const std::string_view field : {row.name, row.type, row.resource, row.time, row.detail}) {
+            out += field;
             out += kFieldEnd;
         }
         out += kItemEnd;

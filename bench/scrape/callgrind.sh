@@ -12,7 +12,9 @@ trap 'rm -rf "$out"' EXIT
 
 printf '%-12s %-7s %9s %12s %10s\n' page run bytes instructions per_byte
 for page in search-100k detail-50k; do
-    for run in scrape scan memmem; do
+    runs="scrape scan memmem"
+    [[ $page == search-* ]] && runs="scrape memmem"  # one scrape, copying once
+    for run in $runs; do
         summary=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg" \
             --toggle-collect='*measuredRun*' "$tool" "$page" "$run" 2>/dev/null)
         bytes=$(sed -n 's/.*: \([0-9]*\) bytes.*/\1/p' <<<"$summary")

@@ -92,11 +92,6 @@ void scrapeDetail(benchmark::State& state, const PageSpec& spec) {
             [](std::string_view html) { return linkCount(scrapeDetailPage(html)); });
 }
 
-void scanSearch(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "rows",
-            [](std::string_view html) { return scanSearchPage(html).rows.size(); });
-}
-
 void scanDetail(benchmark::State& state, const PageSpec& spec) {
     measure(state, spec, "links",
             [](std::string_view html) { return linkCount(scanDetailPage(html)); });
@@ -121,9 +116,11 @@ void registerAll() {
         benchmark::RegisterBenchmark(("scrape/" + name).c_str(),
                                      search ? scrapeSearch : scrapeDetail, spec)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("scan/" + name).c_str(), search ? scanSearch : scanDetail,
-                                     spec)
-            ->Unit(benchmark::kMicrosecond);
+        // The search page has no copy-free form: its scrape copies once.
+        if (!search) {
+            benchmark::RegisterBenchmark(("scan/" + name).c_str(), scanDetail, spec)
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("memmem/" + name).c_str(), memmemCount, spec)
             ->Unit(benchmark::kMicrosecond);
     }

@@ -1,5 +1,5 @@
-// One scrape (owned rows, or views with "scan", or a memmem count of one
-// marker) of one generated page, for counting instructions with callgrind:
+// One scrape (owned rows, or for detail pages views with "scan", or a memmem
+// count of one marker) of one generated page, for counting instructions with callgrind:
 //
 //   valgrind --tool=callgrind --toggle-collect='*measuredRun*'
 //       lumvar_scrape_callgrind search-100k scrape
@@ -26,8 +26,7 @@ enum class Mode { scrape, scan, memmem };
         return lumvar::bench::countWithMemmem(html, lumvar::bench::memmemMarkerOf(kind));
     }
     if (kind == PageKind::search) {
-        return mode == Mode::scan ? lumvar::scanSearchPage(html).rows.size()
-                                  : lumvar::scrapeSearchPage(html).rows.size();
+        return lumvar::scrapeSearchPage(html).rows.size();
     }
     std::size_t links = 0;
     if (mode == Mode::scan) {
@@ -57,6 +56,10 @@ int main(int argc, char** argv) {
     }
     for (const lumvar::bench::PageSpec& spec : lumvar::bench::kPageSet) {
         if (spec.name != argv[1]) continue;
+        if (spec.kind == PageKind::search && mode == Mode::scan) {
+            std::fprintf(stderr, "search pages have no copy-free scan: their scrape copies once\n");
+            return 2;
+        }
         const std::string html = spec.kind == PageKind::search
                                      ? lumvar::bench::generateSearchPage(spec.minBytes).html
                                      : lumvar::bench::generateDetailPage(spec.minBytes).html;

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "text/codepage.h"
-#include "text/gbk_literals.h"
+#include "search/site_markup_writer.h"
 
 namespace lumvar::bench {
 namespace {
@@ -350,19 +350,20 @@ std::vector<ExpectedLink> filmSection(PageWriter& writer, int sectionNumber) {
     out += "<br /><br /><img border=\"0\" src=\"http://img.example.com/shot/" +
            std::to_string(sectionNumber) + ".jpg\" alt=\"\" /></p></span>\n<h3>";
     out += w.downloadHeading;
-    out += "</h3>\n<ul class=\"downurl\">\n";
+    out += "</h3>\n";
+    markup::writeBlockStart(out);
 
     const int episodes = writer.chance(40) ? 8 + writer.pick(40) : 1 + writer.pick(3);
     std::vector<ExpectedLink> links;
     for (int i = 1; i <= episodes; ++i) {
         ExpectedLink entry = downloadLink(writer, film, i, episodes);
-        out += "<li><input type=\"checkbox\" name=\"down_url_list_" + std::to_string(i) +
-               "\" class=\"down_url\" checked=\"checked\" /><a href=\"" + entry.link +
-               "\" title=\"" + entry.title + "\" target=\"_blank\">" + entry.title + "</a></li>\n";
+        markup::writeLink(out, entry.link, entry.title,
+                          "<input type=\"checkbox\" name=\"down_url_list_" + std::to_string(i) +
+                              "\" class=\"down_url\" checked=\"checked\" />");
         links.push_back(std::move(entry));
     }
-    out += "</ul><script>echoDown(\"downurl\", " + std::to_string(episodes) +
-           ");</script>\n</div></div>\n";
+    markup::writeBlockEnd(out, "\"downurl\", " + std::to_string(episodes));
+    out += "</div></div>\n";
 
     out += "<div class=\"co_content8\"><h3>";
     out += w.relatedHeading;
@@ -399,15 +400,8 @@ GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsign
     out += w.foundHead;
     out += "N";
     out += w.foundTail;
-    out += "</h2>\n<ul class=\"listhead\"><li>";
-    out += w.nameHeading;
-    out += "</li><li>";
-    out += w.typeHeading;
-    out += "</li><li>";
-    out += w.resourceHeading;
-    out += "</li><li>";
-    out += gbk::kUpdateTimeMarker;
-    out += "</li></ul>\n";
+    out += "</h2>\n";
+    markup::writeListHead(out, w.nameHeading, w.typeHeading, w.resourceHeading);
 
     const std::size_t tailBytes = 2048;
     int id = 51000;
@@ -419,16 +413,15 @@ GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsign
         row.time = writer.date();
         row.detail = writer.detailAddress(id);
         id += 1 + writer.pick(7);
-        out += "<ol><li><a href=\"" + row.detail + "/\">" + row.name + "</a></li><li><b>" +
-               row.type + "</b></li><li><span>" + row.resource + "</span></li><li><strong>" +
-               row.time + "</strong></li></ol>\n";
+        markup::writeEntry(out, {row.detail, row.name, row.type, row.resource, row.time});
         page.rows.push_back(std::move(row));
     }
     out += "<div class=\"pages\">";
     for (int i = 1; i <= 10; ++i) {
         out += "<a href=\"/search.asp?page=" + std::to_string(i) + "\">" + std::to_string(i) + "</a> ";
     }
-    out += "</div>\n</div>\n</div>\n<div id=\"xinxii\">";
+    out += "</div>\n</div>\n</div>\n";
+    markup::writeRegionEnd(out);
     writer.prose(6);
     out += "</div>\n";
     writer.footer();

@@ -1,7 +1,7 @@
-// Scanning speed of the text core over a ~10 MB GBK detail page, beside
-// memmem over the same buffer: findText with the detail-page markers,
-// extractAllBetween as the link window uses it, and the two pages' scraping
-// rules end to end.
+// Scanning speed of the text core over the ~10 MB GBK detail page of the
+// shared page set (bench/scrape/site_pages.h), beside memmem over the same
+// buffer: findText with the detail-page markers and extractAllBetween as the
+// link window uses it. The scrapes end to end are lumvar_scrape_bench's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,59 +11,31 @@
 #include <string>
 #include <string_view>
 
-#include "links/detail_rules.h"
-#include "pages.h"
-#include "search/search_rules.h"
+#include "bench/scrape/scrape_checks.h"
+#include "bench/scrape/site_pages.h"
+#include "search/site_markup.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
 
 namespace lumvar::bench {
 
-const DetailPage& page() {
-    static const DetailPage generated = makeDetailPage(10U << 20);
+const GeneratedDetailPage& page() {
+    static const GeneratedDetailPage generated = generateDetailPage(10U << 20);
     return generated;
-}
-
-const SearchResultPage& searchPage() {
-    static const SearchResultPage generated = makeSearchPage(10U << 20);
-    return generated;
-}
-
-// Smaller pages of the kind a real site sends, by size in KiB.
-const DetailPage& detailPageOf(std::int64_t kib) {
-    static const DetailPage small = makeDetailPage(50U << 10);
-    return kib <= 50 ? small : page();
-}
-
-const SearchResultPage& searchPageOf(std::int64_t kib) {
-    static const SearchResultPage small = makeSearchPage(100U << 10);
-    return kib <= 100 ? small : searchPage();
 }
 
 namespace {
 
-constexpr std::string_view kBlockStart = "<ul class=\"downurl\"";
-constexpr std::string_view kBlockEnd = "<script>echoDown";
-constexpr std::string_view kTitleStart = "title=\"";
-constexpr std::string_view kTitleEnd = "\" target";
-constexpr std::string_view kLinkStart = "href=\"";
-constexpr std::string_view kLinkEnd = "\" title";
+constexpr std::string_view kBlockStart = markup::kDownloadBlock.start;
+constexpr std::string_view kBlockEnd = markup::kDownloadBlock.end;
+constexpr std::string_view kTitleStart = markup::kLinkTitle.start;
+constexpr std::string_view kTitleEnd = markup::kLinkTitle.end;
+constexpr std::string_view kLinkStart = markup::kLinkAddress.start;
+constexpr std::string_view kLinkEnd = markup::kLinkAddress.end;
 
 void setBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(page().html.size()));
-}
-
-int countWithMemmem(std::string_view text, std::string_view marker) {
-    int count = 0;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while (const void* hit = memmem(at, static_cast<std::size_t>(end - at), marker.data(),
-                                    marker.size())) {
-        ++count;
-        at = static_cast<const char*>(hit) + marker.size();
-    }
-    return count;
 }
 
 int countWithFindText(std::string_view text, std::string_view marker, bool caseInsensitive) {
@@ -76,12 +48,12 @@ int countWithFindText(std::string_view text, std::string_view marker, bool caseI
 }
 
 void memmemCount(benchmark::State& state, std::string_view marker) {
-    int count = 0;
+    std::size_t count = 0;
     for (auto _ : state) {
         count = countWithMemmem(page().html, marker);
         benchmark::DoNotOptimize(count);
     }
-    state.counters["matches"] = count;
+    state.counters["matches"] = static_cast<double>(count);
     setBytes(state);
 }
 
@@ -155,78 +127,6 @@ void BM_ExtractAllDetailPieces(benchmark::State& state) {
 
 // The scraping rules the link window and the search use, whole pages in,
 // owned rows out; the argument is the page size in KiB.
-void BM_ScrapeDetailPage(benchmark::State& state) {
-    const std::string& html = detailPageOf(state.range(0)).html;
-    std::size_t links = 0;
-    for (auto _ : state) {
-        const std::vector<DownloadBlock> blocks = scrapeDetailPage(html);
-        links = 0;
-        for (const DownloadBlock& block : blocks) {
-            links += block.links.size();
-        }
-        benchmark::DoNotOptimize(links);
-    }
-    state.counters["links"] = static_cast<double>(links);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
-void BM_ScrapeSearchPage(benchmark::State& state) {
-    const std::string& html = searchPageOf(state.range(0)).html;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const SearchPage result = scrapeSearchPage(html);
-        rows = result.rows.size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
-// The same scrapes with every piece a view into the page.
-void BM_ScanDetailPage(benchmark::State& state) {
-    const std::string& html = detailPageOf(state.range(0)).html;
-    std::size_t links = 0;
-    for (auto _ : state) {
-        const std::vector<DownloadBlockView> blocks = scanDetailPage(html);
-        links = 0;
-        for (const DownloadBlockView& block : blocks) {
-            links += block.links.size();
-        }
-        benchmark::DoNotOptimize(links);
-    }
-    state.counters["links"] = static_cast<double>(links);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
-void BM_ScanSearchPage(benchmark::State& state) {
-    const std::string& html = searchPageOf(state.range(0)).html;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const SearchPageView result = scanSearchPage(html);
-        rows = result.rows.size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
-// memmem counting the entry end over the same search page, for the ratio.
-void BM_MemmemEntryEnd(benchmark::State& state) {
-    const std::string& html = searchPageOf(state.range(0)).html;
-    int count = 0;
-    for (auto _ : state) {
-        count = countWithMemmem(html, "</ol>");
-        benchmark::DoNotOptimize(count);
-    }
-    state.counters["matches"] = count;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(html.size()));
-}
-
 BENCHMARK(BM_MemmemBlockEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextBlockEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextBlockEndFolded)->Unit(benchmark::kMillisecond);
@@ -236,11 +136,6 @@ BENCHMARK(BM_FindTextTitleStartFolded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllDetailMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllDetailPieces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrapeDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemmemEntryEnd)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScrapeSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanDetailPage)->Arg(50)->Arg(10240)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScanSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumvar::bench
@@ -249,9 +144,6 @@ BENCHMARK(BM_ScanSearchPage)->Arg(100)->Arg(10240)->Unit(benchmark::kMicrosecond
 // inside the benchmark functions see only the scans.
 int main(int argc, char** argv) {
     (void)lumvar::bench::page();
-    (void)lumvar::bench::searchPage();
-    (void)lumvar::bench::detailPageOf(0);
-    (void)lumvar::bench::searchPageOf(0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

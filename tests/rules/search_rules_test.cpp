@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "search/result_scan.h"
+#include "search/site_markup.h"
+#include "search/site_markup_writer.h"
 #include "text/extract.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
@@ -23,13 +26,17 @@ void PrintTo(const SearchRow& row, std::ostream* out) {
 namespace {
 
 const std::string kUpdateTime(gbk::kUpdateTimeMarker);
+
+TextList owned(const TextViews& views) { return TextList(views.begin(), views.end()); }
 const std::string kRegionEnd = "<div id=\"xinxii\">";
 
-// One result entry as the site writes it, without its "</ol>".
+// One result entry as the markup writer writes it, without its entry end
+// and line break.
 std::string entry(const std::string& path, const std::string& name, const std::string& type,
                   const std::string& resource, const std::string& time) {
-    return "<li><a href=\"" + path + "/\">" + name + "</a><b>" + type + "</b><span>" + resource +
-           "</span><strong>" + time + "</strong>";
+    std::string out;
+    markup::writeEntry(out, {path, name, type, resource, time});
+    return out.substr(0, out.size() - markup::kEntryEnd.size() - 1);
 }
 
 std::string pageAround(const std::string& region) {
@@ -107,22 +114,39 @@ TEST(ScrapeSearchPageTest, Table) {
         SCOPED_TRACE(c.name);
         const SearchPage page = scrapeSearchPage(c.page);
         EXPECT_EQ(page.found, c.found);
-        EXPECT_EQ(page.regions, c.regions);
-        EXPECT_EQ(page.chunks, c.chunks);
+        EXPECT_EQ(owned(page.regions), c.regions);
+        EXPECT_EQ(owned(page.chunks), c.chunks);
         EXPECT_EQ(page.rows, c.rows);
     }
 }
 
-TEST(ScanSearchPageTest, ViewsPointIntoThePage) {
-    const std::string page = pageAround("<li><a href=\"/v/\">V</a><b>K</b></ol>tail");
-    const SearchPageView view = scanSearchPage(page);
-    ASSERT_TRUE(view.found);
-    ASSERT_EQ(view.rows.size(), 1U);
-    EXPECT_EQ(view.rows[0].name, "V");
-    EXPECT_EQ(view.rows[0].name.data(), page.data() + page.find(">V<") + 1);
-    EXPECT_EQ(view.rows[0].detail, "/v");
-    EXPECT_EQ(view.chunks.back(), "tail");
-    EXPECT_EQ(view.chunks.back().data(), page.data() + page.find("tail"));
+// The scrape's views point into its own copy of the regions, which neither
+// the page's end nor a move nor a copy of the result disturbs.
+TEST(ScrapeSearchPageTest, RowsOutliveThePageAndSurviveMovesAndCopies) {
+    std::optional<SearchPage> kept;
+    {
+        // Short fields, as a small-string buffer would hold them in place.
+        std::string page = pageAround("<li><a href=\"/v/\">V</a><b>K</b></ol>tail");
+        SearchPage scraped = scrapeSearchPage(page);
+        page.assign(page.size(), '#');
+        kept.emplace(std::move(scraped));
+    }
+    const SearchPage copy = *kept;
+    kept.emplace(scrapeSearchPage(pageAround("<a href=\"/w/\">W</a></ol>x")));
+    for (const SearchPage* page : {&copy, static_cast<const SearchPage*>(&*kept)}) {
+        ASSERT_EQ(page->rows.size(), 1U);
+        ASSERT_EQ(page->chunks.size(), 2U);
+        const char* begin = page->bytes.get();
+        const char* end = begin + page->regions.front().size();
+        for (const std::string_view piece :
+             {page->rows[0].name, page->rows[0].detail, page->chunks[0], page->chunks[1]}) {
+            EXPECT_TRUE(piece.data() >= begin && piece.data() + piece.size() <= end) << piece;
+        }
+    }
+    EXPECT_EQ(copy.rows[0], (SearchRow{"V", "K", "", "", "/v"}));
+    EXPECT_EQ(copy.chunks.back(), "tail");
+    EXPECT_EQ(kept->rows[0], (SearchRow{"W", "", "", "", "/w"}));
+    EXPECT_EQ(kept->chunks.back(), "x");
 }
 
 // The entry's fields come from one walk over it; each must still be exactly
@@ -139,50 +163,44 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
             chunk += fragments[random() % fragments.size()];
         }
         SCOPED_TRACE(testing::Message() << "chunk \"" << chunk << '"');
-        const SearchRow expected{
-            std::string(extractBetween(chunk, "/\">", "</a>")),
-            std::string(extractBetween(chunk, "<b>", "</b>")),
-            std::string(extractBetween(chunk, "<span>", "</span>")),
-            std::string(extractBetween(chunk, "<strong>", "</strong>")),
-            std::string(extractBetween(chunk, "<a href=\"", "/\">"))};
+        const SearchRow expected{extractBetween(chunk, "/\">", "</a>"),
+                                 extractBetween(chunk, "<b>", "</b>"),
+                                 extractBetween(chunk, "<span>", "</span>"),
+                                 extractBetween(chunk, "<strong>", "</strong>"),
+                                 extractBetween(chunk, "<a href=\"", "/\">")};
         ASSERT_EQ(scrapeSearchEntry(chunk), expected);
         ASSERT_EQ(detailAddressOf(chunk), expected.detail);
     }
 }
 
-// The page rules spelled out with the text core's operations, one search per
-// field, as the window's steps name them.
-SearchPage referenceScrape(std::string_view page) {
-    SearchPage result;
+// The rules of search/site_markup.h spelled out with the text core's
+// operations, one search per field. Rows are views into `chunks`.
+struct ReferencePage {
+    bool found = false;
+    TextList regions;
+    TextList chunks;
+    std::vector<SearchRow> rows;
+};
+
+ReferencePage referenceScrape(std::string_view page) {
+    using namespace markup;
+    ReferencePage result;
     result.found = findText(page, kUpdateTime) != -1;
     if (!result.found) {
         return result;
     }
-    extractAllBetween(page, kUpdateTime, kRegionEnd, result.regions);
+    extractAllBetween(page, kResultRegion.start, kResultRegion.end, result.regions);
     if (result.regions.empty()) {
         return result;
     }
-    result.chunks = splitText(result.regions.front(), "</ol>");
+    result.chunks = splitText(result.regions.front(), kEntryEnd);
     for (std::size_t i = 0; i + 1 < result.chunks.size(); ++i) {
-        const std::string& chunk = result.chunks[i];
-        result.rows.push_back(SearchRow{std::string(extractBetween(chunk, "/\">", "</a>")),
-                                        std::string(extractBetween(chunk, "<b>", "</b>")),
-                                        std::string(extractBetween(chunk, "<span>", "</span>")),
-                                        std::string(extractBetween(chunk, "<strong>", "</strong>")),
-                                        std::string(extractBetween(chunk, "<a href=\"", "/\">"))});
-    }
-    return result;
-}
-
-SearchPage ownedCopy(const SearchPageView& view) {
-    SearchPage result;
-    result.found = view.found;
-    result.regions.assign(view.regions.begin(), view.regions.end());
-    result.chunks.assign(view.chunks.begin(), view.chunks.end());
-    for (const SearchRowView& row : view.rows) {
-        result.rows.push_back(SearchRow{std::string(row.name), std::string(row.type),
-                                        std::string(row.resource), std::string(row.time),
-                                        std::string(row.detail)});
+        std::string_view fields[kSearchFieldCount];
+        for (int k = 0; k < kSearchFieldCount; ++k) {
+            fields[k] = extractBetween(result.chunks[i], kSearchFields[k].start, kSearchFields[k].end);
+        }
+        result.rows.push_back(SearchRow{fields[kName], fields[kType], fields[kResource],
+                                        fields[kTime], fields[kDetail]});
     }
     return result;
 }
@@ -250,17 +268,12 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
     for (int round = 0; round < 20000; ++round) {
         const std::string page = pages.next();
         SCOPED_TRACE(testing::Message() << "page \"" << page << '"');
-        const SearchPage expected = referenceScrape(page);
+        const ReferencePage expected = referenceScrape(page);
         const SearchPage scraped = scrapeSearchPage(page);
         ASSERT_EQ(scraped.found, expected.found);
-        ASSERT_EQ(scraped.regions, expected.regions);
-        ASSERT_EQ(scraped.chunks, expected.chunks);
+        ASSERT_EQ(owned(scraped.regions), expected.regions);
+        ASSERT_EQ(owned(scraped.chunks), expected.chunks);
         ASSERT_EQ(scraped.rows, expected.rows);
-        const SearchPage scanned = ownedCopy(scanSearchPage(page));
-        ASSERT_EQ(scanned.found, expected.found);
-        ASSERT_EQ(scanned.regions, expected.regions);
-        ASSERT_EQ(scanned.chunks, expected.chunks);
-        ASSERT_EQ(scanned.rows, expected.rows);
         withRows += expected.rows.size() >= 2 ? 1 : 0;
         withFields += std::count_if(expected.rows.begin(), expected.rows.end(),
                                     [](const SearchRow& row) { return !row.name.empty(); });
@@ -290,10 +303,9 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
                             bool isEntry) {
                 gotChunks.emplace_back(region.substr(begin, end - begin));
                 if (isEntry) {
-                    gotRows.push_back(SearchRow{
-                        std::string(fields.field(region, 0)), std::string(fields.field(region, 1)),
-                        std::string(fields.field(region, 2)), std::string(fields.field(region, 3)),
-                        std::string(fields.field(region, 4))});
+                    gotRows.push_back(SearchRow{fields.field(region, 0), fields.field(region, 1),
+                                                fields.field(region, 2), fields.field(region, 3),
+                                                fields.field(region, 4)});
                 }
             };
             RegionWalk<decltype(take)> walk(region, true, take);
@@ -319,21 +331,13 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
             EXPECT_EQ(got.entryEnds, expectedExtent.entryEnds);
         };
         const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
-        checkExtent(measurePlain(bytes, region.size()));
-#if defined(__SSE2__)
-        checkExtent(measureSse2(bytes, region.size()));
-#endif
-#if LUMVAR_RESULT_SCAN_AVX2
-        if (__builtin_cpu_supports("avx2")) {
+        checkExtent(measureWith<simd::Byte>(bytes, region.size()));
+        checkExtent(measureWith<simd::Lanes<16>>(bytes, region.size()));
+        check([](auto& walk) { walkWith<simd::Byte>(walk); });
+        check([](auto& walk) { walkWith<simd::Lanes<16>>(walk); });
+#if LUMVAR_HAVE_AVX2
+        if (simd::haveAvx2()) {
             checkExtent(measureAvx2(bytes, region.size()));
-        }
-#endif
-        check([](auto& walk) { walkPlain(walk); });
-#if defined(__SSE2__)
-        check([](auto& walk) { walkSse2(walk); });
-#endif
-#if LUMVAR_RESULT_SCAN_AVX2
-        if (__builtin_cpu_supports("avx2")) {
             check([](auto& walk) { walkAvx2(walk); });
         }
 #endif

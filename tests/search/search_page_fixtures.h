@@ -1,11 +1,12 @@
-// Search pages in the site's markup, as GBK bytes.
+// Search pages in the site's markup, as GBK bytes, written by the markup
+// writer the demo site and the benchmarks use.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/gbk_literals.h"
+#include "search/site_markup_writer.h"
 
 namespace lumvar::testing {
 
@@ -14,17 +15,19 @@ struct Entry {
 };
 
 inline std::string entryMarkup(const Entry& e) {
-    return "<li><a href=\"" + e.detail + "/\">" + e.name + "</a><b>" + e.type + "</b><span>" +
-           e.resource + "</span><strong>" + e.time + "</strong></li></ol>";
+    std::string out;
+    markup::writeEntry(out, {e.detail, e.name, e.type, e.resource, e.time});
+    return out;
 }
 
 // A page with the result region holding `entries`, then closing markup.
 inline std::string resultsPage(const std::vector<Entry>& entries) {
     std::string page = "<html><body><div class=\"head\">";
-    page += gbk::kUpdateTimeMarker;
-    page += "</div><ol>";
-    for (const Entry& e : entries) page += entryMarkup(e) + "\n<ol>";
-    page += "</ul>\n<div id=\"xinxii\">footer</div></body></html>";
+    markup::writeListHead(page, "Name", "Type", "Resource");
+    for (const Entry& e : entries) page += entryMarkup(e);
+    page += "</div>\n";
+    markup::writeRegionEnd(page);
+    page += "footer</div></body></html>";
     return page;
 }
 

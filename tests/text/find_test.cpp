@@ -1,6 +1,7 @@
 // findText and findTextReverse: positions, options, and the GBK boundary rule.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -112,6 +113,7 @@ TEST(FindTextReverseTest, Table) {
         {"end 1 finds nothing", "a.b.c", ".", 1, false, -1},
         {"explicit end 0 finds nothing", "a.b.c", ".", 0, false, -1},
         {"negative end finds nothing", "a.b.c", ".", -3, false, -1},
+        {"lowest end finds nothing", "a.b", ".", std::numeric_limits<int>::min(), false, -1},
         {"end past the text", "a.b.c", ".", 100, false, 4},
         {"empty needle", "abc", "", std::nullopt, false, 1},
         {"empty needle empty window", "abc", "", 1, false, -1},
@@ -194,7 +196,7 @@ int modelFind(std::string_view text, std::string_view what, int start, bool fold
 int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end,
                      bool fold) {
     std::size_t window = text.size();
-    if (end) window = std::min<std::size_t>(static_cast<std::size_t>(std::max(*end - 1, 0)), window);
+    if (end) window = *end > 1 ? std::min<std::size_t>(static_cast<std::size_t>(*end) - 1, window) : 0;
     const std::string_view searched = text.substr(0, window);
     int last = -1;
     for (int at = modelFind(searched, what, 1, fold); at != -1;) {

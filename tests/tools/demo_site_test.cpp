@@ -286,6 +286,105 @@ TEST(DemoSiteTest, SeriesDetailPageListsEveryEpisode) {
         << blocks[2].links[4];
 }
 
+// Standard Base64 with padding back to bytes; "\x01" marks a character
+// outside the alphabet. Enough to read the demo's own wrapper links.
+std::string fromBase64(std::string_view text) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        const std::size_t value = kAlphabet.find(c);
+        if (value == std::string_view::npos) return "\x01";
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFFU));
+        }
+    }
+    return out;
+}
+
+// The address a wrapper link carries, or "" when its wrapper is not one of
+// the three forms exactly.
+std::string unwrap(std::string_view link) {
+    const auto strip = [](std::string payload, std::string_view head, std::string_view tail) {
+        if (!payload.starts_with(head) || !payload.ends_with(tail) ||
+            payload.size() < head.size() + tail.size()) {
+            return std::string();
+        }
+        return payload.substr(head.size(), payload.size() - head.size() - tail.size());
+    };
+    if (link.starts_with("thunder://")) return strip(fromBase64(link.substr(10)), "AA", "ZZ");
+    if (link.starts_with("qqdl://")) return fromBase64(link.substr(7));
+    if (link.starts_with("flashget://")) {
+        const std::size_t amp = link.find('&');
+        if (amp == std::string_view::npos) return {};
+        return strip(fromBase64(link.substr(11, amp - 11)), "[FLASHGET]", "[FLASHGET]");
+    }
+    return {};
+}
+
+// Every fifth title ends with a block of one thunder://, one flashget:// and
+// one qqdl:// link, around an http address (its file name in GBK), an ftp
+// address and a magnet, all on 127.0.0.1; which form carries the GBK address
+// turns from title to title.
+TEST(DemoSiteTest, MirrorBlocksWrapLoopbackAddressesInAllThreeForms) {
+    const DemoSite site;
+    struct Case {
+        int id;
+        const char* file;
+        std::string pinyin;
+        std::string_view gbkWrappedBy;
+    };
+    const Case cases[] = {
+        {15, "长安夜雨第01集.mp4", "changanyeyu", "thunder://"},
+        {35, "铁骑长歌第01集.mp4", "tieqichangge", "qqdl://"},
+        {40, "月光旅店.BD1080P国语中字.mp4", "yueguanglvdian", "flashget://"},
+    };
+    const std::string_view magnetHead = "magnet:?xt=urn:btih:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Reply reply = fetch(site.makerPort(), "/movie/" + std::to_string(c.id) + "/");
+        ASSERT_EQ(reply.status, 200);
+        const std::vector<ScrapedBlock> blocks = scrapeDownloadBlocks(reply.body);
+        ASSERT_FALSE(blocks.empty());
+        const TextList& links = blocks.back().links;
+        ASSERT_EQ(links.size(), 3u);
+        EXPECT_TRUE(links[0].starts_with("thunder://")) << links[0];
+        EXPECT_TRUE(links[1].starts_with("flashget://")) << links[1];
+        EXPECT_TRUE(links[1].ends_with("&demo")) << links[1];
+        EXPECT_TRUE(links[2].starts_with("qqdl://")) << links[2];
+        int http = 0;
+        int ftp = 0;
+        int magnet = 0;
+        for (const std::string& link : links) {
+            SCOPED_TRACE(link);
+            const std::string address = unwrap(link);
+            if (address.starts_with("http://")) {
+                ++http;
+                EXPECT_EQ(address, "http://127.0.0.1/demo/" + utf8ToGbk(c.file));
+                EXPECT_TRUE(link.starts_with(c.gbkWrappedBy));
+            } else if (address.starts_with("ftp://")) {
+                ++ftp;
+                EXPECT_EQ(address, "ftp://127.0.0.1/demo/" + c.pinyin + ".mp4");
+            } else {
+                ++magnet;
+                ASSERT_TRUE(address.starts_with(magnetHead)) << address;
+                EXPECT_TRUE(isUpperHex(std::string_view(address).substr(magnetHead.size(), 40)));
+                EXPECT_EQ(address.substr(magnetHead.size() + 40),
+                          "&dn=" + c.pinyin + "&tr=http://127.0.0.1/announce");
+            }
+        }
+        EXPECT_EQ(http, 1);
+        EXPECT_EQ(ftp, 1);
+        EXPECT_EQ(magnet, 1);
+    }
+}
+
 // Every title is found by its own name and its page gives back exactly the
 // catalogue's blocks: a stray quote or marker in any text would break one.
 TEST(DemoSiteTest, EveryTitleIsFoundAndItsPageScrapesToItsCatalogueLinks) {
@@ -338,20 +437,25 @@ TEST(DemoSiteTest, SearchDelayHoldsTheAnswerBack) {
     EXPECT_EQ(scrapeResultRows(reply.body).size(), 3u);
 }
 
-// Shutting down answers a search that waits out its delay instead of sitting
-// through it (the test's time-out catches a hang).
+// Shutting down ends a search that waits out its delay instead of sitting
+// through it: the site is gone, and the client has its answer (or its closed
+// connection), long before the ten-minute delay or the client's own 10 s
+// read time-out could end the wait.
 TEST(DemoSiteTest, DestroyingTheSiteCutsASearchDelayShort) {
     DemoSiteOptions options;
     options.searchDelayMs = 600'000;
     std::thread client;
+    std::chrono::steady_clock::time_point destroying;
     {
         const DemoSite site(options);
         client = std::thread([port = site.makerPort()] {
             fetch(port, "/search.asp?keyword=night", true);
         });
         while (site.searchCount() == 0) std::this_thread::sleep_for(5ms);
+        destroying = std::chrono::steady_clock::now();
     }
     client.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroying, 5s);
 }
 
 TEST(DemoSiteTest, TakenPortIsReportedAndFreePortsDiffer) {

@@ -128,6 +128,37 @@ std::string ed2kUrl(const Entry& entry, std::string_view fileName) {
            hexDigits(fileName, 32) + "|/";
 }
 
+// Wrapped addresses point at the loopback host only, so a downloader handed
+// one (by a user trying the demo, or by a test) reaches nothing outside the
+// machine. The http one carries the file's Chinese name as GBK bytes, the
+// others are ASCII.
+std::string loopbackHttpUrl(std::string_view fileName) {
+    return "http://127.0.0.1/demo/" + utf8ToGbk(fileName);
+}
+
+std::string loopbackFtpUrl(const Entry& entry) {
+    return "ftp://127.0.0.1/demo/" + std::string(entry.pinyin) + ".mp4";
+}
+
+std::string loopbackMagnetUrl(const Entry& entry, std::string_view fileName) {
+    return "magnet:?xt=urn:btih:" + hexDigits(std::string(fileName) + "#mirror", 40) +
+           "&dn=" + std::string(entry.pinyin) + "&tr=http://127.0.0.1/announce";
+}
+
+// The three wrapper forms download managers use: thunder:// is Base64 of
+// "AA" + address + "ZZ", flashget:// Base64 of "[FLASHGET]" + address +
+// "[FLASHGET]" followed by "&" and the referring site's tag, qqdl:// Base64 of
+// the address alone.
+std::string wrapThunder(std::string_view address) {
+    return "thunder://" + base64("AA" + std::string(address) + "ZZ");
+}
+
+std::string wrapFlashget(std::string_view address) {
+    return "flashget://" + base64("[FLASHGET]" + std::string(address) + "[FLASHGET]") + "&demo";
+}
+
+std::string wrapQqdl(std::string_view address) { return "qqdl://" + base64(address); }
+
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // One file name per download: the film itself, or every episode.
@@ -154,8 +185,26 @@ LinkBlock makeBlock(std::string_view heading, std::string_view scriptName,
     return block;
 }
 
+// One link of each wrapper form, each around a different kind of address;
+// which form wraps which address turns with the title, so across the
+// catalogue every form carries the GBK http address as well as ASCII ones.
+LinkBlock mirrorBlock(const Entry& entry, const std::string& fileName) {
+    const std::string addresses[] = {loopbackHttpUrl(fileName), loopbackFtpUrl(entry),
+                                     loopbackMagnetUrl(entry, fileName)};
+    std::string (*const wraps[])(std::string_view) = {wrapThunder, wrapFlashget, wrapQqdl};
+    const char* const labels[] = {"迅雷镜像", "快车镜像", "旋风镜像"};
+    const int turn = entry.id / 5;
+    LinkBlock block{"镜像下载", "mirror", {}};
+    for (int k = 0; k < 3; ++k) {
+        block.links.push_back(
+            {fileName + " " + labels[k], wraps[k](addresses[(k + turn) % 3])});
+    }
+    return block;
+}
+
 // Every title has a thunder and a magnet block; ed2k and ftp blocks come with
-// some titles only, so the detail pages differ in their number of blocks.
+// some titles only, and every fifth title (by id) a block of wrapped
+// loopback addresses, so the detail pages differ in their number of blocks.
 std::vector<LinkBlock> makeBlocks(const Entry& entry) {
     const std::vector<std::string> names = fileNames(entry);
     std::vector<LinkBlock> blocks;
@@ -175,6 +224,9 @@ std::vector<LinkBlock> makeBlocks(const Entry& entry) {
     }
     if (entry.id % 3 != 1) {
         blocks.push_back(makeBlock("FTP下载", "ftp", names, ftpUrl));
+    }
+    if (entry.id % 5 == 0) {
+        blocks.push_back(mirrorBlock(entry, names.front()));
     }
     return blocks;
 }

@@ -4,7 +4,9 @@
 // Every text here is UTF-8, as typed in the source; the site converts the pages
 // built from it to GBK once at start (pages.h). The one exception is inside
 // thunder:// links, whose Base64 payload wraps the GBK bytes of an ftp:// address,
-// as such links do on real GBK pages. The catalogue is the same on every call:
+// as such links do on real GBK pages, and the wrapper links of the titles whose
+// id is a multiple of 5 (thunder://, flashget:// and qqdl:// around http, ftp
+// and magnet addresses on 127.0.0.1; the http one's file name in GBK). The catalogue is the same on every call:
 // links, hashes and sizes are derived from the title, never from a clock or a
 // random source.
 #pragma once
@@ -16,7 +18,8 @@ namespace lumvar::demo {
 
 struct DownloadLink {
     std::string title;  // shown in the anchor's title attribute and as its text
-    std::string url;    // thunder://, magnet:?xt=urn:btih:, ed2k://|file|...|/ or ftp://
+    std::string url;    // thunder://, flashget://, qqdl://, magnet:?xt=urn:btih:,
+                        // ed2k://|file|...|/ or ftp://
 };
 
 struct LinkBlock {

@@ -1,5 +1,6 @@
 #include "tools/demo_site/pages.h"
 
+#include "search/site_markup_writer.h"
 #include "text/codepage.h"
 #include "text/text_ops.h"
 
@@ -31,21 +32,27 @@ constexpr std::string_view kStyle =
     "<body>\n"
     "<div id=\"header\"><a href=\"/\">演示影视站</a> 本站只为演示 Lumvar 而设，片名均为虚构</div>\n";
 
-constexpr std::string_view kPageEnd =
-    "<div id=\"xinxii\">声明：本站所有资源均为虚构的演示数据，链接不指向任何真实文件。</div>\n"
-    "</body>\n"
-    "</html>\n";
-
-// Nothing between the list head's "更新时间" and the first entry may look like a
-// field marker of an entry, or the first entry would scrape wrong.
-std::string resultsHead() {
-    return std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" + std::string(kStyle) +
-           "<div id=\"searchlist\">\n"
-           "<h2>共找到 " + std::string(kCountPlaceholder) + " 个相关资源</h2>\n"
-           "<ul class=\"listhead\"><li>名称</li><li>类型</li><li>资源</li><li>更新时间</li></ul>\n";
+std::string pageEnd() {
+    std::string out;
+    markup::writeRegionEnd(out);
+    return out + "声明：本站所有资源均为虚构的演示数据，链接不指向任何真实文件。</div>\n"
+                 "</body>\n"
+                 "</html>\n";
 }
 
-std::string resultsTail() { return "</div>\n" + std::string(kPageEnd); }
+// Nothing between the list head's "更新时间" and the first entry may look like a
+// field marker of an entry, or the first entry would scrape wrong. GBK: the
+// list head comes from the markup writer, whose region start is GBK already.
+std::string resultsHead() {
+    std::string head = utf8ToGbk(std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" +
+                                 std::string(kStyle) +
+                                 "<div id=\"searchlist\">\n"
+                                 "<h2>共找到 " + std::string(kCountPlaceholder) + " 个相关资源</h2>\n");
+    markup::writeListHead(head, utf8ToGbk("名称"), utf8ToGbk("类型"), utf8ToGbk("资源"));
+    return head;
+}
+
+std::string resultsTail() { return "</div>\n" + pageEnd(); }
 
 std::string renderNoResultsPage() {
     return std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" + std::string(kStyle) +
@@ -53,23 +60,23 @@ std::string renderNoResultsPage() {
            "<h2>没有找到相关资源</h2>\n"
            "<p>换个关键词试试，例如片名中的一两个字、拼音或英文片名。</p>\n"
            "</div>\n" +
-           std::string(kPageEnd);
+           pageEnd();
 }
 
 std::string resultRow(const Title& title) {
-    return "<ol><li><a href=\"/movie/" + std::to_string(title.id) + "/\">" + title.name +
-           "</a></li><li><b>" + title.kind + "</b></li><li><span>" + title.resource +
-           "</span></li><li><strong>" + title.updated + "</strong></li></ol>\n";
+    std::string row;
+    markup::writeEntry(row, {"/movie/" + std::to_string(title.id), title.name, title.kind,
+                             title.resource, title.updated});
+    return row;
 }
 
 std::string downloadBlock(const LinkBlock& block, int number) {
-    std::string out = "<h3>" + block.heading + "</h3>\n<ul class=\"downurl\">\n";
+    std::string out = "<h3>" + block.heading + "</h3>\n";
+    markup::writeBlockStart(out);
     for (const DownloadLink& link : block.links) {
-        out += "<li><a href=\"" + link.url + "\" title=\"" + link.title +
-               "\" target=\"_blank\">" + link.title + "</a></li>\n";
+        markup::writeLink(out, link.url, link.title);
     }
-    out += "</ul><script>echoDown(\"" + block.scriptName + "\"," + std::to_string(number) +
-           ");</script>\n";
+    markup::writeBlockEnd(out, "\"" + block.scriptName + "\"," + std::to_string(number));
     return out;
 }
 
@@ -84,7 +91,7 @@ std::string renderDetailPage(const Title& title) {
     for (const LinkBlock& block : title.blocks) {
         out += downloadBlock(block, number++);
     }
-    return out + "</div>\n" + std::string(kPageEnd);
+    return out + "</div>\n" + pageEnd();
 }
 
 std::string renderHomePage() {
@@ -92,7 +99,7 @@ std::string renderHomePage() {
            "<h1>Lumvar 新版本下载</h1>\n"
            "<p>这是演示站里的作者主页。真正的安装中，这里提供新版本的下载。</p>\n"
            "<p>演示站没有安装包：重新构建 Lumvar，或不带 --version-date 启动演示站即可。</p>\n" +
-           std::string(kPageEnd);
+           pageEnd();
 }
 
 bool holds(std::string_view text, std::string_view keyword) {
@@ -102,7 +109,7 @@ bool holds(std::string_view text, std::string_view keyword) {
 }  // namespace
 
 DemoPages::DemoPages()
-    : m_resultsHead(utf8ToGbk(resultsHead())),
+    : m_resultsHead(resultsHead()),
       m_resultsTail(utf8ToGbk(resultsTail())),
       m_noResultsPage(utf8ToGbk(renderNoResultsPage())),
       m_homePage(utf8ToGbk(renderHomePage())) {

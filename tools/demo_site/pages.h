@@ -2,15 +2,13 @@
 //
 // Everything is rendered from the catalogue and converted from UTF-8 once, when
 // a DemoPages is made; answering a request only picks and joins finished bytes.
-// The markup is the one the program scrapes:
-//   search page: the result region runs from the first "更新时间" (the last
-//     heading of the list head) to "<div id="xinxii">", one entry per line as
-//     <ol><li><a href="/movie/ID/">NAME</a></li><li><b>KIND</b></li>
-//     <li><span>RESOURCE</span></li><li><strong>YYYY-MM-DD</strong></li></ol>;
-//     the page without results holds no "更新时间" at all.
-//   detail page: each download block is <ul class="downurl"> ... </ul> followed
-//     by <script>echoDown(...)</script>, holding one anchor per link with its
-//     attributes in the order href, title, target.
+// The markup is written by the writer the tests and the benchmarks share
+// (search/site_markup_writer.h), from the table the program scrapes with
+// (search/site_markup.h): the result region runs from the list head's last
+// heading "更新时间" to "<div id="xinxii">", one <ol>…</ol> entry per line; the
+// page without results holds no "更新时间" at all; each download block is
+// <ul class="downurl"> … </ul><script>echoDown(…)</script>, one anchor per
+// link with its attributes in the order href, title, target.
 // No catalogue text holds '"', '<' or '>', so texts go into the markup as they
 // are: an entity would reach the program undecoded.
 #pragma once
