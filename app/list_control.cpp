@@ -91,6 +91,8 @@ std::string ListControl::cellText(int row, int column) const {
     return std::string(m_model->cell(row, column));
 }
 
+std::string_view ListControl::cellView(int row, int column) const { return m_model->cell(row, column); }
+
 void ListControl::clearRows() { m_model->clearRows(); }
 
 int ListControl::selectedRow() const {

@@ -49,6 +49,8 @@ public:
     void setCellText(int row, int column, std::string_view text);
     // The empty text for a row or column outside the list (row -1 included).
     [[nodiscard]] std::string cellText(int row, int column) const;
+    // The same text as a view into the list, valid until the list changes.
+    [[nodiscard]] std::string_view cellView(int row, int column) const;
     void clearRows();
     [[nodiscard]] int selectedRow() const;
     void selectRow(int row);

@@ -6,10 +6,11 @@
 int main(int argc, char** argv) {
     lumvar::ProgramParts parts;
     parts.addresses = lumvar::builtInStartupAddresses();
-    parts.wireActions = [](lumvar::MainWindow& window) {
+    parts.wireActions = [](lumvar::Program& program, lumvar::MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        lumvar::connectSearchActions(window,
-                                     [statusLabel] { lumvar::openLinkWindow(statusLabel); });
+        lumvar::connectSearchActions(program, window, [&program, statusLabel] {
+            lumvar::openLinkWindow(program, statusLabel);
+        });
     };
     lumvar::runWindowProgram(argc, argv, parts);
 }

@@ -7,8 +7,6 @@
 #include <QPalette>
 #include <QProcess>
 
-#include <system_error>
-#include <thread>
 
 #include "app/gui_thread.h"
 #include "app/qt_text.h"
@@ -16,9 +14,7 @@
 namespace lumvar::ops {
 namespace {
 
-QColor colourOf(int rgb) {
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+QColor qtColourOf(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 // Runs `read` on the GUI thread and hands its result back to the caller.
 template <typename Result, typename Read>
@@ -55,11 +51,11 @@ std::string text(const QPointer<QLineEdit>& box) {
     return readOnGui<std::string>([&] { return box ? gbkFromQt(box->text()) : std::string(); });
 }
 
-void setTextColour(const QPointer<QLabel>& label, int colour) {
+void setTextColour(const QPointer<QLabel>& label, Colour colour) {
     runOnGui([&] {
         if (!label) return;
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colourOf(colour));
+        palette.setColor(QPalette::WindowText, qtColourOf(colour));
         label->setPalette(palette);
     });
 }
@@ -105,16 +101,6 @@ void selectRow(const QPointer<ListControl>& list, int row) {
     });
 }
 
-void appendText(const QPointer<MultiLineBox>& box, std::string_view text) {
-    runOnGui([&] {
-        if (box) box->appendAtEnd(text);
-    });
-}
-
-std::string text(const QPointer<MultiLineBox>& box) {
-    return readOnGui<std::string>([&] { return box ? box->gbkText() : std::string(); });
-}
-
 void showMessage(std::string_view text, std::string_view title) {
     if (isGuiThread()) {
         QMessageBox* box = makeMessageBox(text, title);
@@ -144,14 +130,6 @@ void openWindow(QWidget* window, bool modal) {
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
     if (guard) loop.exec(QEventLoop::DialogExec);
-}
-
-void startWorker(std::function<void()> work) {
-    try {
-        std::thread(std::move(work)).detach();
-    } catch (const std::system_error&) {
-        // The worker does not run; nothing is reported.
-    }
 }
 
 void openAddress(std::string_view address) {

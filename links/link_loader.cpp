@@ -1,64 +1,45 @@
 // loadLinkPage: the worker that fills one LinkWindow.
-#include "app/pumping.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/window_ops.h"
-#include "links/detail_rules.h"
+#include "links/link_flow.h"
 #include "links/link_window.h"
-#include "net/http_request.h"
-#include "net/url_parts.h"
+#include "search/final_status.h"
 #include "search/indicator.h"
-#include "text/gbk_literals.h"
+#include "search/status_texts.h"
 
 namespace lumvar {
-namespace {
 
-constexpr int kPageSettleMs = 1000;
-constexpr int kFinalStatusDelayMs = 500;
+void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindowControls& controls,
+                  const QPointer<QLabel>& mainStatusLabel) {
+    program.startWorker([&program, mainStatusLabel](const std::stop_token& indicatorStop) {
+        animateSearchStatus(program, indicatorStop, mainStatusLabel);
+    });
 
-}  // namespace
+    const SharedState& state = program.state;
+    const std::string address = resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get());
+    const LinkOutcome outcome = fetchLinks(address, program.transport);
+    if (outcome.failed()) {
+        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.reply, outcome.status, false));
+        return;
+    }
+    if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;
 
-void loadLinkPage(const LinkWindowControls& controls, const QPointer<QLabel>& mainStatusLabel) {
-    ops::startWorker([mainStatusLabel] { animateSearchStatus(mainStatusLabel); });
-
-    const SharedState& state = sharedState();
-    // A site-relative detail address is fetched from the search page's host.
-    const std::string address = resolveSiteRelative(state.detailUrl.get(), state.searchBaseUrl.get());
-    const Bytes reply = sendHttpRequest(address, 0);
-    const std::string page(bytesToText(reply));
-    waitPumping(kPageSettleMs);
-
-    int linkCount = 0;
-    bool windowOpen = true;
-    for (const DownloadBlock& block : scrapeDetailPage(page)) {
-        pumpPendingInput();
-        for (const LinkEntry& entry : block.links) {
-            pumpPendingInput();
-            ops::batch([&] {
-                const int row = ops::appendRow(controls.linkList);
-                windowOpen = row >= 0;
-                if (!windowOpen) return;
-                ops::setCellText(controls.linkList, row, 0, numberToText(row + 1));
-                ops::setCellText(controls.linkList, row, 1, entry.title);
-                ops::setCellText(controls.linkList, row, 2, entry.link);
-                ops::appendText(controls.allLinksBox, concatText(entry.title, "  ", entry.link, "\r\n"));
-            });
-            if (!windowOpen) return;  // closed: nothing left to show
-            ++linkCount;
-        }
+    for (const LinkRow& link : numberedLinkRows(outcome.blocks)) {
+        if (stop.stop_requested()) return;
+        bool windowOpen = true;
         ops::batch([&] {
-            windowOpen = ops::appendRow(controls.linkList) >= 0;
-            ops::appendText(controls.allLinksBox, "\r\n\r\n");
+            const int row = ops::appendRow(controls.linkList);
+            windowOpen = row >= 0;
+            if (!windowOpen || link.separator) return;
+            ops::setCellText(controls.linkList, row, 0, numberToText(link.number));
+            ops::setCellText(controls.linkList, row, 1, link.title);
+            ops::setCellText(controls.linkList, row, 2, link.link);
         });
-        if (!windowOpen) return;
+        if (!windowOpen) return;  // closed: nothing left to show
     }
 
-    delayPumping(kFinalStatusDelayMs);
-    const std::string status =
-        concatText(gbk::kCountTextHead, numberToText(linkCount), gbk::kCountTextTail);
-    ops::batch([&] {
-        ops::setText(controls.linkStatusLabel, status);
-        ops::setTextColour(controls.linkStatusLabel, kRed);
-    });
+    showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,
+                              countStatusText(linkCount(outcome.blocks)));
 }
 
 }  // namespace lumvar

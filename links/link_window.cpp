@@ -1,6 +1,7 @@
 #include "links/link_window.h"
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
 #include "app/window_ops.h"
@@ -9,13 +10,7 @@
 
 namespace lumvar {
 
-void LinkBrowser::setAddress(std::string_view address) {
-    m_address = std::string(address);
-    ops::openAddress(address);
-}
-
-LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
-    : QWidget(parent, toolWindowFlags()) {
+LinkWindow::LinkWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kOuterWidth, kOuterHeight);
@@ -32,14 +27,6 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkStatusLabel->setFont(statusFont());
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
 
-    m_allLinksBox = new MultiLineBox(this);
-    m_allLinksBox->setGeometry(776, 48, 64, 24);
-    m_allLinksBox->hide();
-
-    m_linkBrowser = new LinkBrowser(this);
-    m_linkBrowser->setGeometry(16, 56, 73, 16);
-    m_linkBrowser->hide();
-
     m_linkList = new ListControl(
         {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}}, this);
     m_linkList->setGeometry(8, 80, 856, 464);
@@ -48,15 +35,9 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
     connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
-
-    ops::startWorker([controls = controls(), mainStatusLabel] {
-        loadLinkPage(controls, mainStatusLabel);
-    });
 }
 
-LinkWindowControls LinkWindow::controls() {
-    return {this, m_linkStatusLabel, m_allLinksBox, m_linkList};
-}
+LinkWindowControls LinkWindow::controls() { return {this, m_linkStatusLabel, m_linkList}; }
 
 void LinkWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -64,6 +45,22 @@ void LinkWindow::showEvent(QShowEvent* event) {
     m_placed = true;
     placeCentred(*this, kOuterWidth, kOuterHeight);
     setFixedSize(size());
+}
+
+std::vector<LinkRow> LinkWindow::listedRows() const {
+    std::vector<LinkRow> rows;
+    const int count = m_linkList->rowCount();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        // The loader leaves a separator row's cells empty, number included.
+        const std::string_view number = m_linkList->cellView(r, 0);
+        if (number.empty()) {
+            rows.push_back({0, {}, {}, true});
+        } else {
+            rows.push_back({r + 1, m_linkList->cellView(r, 1), m_linkList->cellView(r, 2), false});
+        }
+    }
+    return rows;
 }
 
 void LinkWindow::openSelectedLink() {
@@ -75,7 +72,7 @@ void LinkWindow::openSelectedLink() {
         ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
         return;
     }
-    m_linkBrowser->setAddress(link);
+    ops::openAddress(link);
 }
 
 void LinkWindow::copySelectedLink() {
@@ -85,12 +82,20 @@ void LinkWindow::copySelectedLink() {
 }
 
 void LinkWindow::copyAllLinks() {
-    ops::setClipboardText(m_allLinksBox->gbkText());
+    ops::setClipboardText(copyAllText(listedRows()));
     ops::showMessage(gbk::kCopiedAllText, gbk::kFriendlyTitle);
 }
 
-void openLinkWindow(const QPointer<QLabel>& mainStatusLabel) {
-    ops::openWindow(new LinkWindow(mainStatusLabel), true);
+LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    auto* window = new LinkWindow;
+    program.startWorker([&program, controls = window->controls(), mainStatusLabel](const std::stop_token& stop) {
+        loadLinkPage(program, stop, controls, mainStatusLabel);
+    });
+    return window;
+}
+
+void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    ops::openWindow(startLinkWindow(program, mainStatusLabel), true);
 }
 
 }  // namespace lumvar

@@ -47,7 +47,6 @@
 #include "app/program.h"
 #include "app/pumping.h"
 #include "app/qt_text.h"
-#include "app/shared_state.h"
 #include "app/window_ops.h"
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
@@ -156,8 +155,9 @@ std::string threadShares(const std::map<int, double>& before, const std::map<int
     return out.empty() ? "no thread used a clock tick" : out;
 }
 
-CpuFigure measureSearchWait(MainWindow& window, ForkedServer& server, const Options& options) {
-    sharedState().searchBaseUrl.set(server.url("/slow?keyword="));
+CpuFigure measureSearchWait(Program& program, MainWindow& window, ForkedServer& server,
+                            const Options& options) {
+    program.state.searchBaseUrl.set(server.url("/slow?keyword="));
     window.keywordBox()->setText(QStringLiteral("wait"));
     const auto threadsBefore = threadCpuSeconds();
     const double cpuStart = processCpuSeconds();
@@ -199,7 +199,7 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
         for (int step = 0; Clock::now() - start < milliseconds(options.busyMs); ++step) {
             ops::batch([&] {
                 ops::setText(label, gbk::kSearchingText);
-                ops::setTextColour(label, rgbColour(step * 40 % 256, 0, 255));
+                ops::setTextColour(label, Colour{static_cast<std::uint8_t>(step * 40 % 256), 0, 255});
             });
             busyPollDelay(200);
         }
@@ -297,11 +297,11 @@ bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
     return true;
 }
 
-ListingFigure measureListing(MainWindow& window, ForkedServer& server,
+ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer& server,
                              const GeneratedSearchPage& page) {
     ListingWatch watch(window, countText(page.rows.size()));
     watch.expectRows(page.rows.size());
-    sharedState().searchBaseUrl.set(server.url("/rows?keyword="));
+    program.state.searchBaseUrl.set(server.url("/rows?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
@@ -359,11 +359,12 @@ private:
     parts.addresses = StartupAddresses{"http://127.0.0.1:1/tulvex/dizhi.html",
                                        "http://127.0.0.1:1/soft/tulvex/version.html",
                                        "http://127.0.0.1:1/"};
-    parts.wireActions = [](MainWindow& window) {
+    parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        connectSearchActions(window, [statusLabel] { openLinkWindow(statusLabel); });
+        connectSearchActions(program, window,
+                             [&program, statusLabel] { openLinkWindow(program, statusLabel); });
     };
-    parts.afterShow = [](MainWindow& window) { window.installEventFilter(new FirstPaint); };
+    parts.afterShow = [](Program&, MainWindow& window) { window.installEventFilter(new FirstPaint); };
     runWindowProgram(argc, argv, parts);
 }
 
@@ -451,9 +452,11 @@ int run(int argc, char** argv) {
 
     QApplication app(argc, argv);
     std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
+    // Never destroyed, like the window program's: the process ends with _Exit.
+    auto* program = new Program;
     auto* window = new MainWindow;
-    connectSearchActions(*window, [] {});
-    sharedState().searchFinished = 1;
+    connectSearchActions(*program, *window, [] {});
+    program->state.searchFinished = true;
     window->show();
     if (!runLoopUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
                       milliseconds(10'000))) {
@@ -461,7 +464,7 @@ int run(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
-    const CpuFigure waiting = measureSearchWait(*window, server, options);
+    const CpuFigure waiting = measureSearchWait(*program, *window, server, options);
     std::printf("search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
                 "(target <= 1%%); by thread (clock ticks): %s\n",
                 waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore(),
@@ -475,7 +478,7 @@ int run(int argc, char** argv) {
                 busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
     std::fflush(stdout);
 
-    const ListingFigure listing = measureListing(*window, server, page);
+    const ListingFigure listing = measureListing(*program, *window, server, page);
     std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
                 "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
                 "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
 #include "tests/search/search_page_fixtures.h"
@@ -97,11 +97,13 @@ int run(const Options& options) {
     testing::LoopbackServer site;
     site.serve("/search.asp", testing::resultsPage(entries));
     site.serve("/movie/1", detailPage(2, 5));
-    sharedState().searchBaseUrl.set(site.url("/search.asp?keyword="));
-    sharedState().keywordBoxCleared = 1;
+    // The program's real delays: the soak runs the windows as a user gets them.
+    Program program;
+    program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+    program.state.keywordBoxCleared = true;
 
     auto* window = new MainWindow;
-    connectSearchActions(*window, [] {});
+    connectSearchActions(program, *window, [] {});
     window->show();
     QElapsedTimer clock;
     clock.start();
@@ -113,7 +115,7 @@ int run(const Options& options) {
         QTest::mouseClick(window->searchButton(), Qt::LeftButton);
         const bool done = testing::waitFor(
             [&] {
-                return sharedState().searchFinished.load() == 1 &&
+                return program.state.searchFinished.load() &&
                        testing::gbkTextOf(window->statusLabel()) == countText(kEntries);
             },
             10000);
@@ -138,8 +140,8 @@ int run(const Options& options) {
         std::vector<QPointer<LinkWindow>> batch;
         for (int k = 0; k < options.batch && opened < options.linkWindows; ++k, ++opened) {
             const int before = site.requestCount();
-            sharedState().detailUrl.set(site.url("/movie/1"));
-            auto* linkWindow = new LinkWindow(mainStatus);
+            program.state.detailUrl.set(site.url("/movie/1"));
+            LinkWindow* linkWindow = startLinkWindow(program, mainStatus);
             linkWindow->show();
             batch.emplace_back(linkWindow);
             // The worker has read the address once its request arrived.
@@ -166,7 +168,10 @@ int run(const Options& options) {
                     residentKiB(), static_cast<long long>(QApplication::topLevelWidgets().size()));
     }
     // Let the indicators and workers of the last round end.
-    QTest::qWait(500);
+    if (!program.waitForIdle()) {
+        std::fprintf(stderr, "lumvar_soak: workers still running\n");
+        return 1;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const long afterWindows = residentKiB();
     if (afterWarmWindows == 0) afterWarmWindows = afterWindows;
@@ -208,6 +213,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int status = lumvar::run(lumvar::parse(argc, argv));
     std::fflush(nullptr);
-    // Detached workers may still be ending; leave without tearing Qt down.
+    // Every worker has ended with its Program; leave without tearing Qt down.
     std::_Exit(status);
 }

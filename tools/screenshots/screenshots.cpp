@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/window_ops.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
@@ -32,14 +32,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     lumvar::demo::DemoSite site;
-    lumvar::sharedState().searchBaseUrl.set(site.searchBaseUrl());
-    lumvar::sharedState().searchFinished = 1;
+    lumvar::Program program;
+    program.state.searchBaseUrl.set(site.searchBaseUrl());
+    program.state.searchFinished = true;
 
     auto* window = new lumvar::MainWindow;
     const QPointer<QLabel> status = window->statusLabel();
     bool linkShotTaken = false;
     const std::function<void()> openLinks = [&] {
-        auto* links = new lumvar::LinkWindow(status);
+        lumvar::LinkWindow* links = lumvar::startLinkWindow(program, status);
         QTimer::singleShot(0, links, [&, links] {
             if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
                 links->linkList()->selectRow(0);
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         });
         lumvar::ops::openWindow(links, true);
     };
-    lumvar::connectSearchActions(*window, openLinks);
+    lumvar::connectSearchActions(program, *window, openLinks);
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     window->resultList()->selectRow(0);
     if (!save(window, outDir + QStringLiteral("/main-window.png"))) return 1;
 
-    lumvar::openSelectedResult(window->controls(), openLinks);
+    lumvar::openSelectedResult(program, window->controls(), openLinks);
     std::fflush(nullptr);
     std::_Exit(linkShotTaken ? 0 : 1);
 }
