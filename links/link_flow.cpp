@@ -25,13 +25,8 @@ std::string resolveDetailAddress(std::string_view detail, std::string_view searc
 
 LinkOutcome fetchLinks(std::string_view address, const net::Transport& transport) {
     net::Reply reply = net::requestPage(address, net::Method::Get, transport);
-    LinkOutcome outcome;
-    outcome.reply = reply.kind;
-    outcome.status = reply.status;
-    if (outcome.failed()) {
-        outcome.error = std::move(reply.error);
-        return outcome;
-    }
+    LinkOutcome outcome{outcomeOf(reply), {}, {}};
+    if (outcome.request.failed()) return outcome;
     outcome.page = std::string(bytesToText(reply.body));
     outcome.blocks = scrapeDetailPage(outcome.page);
     return outcome;

@@ -14,6 +14,7 @@
 
 #include "links/detail_rules.h"
 #include "net/request.h"
+#include "search/request_outcome.h"
 
 namespace lumvar {
 
@@ -25,13 +26,9 @@ namespace lumvar {
 [[nodiscard]] bool isSiteRelative(std::string_view detail);
 
 struct LinkOutcome {
-    net::ReplyKind reply = net::ReplyKind::NoReply;
-    int status = 0;     // the HTTP status; 0 when no reply arrived
-    std::string error;  // the request's short English reason when it failed
-    std::string page;   // the page up to its first NUL byte; empty after a failure
+    RequestOutcome request;
+    std::string page;  // the page up to its first NUL byte; empty after a failure
     std::vector<DownloadBlock> blocks;
-
-    [[nodiscard]] bool failed() const { return reply != net::ReplyKind::Page; }
 };
 
 // GETs `address` and scrapes the reply when it is a page.

@@ -18,8 +18,8 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
     const SharedState& state = program.state;
     const std::string address = resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get());
     const LinkOutcome outcome = fetchLinks(address, program.transport);
-    if (outcome.failed()) {
-        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.reply, outcome.status, false));
+    if (outcome.request.failed()) {
+        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.request, false));
         return;
     }
     if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;

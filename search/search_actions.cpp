@@ -72,10 +72,10 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     const SearchOutcome outcome = fetchSearch(address, program.transport);
     const SearchPage& page = outcome.page;
 
-    if (outcome.failed()) {
+    if (outcome.request.failed()) {
         // The list is left as it was; the status says whether it is from before.
         endWithoutList(program, main, generation, [&] {
-            return failureStatusText(outcome.reply, outcome.status, ops::rowCount(main.resultList) > 0);
+            return failureStatusText(outcome.request, ops::rowCount(main.resultList) > 0);
         });
         return;
     }

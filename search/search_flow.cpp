@@ -11,14 +11,8 @@ std::string searchAddress(std::string_view base, std::string_view keyword) {
 
 SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport) {
     net::Reply reply = net::requestPage(address, net::Method::Post, transport);
-    SearchOutcome outcome;
-    outcome.reply = reply.kind;
-    outcome.status = reply.status;
-    if (outcome.failed()) {
-        outcome.error = std::move(reply.error);
-        return outcome;
-    }
-    outcome.page = scrapeSearchPage(bytesToText(reply.body));
+    SearchOutcome outcome{outcomeOf(reply), {}};
+    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(bytesToText(reply.body));
     return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "net/request.h"
+#include "search/request_outcome.h"
 #include "search/search_rules.h"
 
 namespace lumvar {
@@ -21,12 +22,8 @@ namespace lumvar {
 [[nodiscard]] std::string searchAddress(std::string_view base, std::string_view keyword);
 
 struct SearchOutcome {
-    net::ReplyKind reply = net::ReplyKind::NoReply;
-    int status = 0;     // the HTTP status; 0 when no reply arrived
-    std::string error;  // the request's short English reason when it failed
-    SearchPage page;    // scraped from a page; empty after a failure
-
-    [[nodiscard]] bool failed() const { return reply != net::ReplyKind::Page; }
+    RequestOutcome request;
+    SearchPage page;  // scraped from a page; empty after a failure
 };
 
 // Posts to `address` (an empty body) and scrapes the reply up to its first

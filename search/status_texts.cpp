@@ -9,9 +9,9 @@ std::string countStatusText(int count) {
     return concatText(gbk::kCountTextHead, numberToText(count), gbk::kCountTextTail);
 }
 
-std::string failureStatusText(net::ReplyKind reply, int status, bool earlierRowsShown) {
-    std::string text = reply == net::ReplyKind::HttpError
-                           ? concatText(gbk::kHttpErrorHead, numberToText(status), gbk::kHttpErrorTail)
+std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown) {
+    std::string text = request.reply == net::ReplyKind::HttpError
+                           ? concatText(gbk::kHttpErrorHead, numberToText(request.status), gbk::kHttpErrorTail)
                            : std::string(gbk::kSiteUnreachableText);
     if (earlierRowsShown) text += gbk::kEarlierRowsNote;
     return text;

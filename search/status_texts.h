@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "net/request.h"
+#include "search/request_outcome.h"
 
 namespace lumvar {
 
@@ -13,7 +13,7 @@ namespace lumvar {
 // What a failed request says: the site could not be reached (no reply, an
 // invalid address, a timeout), or the HTTP error with its status code. With
 // `earlierRowsShown`, a note follows that the list still holds the rows of an
-// earlier search. `reply` is not ReplyKind::Page.
-[[nodiscard]] std::string failureStatusText(net::ReplyKind reply, int status, bool earlierRowsShown);
+// earlier search. For a request that failed.
+[[nodiscard]] std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown);
 
 }  // namespace lumvar

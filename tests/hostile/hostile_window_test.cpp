@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
-    const std::string unreachable = failureStatusText(net::ReplyKind::NoReply, 0, false);
+    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
     for (const std::string_view path : kFailingModes) {
         SCOPED_TRACE(path);
         Heartbeat heartbeat;
@@ -201,7 +201,7 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
     ASSERT_TRUE(testing::waitFor([&] { return server.requestsFor(mode::kSilent) > before; }, 3000));
     closedEarly->close();  // deletes it while its worker waits for the reply
 
-    const std::string unreachable = failureStatusText(net::ReplyKind::NoReply, 0, false);
+    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
     ASSERT_TRUE(program.waitForIdle(std::chrono::seconds(8)));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
@@ -246,7 +246,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     EXPECT_TRUE(load("/settings-1mb") == megabyte);
     // An address that long is refused before anything is sent: a failure.
     const int before = server.requestCount();
-    EXPECT_EQ(search(megabyte), failureStatusText(net::ReplyKind::InvalidAddress, 0, false));
+    EXPECT_EQ(search(megabyte), failureStatusText({net::ReplyKind::InvalidAddress, 0, {}}, false));
     EXPECT_EQ(server.requestCount(), before);
 
     // The line break stays in the address and reaches the wire escaped, inside

@@ -14,6 +14,27 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// `text` with every byte `named` gives a text for written as that text, and
+// every other control byte as `controlPrefix` and two lower-case hex digits.
+template <typename Named>
+std::string escaped(std::string_view text, std::string_view controlPrefix, Named named) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const unsigned char byte = ascii::byteOf(c);
+        if (const std::string_view name = named(c); !name.empty()) {
+            out += name;
+        } else if (isControlByte(byte)) {
+            out += controlPrefix;
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // One tab-separated field: UTF-8, escaped, on one line.
 std::string cell(std::string_view gbk) { return escapedField(gbkToUtf8(gbk)); }
 
@@ -51,51 +72,30 @@ std::string_view replyName(net::ReplyKind reply) {
 }  // namespace
 
 std::string escapedField(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        const unsigned char byte = ascii::byteOf(c);
+    return escaped(utf8, "\\x", [](char c) -> std::string_view {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default:
-            if (isControlByte(byte)) {
-                out += "\\x";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
+        case '\\': return "\\\\";
+        case '\t': return "\\t";
+        case '\r': return "\\r";
+        case '\n': return "\\n";
+        default: return {};
         }
-    }
-    return out;
+    });
 }
 
 std::string jsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const unsigned char byte = ascii::byteOf(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (isControlByte(byte)) {
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + '"';
+    return '"' + escaped(utf8, "\\u00", [](char c) -> std::string_view {
+               switch (c) {
+               case '"': return "\\\"";
+               case '\\': return "\\\\";
+               case '\b': return "\\b";
+               case '\f': return "\\f";
+               case '\n': return "\\n";
+               case '\r': return "\\r";
+               case '\t': return "\\t";
+               default: return {};
+               }
+           }) + '"';
 }
 
 std::string searchTsv(const SearchPage& page) {

@@ -71,11 +71,11 @@ int finish(const std::string& out, bool found, std::string_view nothingFound) {
 
 // A request that brought no page: one message on stderr, the error document
 // on stdout with --json.
-int failed(const cli::CliOptions& options, net::ReplyKind reply, int status, std::string_view address) {
+int failed(const cli::CliOptions& options, const RequestOutcome& request, std::string_view address) {
     std::string message;
-    switch (reply) {
+    switch (request.reply) {
     case net::ReplyKind::HttpError:
-        message = "HTTP error " + std::to_string(status) + " from " + quoted(address);
+        message = "HTTP error " + std::to_string(request.status) + " from " + quoted(address);
         break;
     case net::ReplyKind::InvalidAddress: message = "invalid address " + quoted(address); break;
     case net::ReplyKind::TimedOut: message = "timed out waiting for " + quoted(address); break;
@@ -83,7 +83,7 @@ int failed(const cli::CliOptions& options, net::ReplyKind reply, int status, std
     case net::ReplyKind::Page: message = "no reply from " + quoted(address); break;
     }
     printError(message);
-    if (options.json) (void)writeAll(cli::errorJson(reply, status, message));
+    if (options.json) (void)writeAll(cli::errorJson(request.reply, request.status, message));
     return kExitFailure;
 }
 
@@ -98,7 +98,7 @@ std::string searchBase(const cli::CliOptions& options) {
 int runSearch(const cli::CliOptions& options) {
     const std::string address = searchAddress(searchBase(options), utf8ToGbk(options.word));
     const SearchOutcome outcome = fetchSearch(address);
-    if (outcome.failed()) return failed(options, outcome.reply, outcome.status, address);
+    if (outcome.request.failed()) return failed(options, outcome.request, address);
 
     const std::string out = options.json ? cli::searchJson(outcome.page) : cli::searchTsv(outcome.page);
     return finish(out, !outcome.page.rows.empty(), "nothing found");
@@ -111,7 +111,7 @@ int runLinks(const cli::CliOptions& options) {
     const std::string address =
         isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options)) : detail;
     const LinkOutcome outcome = fetchLinks(address);
-    if (outcome.failed()) return failed(options, outcome.reply, outcome.status, address);
+    if (outcome.request.failed()) return failed(options, outcome.request, address);
 
     std::string out;
     if (options.json) {
