@@ -52,6 +52,7 @@
 #include "bench/scrape/site_pages.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
+#include "search/status_texts.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
 
@@ -101,9 +102,7 @@ void runLoopFor(milliseconds duration) {
 
 std::string statusText(const MainWindow& window) { return gbkFromQt(window.statusLabel()->text()); }
 
-std::string countText(std::size_t count) {
-    return concatText(gbk::kCountTextHead, numberToText(static_cast<int>(count)), gbk::kCountTextTail);
-}
+std::string countText(std::size_t count) { return countStatusText(static_cast<int>(count)); }
 
 // --- 1. waiting ------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
+#include "search/status_texts.h"
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
@@ -50,9 +51,7 @@ long residentKiB() {
     return 0;
 }
 
-std::string countText(int count) {
-    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
-}
+std::string countText(int count) { return countStatusText(count); }
 
 std::string detailPage(int blocks, int linksPerBlock) {
     std::string html = "<html><body>";
@@ -73,6 +72,8 @@ struct Options {
     int linkWindows = 200;
     int batch = 20;
     long maxGrowthKiB = 0;
+    // The program's delays in milliseconds, all alike; below 0 the real ones.
+    int delayMs = -1;
 };
 
 Options parse(int argc, char** argv) {
@@ -83,6 +84,7 @@ Options parse(int argc, char** argv) {
         if (std::strcmp(argv[i], "--link-windows") == 0) options.linkWindows = static_cast<int>(value);
         if (std::strcmp(argv[i], "--batch") == 0) options.batch = std::max(1, static_cast<int>(value));
         if (std::strcmp(argv[i], "--max-growth-kib") == 0) options.maxGrowthKiB = value;
+        if (std::strcmp(argv[i], "--delay-ms") == 0) options.delayMs = static_cast<int>(value);
     }
     return options;
 }
@@ -97,8 +99,14 @@ int run(const Options& options) {
     testing::LoopbackServer site;
     site.serve("/search.asp", testing::resultsPage(entries));
     site.serve("/movie/1", detailPage(2, 5));
-    // The program's real delays: the soak runs the windows as a user gets them.
-    Program program;
+    // The program's real delays unless told otherwise: the full soak runs the
+    // windows as a user gets them.
+    Timings timings;
+    if (options.delayMs >= 0) {
+        const std::chrono::milliseconds delay(options.delayMs);
+        timings = Timings{delay, delay, delay, delay, delay};
+    }
+    Program program(timings);
     program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
     program.state.keywordBoxCleared = true;
 
