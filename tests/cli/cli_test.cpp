@@ -1,13 +1,7 @@
 // lumvar-cli run as a process, as a user or a script runs it, against the demo
 // film site and scripted servers on loopback.
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,9 +11,8 @@
 
 #include "lumvar/build_settings.h"
 #include "tests/net/raw_server.h"
+#include "tests/support/child_process.h"
 #include "tools/demo_site/demo_site.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,77 +20,13 @@ using lumvar::demo::DemoSite;
 using lumvar::test::RawConnection;
 using lumvar::test::RawServer;
 
-struct Outcome {
-    int status = -1;  // the exit status; -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// The environment without proxy settings, so loopback requests stay direct.
-std::vector<char*> directEnvironment() {
-    std::vector<char*> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        const std::string_view name = text.substr(0, text.find('='));
-        if (name.ends_with("_proxy") || name.ends_with("_PROXY")) continue;
-        env.push_back(*entry);
-    }
-    env.push_back(nullptr);
-    return env;
-}
+using Outcome = lumvar::testing::ChildOutcome;
 
 // Runs lumvar-cli with `args` to its end, both output streams captured; with
 // `stdoutFile`, its standard output goes to that file instead.
 Outcome runCli(std::vector<std::string> args, const char* stdoutFile = nullptr) {
     args.insert(args.begin(), LUMVAR_CLI_EXE);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFile != nullptr) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile, O_WRONLY, 0);
-    } else {
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    }
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char*> env = directEnvironment();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-
-    Outcome run;
-    // Both pipes are drained together, so a full one never blocks the child.
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* texts[2] = {&run.out, &run.err};
-    int open = spawned == 0 ? 2 : 0;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                texts[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    return run;
+    return lumvar::testing::runToEnd(std::move(args), {stdoutFile, true});
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
