@@ -4,8 +4,20 @@
 #include <QMouseEvent>
 
 #include "app/qt_text.h"
+#include "text/ascii.h"
 
 namespace lumvar {
+
+std::string_view shownCellText(std::string_view text) {
+    if (text.size() <= kShownCellBytes) return text;
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t step = ascii::isLeadByte(text[end]) ? 2 : 1;
+        if (end + step > kShownCellBytes) break;
+        end += step;
+    }
+    return text.substr(0, end);
+}
 
 GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent)
     : QAbstractTableModel(parent) {
@@ -22,7 +34,10 @@ int GbkTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GbkTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return qtFromGbk(cell(index.row(), index.column()));
+    const std::string_view text = cell(index.row(), index.column());
+    const std::string_view shown = shownCellText(text);
+    if (shown.size() == text.size()) return qtFromGbk(text);
+    return qtFromGbk(shown) + QChar(0x2026);
 }
 
 QVariant GbkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -37,6 +52,18 @@ int GbkTableModel::appendRow() {
     m_rows.emplace_back(m_headings.size());
     endInsertRows();
     return row;
+}
+
+int GbkTableModel::appendRows(std::vector<ListRow> rows) {
+    const int first = static_cast<int>(m_rows.size());
+    if (rows.empty()) return first;
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (ListRow& row : rows) {
+        row.resize(m_headings.size());
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    return first;
 }
 
 void GbkTableModel::setCell(int row, int column, std::string_view text) {
@@ -82,6 +109,8 @@ ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
 int ListControl::rowCount() const { return m_model->rowCount(); }
 
 int ListControl::appendRow() { return m_model->appendRow(); }
+
+int ListControl::appendRows(std::vector<ListRow> rows) { return m_model->appendRows(std::move(rows)); }
 
 void ListControl::setCellText(int row, int column, std::string_view text) {
     m_model->setCell(row, column, text);

@@ -74,6 +74,10 @@ int appendRow(const QPointer<ListControl>& list) {
     return readOnGui<int>([&] { return list ? list->appendRow() : -1; });
 }
 
+int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows) {
+    return readOnGui<int>([&] { return list ? list->appendRows(std::move(rows)) : -1; });
+}
+
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
     runOnGui([&] {
         if (list) list->setCellText(row, column, text);

@@ -47,6 +47,10 @@ void setDisabled(const QPointer<QWidget>& window, bool disabled);
 [[nodiscard]] int rowCount(const QPointer<ListControl>& list);
 // The new row's index; -1 when the list is gone.
 int appendRow(const QPointer<ListControl>& list);
+// Appends the rows in one step (their texts are moved into the list); the
+// first new row's index, -1 when the list is gone. Keep a call's rows to what
+// fits a frame (see RowBatch).
+int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows);
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
 [[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
 void clearRows(const QPointer<ListControl>& list);

@@ -1,5 +1,6 @@
 // loadLinkPage: the worker that fills one LinkWindow.
 #include "app/program.h"
+#include "app/row_batch.h"
 #include "app/window_ops.h"
 #include "links/link_flow.h"
 #include "links/link_window.h"
@@ -24,19 +25,22 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
     }
     if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;
 
+    // Rows go over in batches that fit a frame; a separator is a row of
+    // empty cells.
+    RowBatch batch;
+    const auto handOver = [&] {
+        const bool windowOpen = ops::appendRows(controls.linkList, batch.rows()) >= 0;
+        batch.clear();
+        return windowOpen;  // closed: nothing left to show
+    };
     for (const LinkRow& link : numberedLinkRows(outcome.blocks)) {
         if (stop.stop_requested()) return;
-        bool windowOpen = true;
-        ops::batch([&] {
-            const int row = ops::appendRow(controls.linkList);
-            windowOpen = row >= 0;
-            if (!windowOpen || link.separator) return;
-            ops::setCellText(controls.linkList, row, 0, numberToText(link.number));
-            ops::setCellText(controls.linkList, row, 1, link.title);
-            ops::setCellText(controls.linkList, row, 2, link.link);
-        });
-        if (!windowOpen) return;  // closed: nothing left to show
+        ListRow row = link.separator ? ListRow(3)
+                                     : ListRow{numberToText(link.number), std::string(link.title),
+                                               std::string(link.link)};
+        if (batch.add(std::move(row)) && !handOver()) return;
     }
+    if (!batch.empty() && !handOver()) return;
 
     showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,
                               countStatusText(linkCount(outcome.blocks)));

@@ -1,6 +1,7 @@
 #include "search/search_actions.h"
 
 #include "app/program.h"
+#include "app/row_batch.h"
 #include "app/window_ops.h"
 #include "search/final_status.h"
 #include "search/indicator.h"
@@ -30,13 +31,10 @@ void endWithoutList(Program& program, const MainWindowControls& main, std::uint6
     });
 }
 
-void appendResultRow(const MainWindowControls& main, const SearchRow& entry) {
-    const int row = ops::appendRow(main.resultList);
-    ops::setCellText(main.resultList, row, 0, numberToText(row + 1));
-    ops::setCellText(main.resultList, row, 1, std::string_view(entry.name));
-    ops::setCellText(main.resultList, row, 2, std::string_view(entry.type));
-    ops::setCellText(main.resultList, row, 3, std::string_view(entry.resource));
-    ops::setCellText(main.resultList, row, 4, std::string_view(entry.time));
+// The cells of result `index` (0-based) as the list shows them.
+ListRow resultRow(int index, const SearchRow& entry) {
+    return {numberToText(index + 1), std::string(entry.name), std::string(entry.type),
+            std::string(entry.resource), std::string(entry.time)};
 }
 
 }  // namespace
@@ -93,6 +91,12 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         return;
     }
 
+    // Built here, not in the GUI step, which only swaps them in; the old
+    // lists are released here too, after it.
+    TextList regions(page.regions.begin(), page.regions.end());
+    TextList chunks(page.chunks.begin(), page.chunks.end());
+    std::shared_ptr<const TextList> oldRegions;
+    std::shared_ptr<const TextList> oldChunks;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
@@ -100,19 +104,27 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
         ops::clearRows(main.resultList);
-        state.resultRegions.set(TextList(page.regions.begin(), page.regions.end()));
-        state.resultChunks.set(TextList(page.chunks.begin(), page.chunks.end()));
+        oldRegions = state.resultRegions.exchange(std::move(regions));
+        oldChunks = state.resultChunks.exchange(std::move(chunks));
     });
     if (!newest) return;
 
-    for (const SearchRow& entry : page.rows) {
-        if (stop.stop_requested()) return;
+    // Rows go over in batches that fit a frame; each batch is one step that
+    // first checks this search is still the newest.
+    RowBatch batch;
+    const auto handOver = [&] {
         ops::batch([&] {
             newest = isNewest(program, generation);
-            if (newest) appendResultRow(main, entry);
+            if (newest) (void)ops::appendRows(main.resultList, batch.rows());
         });
-        if (!newest) return;
+        batch.clear();
+        return newest;
+    };
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+        if (stop.stop_requested()) return;
+        if (batch.add(resultRow(static_cast<int>(i), page.rows[i])) && !handOver()) return;
     }
+    if (!batch.empty() && !handOver()) return;
 
     ops::batch([&] {
         newest = isNewest(program, generation);

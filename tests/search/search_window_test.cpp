@@ -12,6 +12,7 @@
 #include "app/qt_text.h"
 #include "app/window_ops.h"
 #include "search/status_texts.h"
+#include "tests/hostile/heartbeat.h"
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
@@ -258,6 +259,39 @@ TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
     ASSERT_EQ(window->resultList()->rowCount(), 1);
     EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
     EXPECT_EQ(program.state.resultChunks.snapshot()->size(), 2u);
+}
+
+// A result whose name is megabytes long, and a list of many rows: the window
+// shows the long cell cut short (keeping it whole for the detail address) and
+// takes the rows in steps short enough that the GUI thread stays served.
+TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
+    const std::string longName(5'000'000, 'N');
+    site.serve("/long-field", testing::resultsPage({{longName, "K", "R", "T", "/m/" + longName}}));
+    std::vector<Entry> many;
+    for (int i = 0; i < 20'000; ++i) many.push_back({"Name" + std::to_string(i), "K", "R", "T", "/m/1"});
+    site.serve("/many-rows", testing::resultsPage(many));
+
+    struct Case {
+        const char* path;
+        int rows;
+    } cases[] = {{"/many-rows", 20'000}, {"/long-field", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        program.state.searchBaseUrl.set(site.url(std::string(c.path) + "?k="));
+        testing::Heartbeat heartbeat;
+        search(QStringLiteral("x"));
+        ASSERT_TRUE(waitForStatus(countText(c.rows), 30'000));
+        EXPECT_EQ(window->resultList()->rowCount(), c.rows);
+        EXPECT_LE(heartbeat.longestGapMs(), testing::Heartbeat::limitMs());
+        if (c.rows > 1) {
+            EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
+        }
+    }
+    // The whole name stays in the cell and the detail address is whole.
+    EXPECT_TRUE(window->resultList()->cellText(0, 1) == longName);
+    window->resultList()->selectRow(0);
+    openSelectedResult(program, window->controls(), [] {});
+    EXPECT_TRUE(program.state.detailUrl.get() == "/m/" + longName);
 }
 
 // The one run at the program's real delays: the red count follows the last
