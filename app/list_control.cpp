@@ -80,10 +80,14 @@ std::string_view GbkTableModel::cell(int row, int column) const {
     return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-void GbkTableModel::clearRows() {
+void GbkTableModel::clearRows() { (void)takeRows(); }
+
+std::vector<ListRow> GbkTableModel::takeRows() {
     beginResetModel();
+    std::vector<ListRow> rows = std::move(m_rows);
     m_rows.clear();
     endResetModel();
+    return rows;
 }
 
 ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
@@ -123,6 +127,8 @@ std::string ListControl::cellText(int row, int column) const {
 std::string_view ListControl::cellView(int row, int column) const { return m_model->cell(row, column); }
 
 void ListControl::clearRows() { m_model->clearRows(); }
+
+std::vector<ListRow> ListControl::takeRows() { return m_model->takeRows(); }
 
 int ListControl::selectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedRows();

@@ -50,6 +50,7 @@ public:
     void setCell(int row, int column, std::string_view text);
     [[nodiscard]] std::string_view cell(int row, int column) const;
     void clearRows();
+    [[nodiscard]] std::vector<ListRow> takeRows();
 
 private:
     std::vector<QString> m_headings;
@@ -70,6 +71,9 @@ public:
     // The same text as a view into the list, valid until the list changes.
     [[nodiscard]] std::string_view cellView(int row, int column) const;
     void clearRows();
+    // Empties the list and hands its rows over, so the caller can release
+    // them on another thread.
+    [[nodiscard]] std::vector<ListRow> takeRows();
     [[nodiscard]] int selectedRow() const;
     void selectRow(int row);
 

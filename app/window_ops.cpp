@@ -95,6 +95,10 @@ void clearRows(const QPointer<ListControl>& list) {
     });
 }
 
+std::vector<ListRow> takeRows(const QPointer<ListControl>& list) {
+    return readOnGui<std::vector<ListRow>>([&] { return list ? list->takeRows() : std::vector<ListRow>(); });
+}
+
 int selectedRow(const QPointer<ListControl>& list) {
     return readOnGui<int>([&] { return list ? list->selectedRow() : -1; });
 }

@@ -54,6 +54,9 @@ int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows);
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
 [[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
 void clearRows(const QPointer<ListControl>& list);
+// Empties the list and hands its rows to the caller, who releases them (a
+// long list is released off the GUI thread so).
+[[nodiscard]] std::vector<ListRow> takeRows(const QPointer<ListControl>& list);
 [[nodiscard]] int selectedRow(const QPointer<ListControl>& list);
 void selectRow(const QPointer<ListControl>& list, int row);
 

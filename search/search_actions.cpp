@@ -97,13 +97,14 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     TextList chunks(page.chunks.begin(), page.chunks.end());
     std::shared_ptr<const TextList> oldRegions;
     std::shared_ptr<const TextList> oldChunks;
+    std::vector<ListRow> oldRows;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
         if (!newest) return;
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
-        ops::clearRows(main.resultList);
+        oldRows = ops::takeRows(main.resultList);
         oldRegions = state.resultRegions.exchange(std::move(regions));
         oldChunks = state.resultChunks.exchange(std::move(chunks));
     });
