@@ -77,6 +77,10 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         });
         return;
     }
+    // What a search replaces is released here, after its GUI step.
+    std::vector<ListRow> oldRows;
+    std::shared_ptr<const TextList> oldRegions;
+    std::shared_ptr<const TextList> oldChunks;
     if (!resultsFound(page)) {
         // A page that names the result column but has no result region also
         // ends the old list.
@@ -84,20 +88,16 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
             program, main, generation, [] { return std::string(gbk::kNothingFoundText); },
             [&] {
                 if (!page.found) return;
-                ops::clearRows(main.resultList);
-                state.resultRegions.set({});
-                state.resultChunks.set({});
+                oldRows = ops::takeRows(main.resultList);
+                oldRegions = state.resultRegions.exchange({});
+                oldChunks = state.resultChunks.exchange({});
             });
         return;
     }
 
-    // Built here, not in the GUI step, which only swaps them in; the old
-    // lists are released here too, after it.
+    // Built here, not in the GUI step, which only swaps them in.
     TextList regions(page.regions.begin(), page.regions.end());
     TextList chunks(page.chunks.begin(), page.chunks.end());
-    std::shared_ptr<const TextList> oldRegions;
-    std::shared_ptr<const TextList> oldChunks;
-    std::vector<ListRow> oldRows;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
