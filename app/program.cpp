@@ -33,6 +33,7 @@ Program::Program(Timings timings, net::Transport transport)
 Program::~Program() {
     {
         std::lock_guard lock(m_mutex);
+        m_stopping = true;
         for (Worker& worker : m_workers) worker.thread.request_stop();
     }
     (void)waitForIdle(std::chrono::hours(1));
@@ -53,6 +54,9 @@ void Program::startWorker(Work work) {
             ended->store(true);
         });
         std::lock_guard lock(m_mutex);
+        // A worker started by another while the Program goes away is told to
+        // stop at once, like the rest.
+        if (m_stopping) thread.request_stop();
         m_workers.push_back({ended, std::move(thread)});
     } catch (const std::system_error&) {
         // No thread: the job is dropped, as the window program always did.

@@ -59,6 +59,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::list<Worker> m_workers;
+    bool m_stopping = false;
 };
 
 // Sleeps `duration`, or less when a stop is requested; false when stopped.

@@ -169,5 +169,22 @@ TEST(ProgramWorkers, WaitForIdleServesTheGuiThreadAndAStopCutsPausesShort) {
     EXPECT_TRUE(stoppedEarly.load());
 }
 
+// A worker that starts another while the Program goes away (a search starting
+// its indicator, say): the new one is stopped too, and the end does not wait
+// for its long pause.
+TEST(ProgramWorkers, AWorkerStartedDuringTheEndIsStoppedToo) {
+    auto program = std::make_unique<Program>();
+    Program& running = *program;  // reset() empties the pointer before the end
+    std::atomic<bool> secondStopped{false};
+    running.startWorker([&](const std::stop_token& stop) {
+        (void)pauseUnlessStopped(stop, std::chrono::hours(1));
+        running.startWorker([&](const std::stop_token& inner) {
+            secondStopped = !pauseUnlessStopped(inner, std::chrono::hours(1));
+        });
+    });
+    program.reset();
+    EXPECT_TRUE(secondStopped.load());
+}
+
 }  // namespace
 }  // namespace lumvar
