@@ -151,7 +151,9 @@ private:
     }
 
     static constexpr std::chrono::microseconds kLinger{2000};
-    static constexpr std::chrono::milliseconds kRoundBudget{16};
+    // A third of a frame: the round and the repaint after it (about 10 ms for
+    // the main window offscreen) together fit one.
+    static constexpr std::chrono::milliseconds kRoundBudget{5};
 
     std::mutex m_mutex;
     std::condition_variable m_doneSignal;

@@ -4,8 +4,20 @@
 #include <QMouseEvent>
 
 #include "app/qt_text.h"
+#include "text/ascii.h"
 
 namespace lumvar {
+
+std::string_view shownCellText(std::string_view text) {
+    if (text.size() <= kShownCellBytes) return text;
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t step = ascii::isLeadByte(text[end]) ? 2 : 1;
+        if (end + step > kShownCellBytes) break;
+        end += step;
+    }
+    return text.substr(0, end);
+}
 
 GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent)
     : QAbstractTableModel(parent) {
@@ -22,7 +34,10 @@ int GbkTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GbkTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return qtFromGbk(cell(index.row(), index.column()));
+    const std::string_view text = cell(index.row(), index.column());
+    const std::string_view shown = shownCellText(text);
+    if (shown.size() == text.size()) return qtFromGbk(text);
+    return qtFromGbk(shown) + QChar(0x2026);
 }
 
 QVariant GbkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -39,6 +54,18 @@ int GbkTableModel::appendRow() {
     return row;
 }
 
+int GbkTableModel::appendRows(std::vector<ListRow> rows) {
+    const int first = static_cast<int>(m_rows.size());
+    if (rows.empty()) return first;
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (ListRow& row : rows) {
+        row.resize(m_headings.size());
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+    return first;
+}
+
 void GbkTableModel::setCell(int row, int column, std::string_view text) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
     if (column < 0 || column >= static_cast<int>(m_headings.size())) return;
@@ -53,10 +80,14 @@ std::string_view GbkTableModel::cell(int row, int column) const {
     return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-void GbkTableModel::clearRows() {
+void GbkTableModel::clearRows() { (void)takeRows(); }
+
+std::vector<ListRow> GbkTableModel::takeRows() {
     beginResetModel();
+    std::vector<ListRow> rows = std::move(m_rows);
     m_rows.clear();
     endResetModel();
+    return rows;
 }
 
 ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
@@ -83,6 +114,8 @@ int ListControl::rowCount() const { return m_model->rowCount(); }
 
 int ListControl::appendRow() { return m_model->appendRow(); }
 
+int ListControl::appendRows(std::vector<ListRow> rows) { return m_model->appendRows(std::move(rows)); }
+
 void ListControl::setCellText(int row, int column, std::string_view text) {
     m_model->setCell(row, column, text);
 }
@@ -91,7 +124,11 @@ std::string ListControl::cellText(int row, int column) const {
     return std::string(m_model->cell(row, column));
 }
 
+std::string_view ListControl::cellView(int row, int column) const { return m_model->cell(row, column); }
+
 void ListControl::clearRows() { m_model->clearRows(); }
+
+std::vector<ListRow> ListControl::takeRows() { return m_model->takeRows(); }
 
 int ListControl::selectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedRows();

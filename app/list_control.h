@@ -2,6 +2,11 @@
 // selection, no editing. Cells hold GBK texts; rows are numbered from 0 and
 // -1 means no row.
 //
+// A cell shows at most its first kShownCellBytes bytes (whole characters)
+// followed by "…": laying out megabytes of one cell would hold the GUI thread
+// for seconds. The cell keeps its whole text for cellText (copying, the
+// detail address).
+//
 // GUI thread only; workers reach it through window_ops.h.
 #pragma once
 
@@ -13,6 +18,15 @@
 #include <vector>
 
 namespace lumvar {
+
+inline constexpr std::size_t kShownCellBytes = 1024;
+
+// One row's cells, left to right.
+using ListRow = std::vector<std::string>;
+
+// The part of a GBK text a cell shows: all of it up to kShownCellBytes bytes,
+// else the longest run of whole characters within that many bytes.
+[[nodiscard]] std::string_view shownCellText(std::string_view text);
 
 struct ListColumn {
     std::string_view heading;  // GBK
@@ -30,13 +44,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     int appendRow();
+    // Appends every row (each padded or cut to the column count) in one step;
+    // the first new row's index.
+    int appendRows(std::vector<ListRow> rows);
     void setCell(int row, int column, std::string_view text);
     [[nodiscard]] std::string_view cell(int row, int column) const;
     void clearRows();
+    [[nodiscard]] std::vector<ListRow> takeRows();
 
 private:
     std::vector<QString> m_headings;
-    std::vector<std::vector<std::string>> m_rows;
+    std::vector<ListRow> m_rows;
 };
 
 class ListControl final : public QTableView {
@@ -46,10 +64,16 @@ public:
 
     [[nodiscard]] int rowCount() const;
     int appendRow();
+    int appendRows(std::vector<ListRow> rows);
     void setCellText(int row, int column, std::string_view text);
     // The empty text for a row or column outside the list (row -1 included).
     [[nodiscard]] std::string cellText(int row, int column) const;
+    // The same text as a view into the list, valid until the list changes.
+    [[nodiscard]] std::string_view cellView(int row, int column) const;
     void clearRows();
+    // Empties the list and hands its rows over, so the caller can release
+    // them on another thread.
+    [[nodiscard]] std::vector<ListRow> takeRows();
     [[nodiscard]] int selectedRow() const;
     void selectRow(int row);
 

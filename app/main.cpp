@@ -9,10 +9,13 @@ int main(int argc, char** argv) {
     const lumvar::Settings settings = lumvar::settingsFromWindowCommandLine(argc, argv);
     lumvar::ProgramParts parts;
     parts.addresses = lumvar::startupAddresses(settings);
-    parts.wireActions = [](lumvar::MainWindow& window) {
+    parts.transport = lumvar::pageTransport(settings);
+    parts.fileTransport = lumvar::fileTransport(settings);
+    parts.wireActions = [](lumvar::Program& program, lumvar::MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        lumvar::connectSearchActions(window,
-                                     [statusLabel] { lumvar::openLinkWindow(statusLabel); });
+        lumvar::connectSearchActions(program, window, [&program, statusLabel] {
+            lumvar::openLinkWindow(program, statusLabel);
+        });
     };
     lumvar::runWindowProgram(argc, argv, parts);
 }

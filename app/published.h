@@ -25,10 +25,17 @@ public:
     [[nodiscard]] T get() const { return *snapshot(); }
 
     void set(T value) {
+        // The old value is released here, outside the lock.
+        (void)exchange(std::move(value));
+    }
+
+    // Replaces the value and hands the old one back, so a caller on a busy
+    // thread can have it released elsewhere (a worker, after the GUI step).
+    [[nodiscard]] std::shared_ptr<const T> exchange(T value) {
         auto next = std::make_shared<const T>(std::move(value));
         std::lock_guard lock(m_mutex);
         m_value.swap(next);
-        // `next` (the old value) is released outside the lock.
+        return next;
     }
 
 private:

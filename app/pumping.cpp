@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <thread>
 
-#include "app/gui_thread.h"
 
 namespace lumvar {
 namespace {
@@ -47,10 +46,6 @@ void waitForEventsUntil(const QDeadlineTimer& deadline) {
 
 void processPendingEvents() {
     if (auto* dispatcher = threadDispatcher()) dispatcher->processEvents(QEventLoop::AllEvents);
-}
-
-void pumpPendingInput() {
-    if (isGuiThread()) processPendingEvents();
 }
 
 bool waitPumping(int interval, int unit) {

@@ -1,7 +1,7 @@
 // Waiting without freezing: pauses that keep serving the calling thread's
 // events.
 //
-// All four act on the calling thread only. None consumes a request to quit the
+// All three act on the calling thread only. None consumes a request to quit the
 // application: that stays with the main loop. Without a QCoreApplication they
 // simply sleep.
 #pragma once
@@ -10,12 +10,6 @@ namespace lumvar {
 
 // Dispatches the events waiting for the calling thread, then returns.
 void processPendingEvents();
-
-// Dispatches waiting events when user input may be among them. Qt cannot tell
-// input apart from other queued events, so on the GUI thread (the only thread
-// that owns windows and so the only one input is queued for) this dispatches
-// what is waiting; on any other thread it does nothing.
-void pumpPendingInput();
 
 // Waits `interval` units (0 or omitted: milliseconds, 1: seconds, 2: minutes,
 // 3: hours) while dispatching the calling thread's events; an interval of 0 or

@@ -1,8 +1,8 @@
-// The state the windows and the workers share for the life of the process.
+// The state the windows and the workers of one Program share.
 //
 // Flags are atomics; texts and lists are published whole (see Published), so a
 // worker replacing `resultChunks` while the GUI thread reads it is safe.
-// Texts are GBK bytes.
+// Texts are GBK.
 #pragma once
 
 #include <atomic>
@@ -10,15 +10,14 @@
 #include <string>
 
 #include "app/published.h"
-#include "app/startup_rules.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
 
 struct SharedState {
     Published<std::string> searchBaseUrl;
-    std::atomic<int> searchFinished{0};
-    std::atomic<int> keywordBoxCleared{0};
+    std::atomic<bool> searchFinished{false};
+    std::atomic<bool> keywordBoxCleared{false};
     Published<std::string> buildDate;
     Published<TextList> resultRegions;
     Published<TextList> resultChunks;
@@ -27,8 +26,5 @@ struct SharedState {
     // newest stops changing the shared list and status.
     std::atomic<std::uint64_t> searchGeneration{0};
 };
-
-// The process's one instance; it lives until the process ends.
-SharedState& sharedState();
 
 }  // namespace lumvar

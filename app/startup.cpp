@@ -1,43 +1,57 @@
 #include "app/startup.h"
 
-#include "app/pumping.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/startup_rules.h"
 #include "app/window_ops.h"
-#include "net/plain_fetch.h"
+#include "net/request.h"
 #include "text/gbk_literals.h"
+#include "text/text_ops.h"
 
 namespace lumvar {
 
-void loadRemoteSettings(const std::string& settingsUrl, const std::string& defaultSearchBase) {
-    const Bytes reply = fetchUrlBytes(settingsUrl);
-    sharedState().searchBaseUrl.set(searchBaseFromSettings(reply, defaultSearchBase));
+namespace {
+
+// The reply's body as the plain fetch has always read it, whatever its
+// status; the empty text (which stands for "use the built-in address" and "no
+// new version") when no reply arrived.
+std::string fetchedText(const Program& program, const std::string& url) {
+    net::Reply reply = net::fetchFile(url, program.fileTransport);
+    return reply.arrived() ? std::move(reply.body) : std::string();
 }
 
-void checkForUpdate(const MainWindowControls& main, const std::string& versionUrl,
-                    const std::string& homePage) {
-    const Bytes reply = fetchUrlBytes(versionUrl);
-    waitPumping(5000);
-    if (!isOtherVersion(reply, sharedState().buildDate.get())) return;
+}  // namespace
+
+void loadRemoteSettings(Program& program, const std::string& settingsUrl,
+                        const std::string& defaultSearchBase) {
+    program.state.searchBaseUrl.set(
+        searchBaseFromSettings(fetchedText(program, settingsUrl), defaultSearchBase));
+}
+
+void checkForUpdate(Program& program, const std::stop_token& stop, const MainWindowControls& main,
+                    const std::string& versionUrl, const std::string& homePage) {
+    const std::string reply = fetchedText(program, versionUrl);
+    if (!pauseUnlessStopped(stop, program.timings.updateNoticeDelay)) return;
+    if (!isOtherVersion(reply, program.state.buildDate.get())) return;
 
     ops::setDisabled(main.window, true);
     ops::showMessage(gbk::kUpdatePromptText, gbk::kUpdatePromptTitle);
     ops::openAddress(homePage);
-    waitPumping(1500);
+    if (!pauseUnlessStopped(stop, program.timings.updateCloseDelay)) return;
     ops::requestClose(main.window);
 }
 
-void initMainWindow(MainWindow& window, const StartupAddresses& addresses) {
-    SharedState& state = sharedState();
-    state.searchFinished = 0;
-    state.keywordBoxCleared = 0;
+void initMainWindow(Program& program, MainWindow& window, const StartupAddresses& addresses) {
+    SharedState& state = program.state;
+    state.searchFinished = false;
+    state.keywordBoxCleared = false;
     state.buildDate.set(std::string(kBuildDate));
 
-    ops::startWorker([url = addresses.settingsUrl, base = addresses.defaultSearchBase] {
-        loadRemoteSettings(url, base);
+    program.startWorker([&program, url = addresses.settingsUrl,
+                         base = addresses.defaultSearchBase](const std::stop_token&) {
+        loadRemoteSettings(program, url, base);
     });
-    ops::startWorker([main = window.controls(), addresses] {
-        checkForUpdate(main, addresses.versionUrl, addresses.homePage);
+    program.startWorker([&program, main = window.controls(), addresses](const std::stop_token& stop) {
+        checkForUpdate(program, stop, main, addresses.versionUrl, addresses.homePage);
     });
 }
 

@@ -2,6 +2,7 @@
 // two start-up workers are started, neither awaited.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "app/main_window.h"
@@ -9,18 +10,21 @@
 
 namespace lumvar {
 
+class Program;
+
 // Reads the maker's settings file into `searchBaseUrl` (`defaultSearchBase`
-// when the reply is empty). Worker thread.
-void loadRemoteSettings(const std::string& settingsUrl, const std::string& defaultSearchBase);
+// when the reply is empty or none arrived). Worker thread.
+void loadRemoteSettings(Program& program, const std::string& settingsUrl,
+                        const std::string& defaultSearchBase);
 
 // Compares the published version date with the build's own; when another
 // 8-byte date is published, disables the main window, tells the user, opens the
 // maker's home page and closes the main window, which ends the program.
-// Worker thread.
-void checkForUpdate(const MainWindowControls& main, const std::string& versionUrl,
-                    const std::string& homePage);
+// Worker thread; a stop ends its pauses and skips what is left.
+void checkForUpdate(Program& program, const std::stop_token& stop, const MainWindowControls& main,
+                    const std::string& versionUrl, const std::string& homePage);
 
 // GUI thread, once the main window has been created.
-void initMainWindow(MainWindow& window, const StartupAddresses& addresses);
+void initMainWindow(Program& program, MainWindow& window, const StartupAddresses& addresses);
 
 }  // namespace lumvar

@@ -7,8 +7,6 @@
 #include <QPalette>
 #include <QProcess>
 
-#include <system_error>
-#include <thread>
 
 #include "app/gui_thread.h"
 #include "app/qt_text.h"
@@ -16,9 +14,7 @@
 namespace lumvar::ops {
 namespace {
 
-QColor colourOf(int rgb) {
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
+QColor qtColourOf(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 // Runs `read` on the GUI thread and hands its result back to the caller.
 template <typename Result, typename Read>
@@ -55,11 +51,11 @@ std::string text(const QPointer<QLineEdit>& box) {
     return readOnGui<std::string>([&] { return box ? gbkFromQt(box->text()) : std::string(); });
 }
 
-void setTextColour(const QPointer<QLabel>& label, int colour) {
+void setTextColour(const QPointer<QLabel>& label, Colour colour) {
     runOnGui([&] {
         if (!label) return;
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colourOf(colour));
+        palette.setColor(QPalette::WindowText, qtColourOf(colour));
         label->setPalette(palette);
     });
 }
@@ -76,6 +72,10 @@ int rowCount(const QPointer<ListControl>& list) {
 
 int appendRow(const QPointer<ListControl>& list) {
     return readOnGui<int>([&] { return list ? list->appendRow() : -1; });
+}
+
+int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows) {
+    return readOnGui<int>([&] { return list ? list->appendRows(std::move(rows)) : -1; });
 }
 
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
@@ -95,6 +95,10 @@ void clearRows(const QPointer<ListControl>& list) {
     });
 }
 
+std::vector<ListRow> takeRows(const QPointer<ListControl>& list) {
+    return readOnGui<std::vector<ListRow>>([&] { return list ? list->takeRows() : std::vector<ListRow>(); });
+}
+
 int selectedRow(const QPointer<ListControl>& list) {
     return readOnGui<int>([&] { return list ? list->selectedRow() : -1; });
 }
@@ -103,16 +107,6 @@ void selectRow(const QPointer<ListControl>& list, int row) {
     runOnGui([&] {
         if (list) list->selectRow(row);
     });
-}
-
-void appendText(const QPointer<MultiLineBox>& box, std::string_view text) {
-    runOnGui([&] {
-        if (box) box->appendAtEnd(text);
-    });
-}
-
-std::string text(const QPointer<MultiLineBox>& box) {
-    return readOnGui<std::string>([&] { return box ? box->gbkText() : std::string(); });
 }
 
 void showMessage(std::string_view text, std::string_view title) {
@@ -144,14 +138,6 @@ void openWindow(QWidget* window, bool modal) {
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
     if (guard) loop.exec(QEventLoop::DialogExec);
-}
-
-void startWorker(std::function<void()> work) {
-    try {
-        std::thread(std::move(work)).detach();
-    } catch (const std::system_error&) {
-        // The worker does not run; nothing is reported.
-    }
 }
 
 void openAddress(std::string_view address) {

@@ -15,20 +15,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "app/list_control.h"
-#include "app/multi_line_box.h"
 
 namespace lumvar {
 
-// red + 256 × green + 65536 × blue, each 0 to 255; 255 is pure red.
-[[nodiscard]] constexpr int rgbColour(int red, int green, int blue) {
-    return red + 256 * green + 65536 * blue;
-}
-inline constexpr int kRed = rgbColour(255, 0, 0);
+// A text colour, each part 0 to 255.
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+inline constexpr Colour kRed{255, 0, 0};
 
 namespace ops {
 
@@ -37,23 +40,25 @@ void batch(const std::function<void()>& operations);
 void setText(const QPointer<QLabel>& label, std::string_view text);
 void setText(const QPointer<QLineEdit>& box, std::string_view text);
 [[nodiscard]] std::string text(const QPointer<QLineEdit>& box);
-void setTextColour(const QPointer<QLabel>& label, int colour);
+void setTextColour(const QPointer<QLabel>& label, Colour colour);
 // A disabled window takes no keyboard or mouse input.
 void setDisabled(const QPointer<QWidget>& window, bool disabled);
 
 [[nodiscard]] int rowCount(const QPointer<ListControl>& list);
 // The new row's index; -1 when the list is gone.
 int appendRow(const QPointer<ListControl>& list);
+// Appends the rows in one step (their texts are moved into the list); the
+// first new row's index, -1 when the list is gone. Keep a call's rows to what
+// fits a frame (see RowBatch).
+int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows);
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
 [[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
 void clearRows(const QPointer<ListControl>& list);
+// Empties the list and hands its rows to the caller, who releases them (a
+// long list is released off the GUI thread so).
+[[nodiscard]] std::vector<ListRow> takeRows(const QPointer<ListControl>& list);
 [[nodiscard]] int selectedRow(const QPointer<ListControl>& list);
 void selectRow(const QPointer<ListControl>& list, int row);
-
-// Puts the insertion point at the end of the box's text and inserts there.
-void appendText(const QPointer<MultiLineBox>& box, std::string_view text);
-// The box's whole text, exactly as appended.
-[[nodiscard]] std::string text(const QPointer<MultiLineBox>& box);
 
 // A message box with the question icon and one OK button, owned by no window;
 // returns once it is dismissed. On the GUI thread it blocks input to the
@@ -65,9 +70,6 @@ void showMessage(std::string_view text, std::string_view title);
 // (they still repaint and take workers' changes) until it is closed; only then
 // does this return. GUI thread only.
 void openWindow(QWidget* window, bool modal);
-
-// Runs `work` on a new detached thread; a failure to start is ignored.
-void startWorker(std::function<void()> work);
 
 // Hands an address to the system's URL handler: xdg-open is started directly
 // with the address as its one argument, no shell in between.

@@ -1,64 +1,49 @@
 // loadLinkPage: the worker that fills one LinkWindow.
-#include "app/pumping.h"
-#include "app/shared_state.h"
+#include "app/program.h"
+#include "app/row_batch.h"
 #include "app/window_ops.h"
-#include "links/detail_rules.h"
+#include "links/link_flow.h"
 #include "links/link_window.h"
-#include "net/http_request.h"
-#include "net/url_parts.h"
+#include "search/final_status.h"
 #include "search/indicator.h"
-#include "text/gbk_literals.h"
+#include "search/status_texts.h"
 
 namespace lumvar {
-namespace {
 
-constexpr int kPageSettleMs = 1000;
-constexpr int kFinalStatusDelayMs = 500;
-
-}  // namespace
-
-void loadLinkPage(const LinkWindowControls& controls, const QPointer<QLabel>& mainStatusLabel) {
-    ops::startWorker([mainStatusLabel] { animateSearchStatus(mainStatusLabel); });
-
-    const SharedState& state = sharedState();
-    // A site-relative detail address is fetched from the search page's host.
-    const std::string address = resolveSiteRelative(state.detailUrl.get(), state.searchBaseUrl.get());
-    const Bytes reply = sendHttpRequest(address, net::Method::Get);
-    const std::string page(bytesToText(reply));
-    waitPumping(kPageSettleMs);
-
-    int linkCount = 0;
-    bool windowOpen = true;
-    for (const DownloadBlock& block : scrapeDetailPage(page)) {
-        pumpPendingInput();
-        for (const LinkEntry& entry : block.links) {
-            pumpPendingInput();
-            ops::batch([&] {
-                const int row = ops::appendRow(controls.linkList);
-                windowOpen = row >= 0;
-                if (!windowOpen) return;
-                ops::setCellText(controls.linkList, row, 0, numberToText(row + 1));
-                ops::setCellText(controls.linkList, row, 1, entry.title);
-                ops::setCellText(controls.linkList, row, 2, entry.link);
-                ops::appendText(controls.allLinksBox, concatText(entry.title, "  ", entry.link, "\r\n"));
-            });
-            if (!windowOpen) return;  // closed: nothing left to show
-            ++linkCount;
-        }
-        ops::batch([&] {
-            windowOpen = ops::appendRow(controls.linkList) >= 0;
-            ops::appendText(controls.allLinksBox, "\r\n\r\n");
-        });
-        if (!windowOpen) return;
-    }
-
-    delayPumping(kFinalStatusDelayMs);
-    const std::string status =
-        concatText(gbk::kCountTextHead, numberToText(linkCount), gbk::kCountTextTail);
-    ops::batch([&] {
-        ops::setText(controls.linkStatusLabel, status);
-        ops::setTextColour(controls.linkStatusLabel, kRed);
+void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindowControls& controls,
+                  const QPointer<QLabel>& mainStatusLabel) {
+    program.startWorker([&program, mainStatusLabel](const std::stop_token& indicatorStop) {
+        animateSearchStatus(program, indicatorStop, mainStatusLabel);
     });
+
+    const SharedState& state = program.state;
+    const std::string address = resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get());
+    const LinkOutcome outcome = fetchLinks(address, program.transport);
+    if (outcome.request.failed()) {
+        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.request, false));
+        return;
+    }
+    if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;
+
+    // Rows go over in batches that fit a frame; a separator is a row of
+    // empty cells.
+    RowBatch batch;
+    const auto handOver = [&] {
+        const bool windowOpen = ops::appendRows(controls.linkList, batch.rows()) >= 0;
+        batch.clear();
+        return windowOpen;  // closed: nothing left to show
+    };
+    for (const LinkRow& link : numberedLinkRows(outcome.blocks)) {
+        if (stop.stop_requested()) return;
+        ListRow row = link.separator ? ListRow(3)
+                                     : ListRow{numberToText(link.number), std::string(link.title),
+                                               std::string(link.link)};
+        if (batch.add(std::move(row)) && !handOver()) return;
+    }
+    if (!batch.empty() && !handOver()) return;
+
+    showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,
+                              countStatusText(linkCount(outcome.blocks)));
 }
 
 }  // namespace lumvar

@@ -1,6 +1,7 @@
 #include "links/link_window.h"
 
 #include "app/main_window.h"
+#include "app/program.h"
 #include "app/qt_text.h"
 #include "app/window_geometry.h"
 #include "app/window_layout.h"
@@ -10,17 +11,11 @@
 
 namespace lumvar {
 
-void LinkBrowser::setAddress(std::string_view address) {
-    m_address = std::string(address);
-    ops::openAddress(address);
-}
-
 // The layout reproduces the designed client area of 880 x 587 exactly at the
 // default font; a window manager's frame takes its room from the list, and a
 // larger font makes the window as much larger as its texts need. The window
 // keeps a fixed size.
-LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
-    : QWidget(parent, toolWindowFlags()) {
+LinkWindow::LinkWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -36,14 +31,6 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     m_linkStatusLabel->setFont(statusFont());
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
     layout::holdSize(m_linkStatusLabel, {549, 24});
-
-    m_allLinksBox = new MultiLineBox(this);
-    m_allLinksBox->setGeometry(776, 48, 64, 24);
-    m_allLinksBox->hide();
-
-    m_linkBrowser = new LinkBrowser(this);
-    m_linkBrowser->setGeometry(16, 56, 73, 16);
-    m_linkBrowser->hide();
 
     m_linkList = new ListControl(
         {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
@@ -68,15 +55,9 @@ LinkWindow::LinkWindow(QPointer<QLabel> mainStatusLabel, QWidget* parent)
     onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
     onKeys(*m_linkList, {QKeySequence::Copy},
            [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
-
-    ops::startWorker([controls = controls(), mainStatusLabel] {
-        loadLinkPage(controls, mainStatusLabel);
-    });
 }
 
-LinkWindowControls LinkWindow::controls() {
-    return {this, m_linkStatusLabel, m_allLinksBox, m_linkList};
-}
+LinkWindowControls LinkWindow::controls() { return {this, m_linkStatusLabel, m_linkList}; }
 
 void LinkWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -84,6 +65,22 @@ void LinkWindow::showEvent(QShowEvent* event) {
     m_placed = true;
     placeCentred(*this, kOuterWidth, kOuterHeight);
     setFixedSize(size());
+}
+
+std::vector<LinkRow> LinkWindow::listedRows() const {
+    std::vector<LinkRow> rows;
+    const int count = m_linkList->rowCount();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        // The loader leaves a separator row's cells empty, number included.
+        const std::string_view number = m_linkList->cellView(r, 0);
+        if (number.empty()) {
+            rows.push_back({0, {}, {}, true});
+        } else {
+            rows.push_back({r + 1, m_linkList->cellView(r, 1), m_linkList->cellView(r, 2), false});
+        }
+    }
+    return rows;
 }
 
 void LinkWindow::openSelectedLink() {
@@ -95,7 +92,7 @@ void LinkWindow::openSelectedLink() {
         ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
         return;
     }
-    m_linkBrowser->setAddress(link);
+    ops::openAddress(link);
 }
 
 void LinkWindow::copySelectedLink() {
@@ -105,12 +102,20 @@ void LinkWindow::copySelectedLink() {
 }
 
 void LinkWindow::copyAllLinks() {
-    ops::setClipboardText(m_allLinksBox->gbkText());
+    ops::setClipboardText(copyAllText(listedRows()));
     ops::showMessage(gbk::kCopiedAllText, gbk::kFriendlyTitle);
 }
 
-void openLinkWindow(const QPointer<QLabel>& mainStatusLabel) {
-    ops::openWindow(new LinkWindow(mainStatusLabel), true);
+LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    auto* window = new LinkWindow;
+    program.startWorker([&program, controls = window->controls(), mainStatusLabel](const std::stop_token& stop) {
+        loadLinkPage(program, stop, controls, mainStatusLabel);
+    });
+    return window;
+}
+
+void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    ops::openWindow(startLinkWindow(program, mainStatusLabel), true);
 }
 
 }  // namespace lumvar

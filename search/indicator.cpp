@@ -3,8 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/pumping.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/window_ops.h"
 #include "text/gbk_literals.h"
 
@@ -25,23 +24,27 @@ int randomInRange(std::mt19937& generator, int low, int high) {
     return low + static_cast<int>(generator() % span);
 }
 
-void animateSearchStatus(const QPointer<QLabel>& statusLabel) {
+void animateSearchStatus(const Program& program, const std::stop_token& stop,
+                         const QPointer<QLabel>& statusLabel) {
     std::mt19937 generator = seededGenerator();
-    const SharedState& state = sharedState();
+    const SharedState& state = program.state;
     for (int step = 1; step <= kIndicatorSteps; ++step) {
-        if (state.searchFinished.load() != 0) continue;
+        if (state.searchFinished.load()) return;
         // Colours are drawn on this thread, red, green, blue in that order.
         const int red = randomInRange(generator, 0, 255);
         const int green = randomInRange(generator, 0, 255);
         const int blue = randomInRange(generator, 0, 255);
         bool wrote = false;
         ops::batch([&] {
-            if (state.searchFinished.load() != 0) return;
+            if (state.searchFinished.load()) return;
             ops::setText(statusLabel, gbk::kSearchingText);
-            ops::setTextColour(statusLabel, rgbColour(red, green, blue));
+            ops::setTextColour(statusLabel, Colour{static_cast<std::uint8_t>(red),
+                                                   static_cast<std::uint8_t>(green),
+                                                   static_cast<std::uint8_t>(blue)});
             wrote = true;
         });
-        if (wrote) delayPumping(kIndicatorPauseMs);
+        if (!wrote) return;
+        if (!pauseUnlessStopped(stop, program.timings.indicatorPause)) return;
     }
 }
 

@@ -1,136 +1,163 @@
 #include "search/search_actions.h"
 
-#include "app/pumping.h"
-#include "app/shared_state.h"
+#include "app/program.h"
+#include "app/row_batch.h"
 #include "app/window_ops.h"
-#include "net/http_request.h"
+#include "search/final_status.h"
 #include "search/indicator.h"
-#include "search/search_rules.h"
-#include "text/codepage.h"
+#include "search/search_flow.h"
+#include "search/status_texts.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
 namespace {
 
-constexpr int kFinalStatusDelayMs = 500;
-
 // True while `generation` is the newest search. Read on the GUI thread, inside
 // the same step as the change it guards, since startSearch bumps it there.
-bool isNewest(std::uint64_t generation) {
-    return sharedState().searchGeneration.load() == generation;
+bool isNewest(const Program& program, std::uint64_t generation) {
+    return program.state.searchGeneration.load() == generation;
 }
 
-void showFinalStatus(const MainWindowControls& main, std::string_view text) {
-    ops::setText(main.statusLabel, text);
-    ops::setTextColour(main.statusLabel, kRed);
+// Ends a search without a list of its own: the flag and the final status are
+// one step, so no indicator write can land after it.
+void endWithoutList(Program& program, const MainWindowControls& main, std::uint64_t generation,
+                    const std::function<std::string()>& status,
+                    const std::function<void()>& alsoChange = {}) {
+    ops::batch([&] {
+        if (!isNewest(program, generation)) return;
+        if (alsoChange) alsoChange();
+        program.state.searchFinished = true;
+        showFinalStatus(main.statusLabel, status());
+    });
+}
+
+// The cells of result `index` (0-based) as the list shows them.
+ListRow resultRow(int index, const SearchRow& entry) {
+    return {numberToText(index + 1), std::string(entry.name), std::string(entry.type),
+            std::string(entry.resource), std::string(entry.time)};
 }
 
 }  // namespace
 
-void startSearch(const MainWindowControls& main) {
-    SharedState& state = sharedState();
+void startSearch(Program& program, const MainWindowControls& main) {
+    SharedState& state = program.state;
     const std::string keyword = ops::text(main.keywordBox);
     if (compareText(keyword, {}) == 0) {
         ops::showMessage(gbk::kEmptyKeywordText, gbk::kEmptyKeywordTitle);
         return;
     }
-    state.searchFinished = 0;
+    state.searchFinished = false;
     const std::uint64_t generation = ++state.searchGeneration;
-    ops::startWorker([main, generation] { runSearch(main, generation); });
+    program.startWorker([&program, main, generation](const std::stop_token& stop) {
+        runSearch(program, stop, main, generation);
+    });
 }
 
-void clearKeywordBoxOnce(const MainWindowControls& main) {
-    SharedState& state = sharedState();
-    if (state.keywordBoxCleared.load() == 0) ops::setText(main.keywordBox, {});
-    state.keywordBoxCleared = 1;
+void clearKeywordBoxOnce(Program& program, const MainWindowControls& main) {
+    SharedState& state = program.state;
+    if (!state.keywordBoxCleared.load()) ops::setText(main.keywordBox, {});
+    state.keywordBoxCleared = true;
 }
 
-void runSearch(const MainWindowControls& main, std::uint64_t generation) {
-    SharedState& state = sharedState();
-    QPointer<QLabel> statusLabel = main.statusLabel;
-    ops::startWorker([statusLabel] { animateSearchStatus(statusLabel); });
+void runSearch(Program& program, const std::stop_token& stop, const MainWindowControls& main,
+               std::uint64_t generation) {
+    SharedState& state = program.state;
+    program.startWorker([&program, statusLabel = main.statusLabel](const std::stop_token& stop) {
+        animateSearchStatus(program, stop, statusLabel);
+    });
 
-    const std::string keyword = urlEncode(ops::text(main.keywordBox), true, false);
-    const std::string address = concatText(state.searchBaseUrl.get(), keyword);
-    const Bytes reply = sendHttpRequest(address, net::Method::Post);
-    const SearchPage page = scrapeSearchPage(bytesToText(reply));
+    const std::string address = searchAddress(state.searchBaseUrl.get(), ops::text(main.keywordBox));
+    const SearchOutcome outcome = fetchSearch(address, program.transport);
+    const SearchPage& page = outcome.page;
 
-    if (!page.found || page.regions.empty()) {
-        // No results: the flag and the final status are one step, so no
-        // indicator write can land after it. A page that names the result
-        // column but has no result region also ends the old list.
-        ops::batch([&] {
-            if (!isNewest(generation)) return;
-            if (page.found) {
-                ops::clearRows(main.resultList);
-                state.resultRegions.set({});
-                state.resultChunks.set({});
-            }
-            state.searchFinished = 1;
-            showFinalStatus(main, gbk::kNothingFoundText);
+    if (outcome.request.failed()) {
+        // The list is left as it was; the status says whether it is from before.
+        endWithoutList(program, main, generation, [&] {
+            return failureStatusText(outcome.request, ops::rowCount(main.resultList) > 0);
         });
         return;
     }
+    // What a search replaces is released here, after its GUI step.
+    std::vector<ListRow> oldRows;
+    std::shared_ptr<const TextList> oldRegions;
+    std::shared_ptr<const TextList> oldChunks;
+    if (!resultsFound(page)) {
+        // A page that names the result column but has no result region also
+        // ends the old list.
+        endWithoutList(
+            program, main, generation, [] { return std::string(gbk::kNothingFoundText); },
+            [&] {
+                if (!page.found) return;
+                oldRows = ops::takeRows(main.resultList);
+                oldRegions = state.resultRegions.exchange({});
+                oldChunks = state.resultChunks.exchange({});
+            });
+        return;
+    }
 
+    // Built here, not in the GUI step, which only swaps them in.
+    TextList regions(page.regions.begin(), page.regions.end());
+    TextList chunks(page.chunks.begin(), page.chunks.end());
     bool newest = true;
     ops::batch([&] {
-        newest = isNewest(generation);
+        newest = isNewest(program, generation);
         if (!newest) return;
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
-        ops::clearRows(main.resultList);
-        state.resultRegions.set(TextList(page.regions.begin(), page.regions.end()));
-        state.resultChunks.set(TextList(page.chunks.begin(), page.chunks.end()));
+        oldRows = ops::takeRows(main.resultList);
+        oldRegions = state.resultRegions.exchange(std::move(regions));
+        oldChunks = state.resultChunks.exchange(std::move(chunks));
     });
     if (!newest) return;
 
-    for (const SearchRow& entry : page.rows) {
-        pumpPendingInput();
+    // Rows go over in batches that fit a frame; each batch is one step that
+    // first checks this search is still the newest.
+    RowBatch batch;
+    const auto handOver = [&] {
         ops::batch([&] {
-            newest = isNewest(generation);
-            if (!newest) return;
-            const int row = ops::appendRow(main.resultList);
-            ops::setCellText(main.resultList, row, 0, numberToText(row + 1));
-            ops::setCellText(main.resultList, row, 1, entry.name);
-            ops::setCellText(main.resultList, row, 2, entry.type);
-            ops::setCellText(main.resultList, row, 3, entry.resource);
-            ops::setCellText(main.resultList, row, 4, entry.time);
+            newest = isNewest(program, generation);
+            if (newest) (void)ops::appendRows(main.resultList, batch.rows());
         });
-        if (!newest) return;
+        batch.clear();
+        return newest;
+    };
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+        if (stop.stop_requested()) return;
+        if (batch.add(resultRow(static_cast<int>(i), page.rows[i])) && !handOver()) return;
     }
+    if (!batch.empty() && !handOver()) return;
 
     ops::batch([&] {
-        newest = isNewest(generation);
-        if (newest) state.searchFinished = 1;
+        newest = isNewest(program, generation);
+        if (newest) state.searchFinished = true;
     });
     if (!newest) return;
-    delayPumping(kFinalStatusDelayMs);
-
-    const int count = static_cast<int>(page.chunks.size()) - 1;
-    const std::string status = concatText(gbk::kCountTextHead, numberToText(count), gbk::kCountTextTail);
-    ops::batch([&] {
-        if (isNewest(generation)) showFinalStatus(main, status);
-    });
+    showFinalStatusAfterDelay(program, stop, main.statusLabel,
+                              countStatusText(static_cast<int>(page.rows.size())),
+                              [&] { return isNewest(program, generation); });
 }
 
-void openSelectedResult(const MainWindowControls& main,
+void openSelectedResult(Program& program, const MainWindowControls& main,
                         const std::function<void()>& openLinkWindow) {
     if (ops::rowCount(main.resultList) == 0) return;
     const int row = ops::selectedRow(main.resultList);
     if (row < 0) return;
-    const auto chunks = sharedState().resultChunks.snapshot();
+    const auto chunks = program.state.resultChunks.snapshot();
     if (static_cast<std::size_t>(row) >= chunks->size()) return;
-    sharedState().detailUrl.set(std::string(detailAddressOf((*chunks)[static_cast<std::size_t>(row)])));
+    program.state.detailUrl.set(std::string(detailAddressOf((*chunks)[static_cast<std::size_t>(row)])));
     openLinkWindow();
 }
 
-void connectSearchActions(MainWindow& window, std::function<void()> openLinkWindow) {
+void connectSearchActions(Program& program, MainWindow& window, std::function<void()> openLinkWindow) {
     const MainWindowControls main = window.controls();
-    QObject::connect(&window, &MainWindow::searchRequested, &window, [main] { startSearch(main); });
+    QObject::connect(&window, &MainWindow::searchRequested, &window,
+                     [&program, main] { startSearch(program, main); });
     QObject::connect(&window, &MainWindow::keywordBoxPressed, &window,
-                     [main] { clearKeywordBoxOnce(main); });
+                     [&program, main] { clearKeywordBoxOnce(program, main); });
     QObject::connect(&window, &MainWindow::resultDoubleClicked, &window,
-                     [main, open = std::move(openLinkWindow)] { openSelectedResult(main, open); });
+                     [&program, main, open = std::move(openLinkWindow)] {
+                         openSelectedResult(program, main, open);
+                     });
 }
 
 }  // namespace lumvar

@@ -6,13 +6,15 @@
 //     worker waits the old way, polling the millisecond clock and the event
 //     queue without sleeping;
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
-//     to the final status painted on screen, and how often the list repainted
-//     meanwhile;
+//     to the final status painted on screen, how often the list repainted
+//     meanwhile, and the longest the GUI thread went without serving its
+//     events (a 1 ms heartbeat); the same for a result whose name is 5 MB;
 //  3. resident memory after that search;
 //  4. start to window shown: a fresh process of the window program, from its
 //     start to the main window's first paint.
 //
 //   lumvar_gui_bench [--wait-ms 10000] [--busy-ms 10000] [--rows 10000] [--startup-runs 5]
+//                    [--long-field-bytes 5000000]
 //
 // The servers run in a child process, so only the program's own work is
 // counted. No figure is asserted; the run fails only when the program
@@ -47,12 +49,12 @@
 #include "app/program.h"
 #include "app/pumping.h"
 #include "app/qt_text.h"
-#include "app/shared_state.h"
 #include "app/window_ops.h"
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
+#include "search/status_texts.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
 
@@ -69,6 +71,7 @@ struct Options {
     int busyMs = 10'000;
     int rows = 10'000;
     int startupRuns = 5;
+    int longFieldBytes = 5'000'000;
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -102,9 +105,7 @@ void runLoopFor(milliseconds duration) {
 
 std::string statusText(const MainWindow& window) { return gbkFromQt(window.statusLabel()->text()); }
 
-std::string countText(std::size_t count) {
-    return concatText(gbk::kCountTextHead, numberToText(static_cast<int>(count)), gbk::kCountTextTail);
-}
+std::string countText(std::size_t count) { return countStatusText(static_cast<int>(count)); }
 
 // --- 1. waiting ------------------------------------------------------------
 
@@ -156,8 +157,9 @@ std::string threadShares(const std::map<int, double>& before, const std::map<int
     return out.empty() ? "no thread used a clock tick" : out;
 }
 
-CpuFigure measureSearchWait(MainWindow& window, ForkedServer& server, const Options& options) {
-    sharedState().searchBaseUrl.set(server.url("/slow?keyword="));
+CpuFigure measureSearchWait(Program& program, MainWindow& window, ForkedServer& server,
+                            const Options& options) {
+    program.state.searchBaseUrl.set(server.url("/slow?keyword="));
     window.keywordBox()->setText(QStringLiteral("wait"));
     const auto threadsBefore = threadCpuSeconds();
     const double cpuStart = processCpuSeconds();
@@ -199,7 +201,7 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
         for (int step = 0; Clock::now() - start < milliseconds(options.busyMs); ++step) {
             ops::batch([&] {
                 ops::setText(label, gbk::kSearchingText);
-                ops::setTextColour(label, rgbColour(step * 40 % 256, 0, 255));
+                ops::setTextColour(label, Colour{static_cast<std::uint8_t>(step * 40 % 256), 0, 255});
             });
             busyPollDelay(200);
         }
@@ -220,6 +222,31 @@ struct ListingFigure {
     double replyToFinal = 0;       // -> final status painted
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
+    double longestGuiGapMs = 0;    // the GUI thread's longest time without its events
+};
+
+// The longest time the GUI thread goes without serving its events: a timer
+// ticks every millisecond and keeps the longest gap between two ticks.
+class GuiHeartbeat {
+public:
+    GuiHeartbeat() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const Clock::time_point now = Clock::now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start();
+    }
+    [[nodiscard]] double longestMs() const {
+        return std::chrono::duration<double, std::milli>(std::max(m_longest, Clock::now() - m_last)).count();
+    }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last = Clock::now();
+    Clock::duration m_longest{};
 };
 
 // Notes the times of the list's and the status label's changes on screen.
@@ -231,9 +258,10 @@ public:
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             if (!m_cleared) m_cleared = Clock::now();
         });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        // Rows arrive in batches: count the rows, not the insertions.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
             m_lastRow = Clock::now();
-            ++m_rowsInserted;
+            m_rowsInserted += last - first + 1;
         });
         window.resultList()->viewport()->installEventFilter(this);
         window.statusLabel()->installEventFilter(this);
@@ -297,23 +325,43 @@ bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
     return true;
 }
 
-ListingFigure measureListing(MainWindow& window, ForkedServer& server,
-                             const GeneratedSearchPage& page) {
+ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer& server,
+                             const std::string& path, const GeneratedSearchPage& page) {
     ListingWatch watch(window, countText(page.rows.size()));
     watch.expectRows(page.rows.size());
-    sharedState().searchBaseUrl.set(server.url("/rows?keyword="));
+    program.state.searchBaseUrl.set(server.url(path + "?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
+    const GuiHeartbeat heartbeat;
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
         std::fprintf(stderr, "the long search never showed its final status\n");
         std::exit(EXIT_FAILURE);
     }
+    const double longestGap = heartbeat.longestMs();
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
-    if (!sent || sent->path != "/rows" || !rowsMatch(window, page)) {
-        std::fprintf(stderr, "the long search listed the wrong rows\n");
+    if (!sent || sent->path != path || !rowsMatch(window, page)) {
+        std::fprintf(stderr, "the search of %s listed the wrong rows\n", path.c_str());
         std::exit(EXIT_FAILURE);
     }
-    return watch.figure(sent->sentAt);
+    ListingFigure figure = watch.figure(sent->sentAt);
+    figure.longestGuiGapMs = longestGap;
+    return figure;
+}
+
+// One result whose name is `bytes` long: the page of one generated row with
+// that row's name replaced.
+GeneratedSearchPage longFieldPage(int bytes) {
+    GeneratedSearchPage page = generateSearchPage(0, 1);
+    page.rows.resize(1);
+    const std::string longName(static_cast<std::size_t>(std::max(bytes, 1)), 'N');
+    const std::size_t at = page.html.find(page.rows[0].name);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "the generated page does not hold its first name\n");
+        std::exit(EXIT_FAILURE);
+    }
+    page.html.replace(at, page.rows[0].name.size(), longName);
+    page.rows[0].name = longName;
+    return page;
 }
 
 // --- 3. memory ---------------------------------------------------------------
@@ -360,11 +408,12 @@ private:
                                        "http://127.0.0.1:1/soft/tulvex/version.html",
                                        "http://127.0.0.1:1/",
                                        "http://127.0.0.1:1/search.asp?keyword="};
-    parts.wireActions = [](MainWindow& window) {
+    parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        connectSearchActions(window, [statusLabel] { openLinkWindow(statusLabel); });
+        connectSearchActions(program, window,
+                             [&program, statusLabel] { openLinkWindow(program, statusLabel); });
     };
-    parts.afterShow = [](MainWindow& window) { window.installEventFilter(new FirstPaint); };
+    parts.afterShow = [](Program&, MainWindow& window) { window.installEventFilter(new FirstPaint); };
     runWindowProgram(argc, argv, parts);
 }
 
@@ -420,9 +469,10 @@ Options parseOptions(int argc, char** argv) {
         else if (name == "--busy-ms") options.busyMs = value;
         else if (name == "--rows") options.rows = value;
         else if (name == "--startup-runs") options.startupRuns = value;
+        else if (name == "--long-field-bytes") options.longFieldBytes = value;
         else {
-            std::fprintf(stderr,
-                         "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] [--startup-runs N]\n");
+            std::fprintf(stderr, "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] "
+                                 "[--startup-runs N] [--long-field-bytes N]\n");
             std::exit(2);
         }
     }
@@ -432,10 +482,12 @@ Options parseOptions(int argc, char** argv) {
 int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     const GeneratedSearchPage page = generateSearchPage(0, options.rows);
+    const GeneratedSearchPage longField = longFieldPage(options.longFieldBytes);
     // Forked before any thread exists.
     ForkedServer server({
         {"/slow", "<html><body>nothing</body></html>", milliseconds(options.waitMs + 500)},
         {"/rows", page.html, milliseconds(0)},
+        {"/long-field", longField.html, milliseconds(0)},
     });
     if (!server.running()) {
         std::fprintf(stderr, "cannot start the loopback server\n");
@@ -452,9 +504,11 @@ int run(int argc, char** argv) {
 
     QApplication app(argc, argv);
     std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
+    // Never destroyed, like the window program's: the process ends with _Exit.
+    auto* program = new Program;
     auto* window = new MainWindow;
-    connectSearchActions(*window, [] {});
-    sharedState().searchFinished = 1;
+    connectSearchActions(*program, *window, [] {});
+    program->state.searchFinished = true;
     window->show();
     if (!runLoopUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
                       milliseconds(10'000))) {
@@ -462,7 +516,7 @@ int run(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
-    const CpuFigure waiting = measureSearchWait(*window, server, options);
+    const CpuFigure waiting = measureSearchWait(*program, *window, server, options);
     std::printf("search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
                 "(target <= 1%%); by thread (clock ticks): %s\n",
                 waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore(),
@@ -476,13 +530,18 @@ int run(int argc, char** argv) {
                 busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
     std::fflush(stdout);
 
-    const ListingFigure listing = measureListing(*window, server, page);
+    const ListingFigure listing = measureListing(*program, *window, server, "/rows", page);
     std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
                 "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
                 "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
-                "while rows arrived\n",
+                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms)\n",
                 listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
-                listing.replyToLastRow, listing.replyToFinal, listing.listPaints);
+                listing.replyToLastRow, listing.replyToFinal, listing.listPaints,
+                listing.longestGuiGapMs);
+    const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
+    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
+                "longest GUI thread gap %.1f ms (target <= 16 ms)\n",
+                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
     std::printf("resident memory after the search: VmRSS %.1f MiB, peak VmHWM %.1f MiB "
                 "(target <= 80 MB)\n",
                 statusMiB("VmRSS:"), statusMiB("VmHWM:"));

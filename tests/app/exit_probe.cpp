@@ -15,15 +15,15 @@ int main(int argc, char** argv) {
     lumvar::ProgramParts parts;
     parts.addresses = {"http://127.0.0.1:1/tulvex/dizhi.html", "http://127.0.0.1:1/soft/tulvex/version.html",
                        "http://127.0.0.1:1", "http://127.0.0.1:1/search.asp?keyword="};
-    parts.afterShow = [](lumvar::MainWindow& window) {
+    parts.afterShow = [](lumvar::Program& program, lumvar::MainWindow& window) {
         const lumvar::MainWindowControls main = window.controls();
         // One worker changes the window without pause, one waits in a message
         // box, one sleeps in a long wait.
-        lumvar::ops::startWorker([main] {
+        program.startWorker([main](const std::stop_token&) {
             for (int i = 0;; ++i) lumvar::ops::setText(main.statusLabel, std::to_string(i));
         });
-        lumvar::ops::startWorker([] { lumvar::ops::showMessage("blocking", "probe"); });
-        lumvar::ops::startWorker([] { lumvar::waitPumping(60, 1); });
+        program.startWorker([](const std::stop_token&) { lumvar::ops::showMessage("blocking", "probe"); });
+        program.startWorker([](const std::stop_token&) { lumvar::waitPumping(60, 1); });
         QTimer::singleShot(300, &window, [main] { lumvar::ops::requestClose(main.window); });
     };
     lumvar::runWindowProgram(argc, argv, parts);

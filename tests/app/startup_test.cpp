@@ -9,11 +9,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
+#include <memory>
 
 #include "app/command_line.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/startup_rules.h"
+#include "app/window_ops.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_opener.h"
@@ -28,8 +29,9 @@ using testing::refusedUrl;
 TEST(RemoteSettings, TheFilesTextBecomesTheSearchAddressUnchanged) {
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "http://films.example/search.asp?keyword=\r\n");
-    loadRemoteSettings(maker.url("/tulvex/dizhi.html"), "http://unused.example/");
-    EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://films.example/search.asp?keyword=\r\n");
+    Program program;
+    loadRemoteSettings(program, maker.url("/tulvex/dizhi.html"), "http://unused.example/");
+    EXPECT_EQ(program.state.searchBaseUrl.get(), "http://films.example/search.asp?keyword=\r\n");
 }
 
 TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheDefaultAddress) {
@@ -40,9 +42,10 @@ TEST(RemoteSettings, AnEmptyOrMissingReplyGivesTheDefaultAddress) {
     for (const std::string& url :
          {maker.url("/tulvex/dizhi.html"), maker.url("/nul.html"), refusedUrl("/tulvex/dizhi.html")}) {
         SCOPED_TRACE(url);
-        sharedState().searchBaseUrl.set("stale");
-        loadRemoteSettings(url, fallback);
-        EXPECT_EQ(sharedState().searchBaseUrl.get(), fallback);
+        Program program;
+        program.state.searchBaseUrl.set("stale");
+        loadRemoteSettings(program, url, fallback);
+        EXPECT_EQ(program.state.searchBaseUrl.get(), fallback);
     }
 }
 
@@ -86,9 +89,10 @@ TEST(RemoteSettings, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
             [&messages](const std::string& message) { messages.push_back(message); });
         EXPECT_TRUE(messages.empty());
         const StartupAddresses addresses = startupAddresses(settings);
-        sharedState().searchBaseUrl.set("stale");
-        loadRemoteSettings(addresses.settingsUrl, addresses.defaultSearchBase);
-        EXPECT_EQ(sharedState().searchBaseUrl.get(), "http://" + c.site + "/search.asp?keyword=");
+        Program program;
+        program.state.searchBaseUrl.set("stale");
+        loadRemoteSettings(program, addresses.settingsUrl, addresses.defaultSearchBase);
+        EXPECT_EQ(program.state.searchBaseUrl.get(), "http://" + c.site + "/search.asp?keyword=");
     }
     unlink(config);
 }
@@ -118,12 +122,16 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     RecordingOpener opener;
     testing::LoopbackServer update;
     update.serve("/soft/tulvex/version.html", "20170101");
-    sharedState().buildDate.set("20160610");
+    Timings timings = testing::fastTimings();
+    timings.updateCloseDelay = std::chrono::milliseconds(300);
+    Program program(timings);
+    program.state.buildDate.set("20160610");
 
     QPointer<MainWindow> window = new MainWindow;
     window->show();
-    std::thread worker([main = window->controls(), url = update.url("/soft/tulvex/version.html")] {
-        checkForUpdate(main, url, "http://maker.example");
+    program.startWorker([&, main = window->controls(), url = update.url("/soft/tulvex/version.html")](
+                            const std::stop_token& stop) {
+        checkForUpdate(program, stop, main, url, "http://maker.example");
     });
 
     testing::MessageSeen seen;
@@ -134,27 +142,24 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     QElapsedTimer sinceDismissed;
     sinceDismissed.start();
     ASSERT_TRUE(testing::waitFor([&] { return window.isNull(); }, 10000));
-    EXPECT_GE(sinceDismissed.elapsed(), 1400);
-    worker.join();
+    EXPECT_GE(sinceDismissed.elapsed(), 280);
+    EXPECT_TRUE(program.waitForIdle());
 
     EXPECT_EQ(seen.text, gbk::kUpdatePromptText);
     EXPECT_EQ(seen.title, gbk::kUpdatePromptTitle);
-    EXPECT_EQ(opener.recorded(), "1|http://maker.example\n");
+    EXPECT_EQ(opener.recorded(1), "1|http://maker.example\n");
 }
 
 TEST(UpdateCheck, TheSameDateLeavesTheWindowAlone) {
     testing::LoopbackServer update;
     update.serve("/soft/tulvex/version.html", "20160610");
-    sharedState().buildDate.set("20160610");
+    Program program(testing::fastTimings());
+    program.state.buildDate.set("20160610");
     MainWindow window;
     window.show();
-    std::atomic<bool> done{false};
-    std::thread worker([&, main = window.controls(), url = update.url("/soft/tulvex/version.html")] {
-        checkForUpdate(main, url, "http://maker.example");
-        done = true;
-    });
-    ASSERT_TRUE(testing::waitFor([&] { return done.load(); }, 15000));
-    worker.join();
+    program.startWorker([&, main = window.controls(), url = update.url("/soft/tulvex/version.html")](
+                            const std::stop_token& stop) { checkForUpdate(program, stop, main, url, "http://maker.example"); });
+    ASSERT_TRUE(program.waitForIdle());
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 }
@@ -163,26 +168,74 @@ TEST(InitMainWindow, ResetsTheFlagsAndStartsBothWorkersWithoutWaiting) {
     testing::LoopbackServer maker;
     maker.serve("/tulvex/dizhi.html", "http://site.example/s?k=");
     maker.serve("/soft/tulvex/version.html", "20160610");
-    sharedState().searchFinished = 1;
-    sharedState().keywordBoxCleared = 1;
-    sharedState().searchBaseUrl.set("");
+    Program program(testing::fastTimings());
+    program.state.searchFinished = true;
+    program.state.keywordBoxCleared = true;
+    program.state.searchBaseUrl.set("");
 
     MainWindow window;
     window.show();
     QElapsedTimer clock;
     clock.start();
-    initMainWindow(window, {maker.url("/tulvex/dizhi.html"), maker.url("/soft/tulvex/version.html"),
-                            "http://maker.example", "http://site.example/search.asp?keyword="});
+    initMainWindow(program, window,
+                   {maker.url("/tulvex/dizhi.html"), maker.url("/soft/tulvex/version.html"),
+                    "http://maker.example", "http://site.example/search.asp?keyword="});
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(sharedState().searchFinished.load(), 0);
-    EXPECT_EQ(sharedState().keywordBoxCleared.load(), 0);
-    EXPECT_EQ(sharedState().buildDate.get(), "20160610");
+    EXPECT_FALSE(program.state.searchFinished.load());
+    EXPECT_FALSE(program.state.keywordBoxCleared.load());
+    EXPECT_EQ(program.state.buildDate.get(), "20160610");
     EXPECT_TRUE(testing::waitFor(
-        [] { return sharedState().searchBaseUrl.get() == "http://site.example/s?k="; }));
+        [&] { return program.state.searchBaseUrl.get() == "http://site.example/s?k="; }));
     // The window is usable while the update check waits.
     QTest::keyClicks(window.keywordBox(), QStringLiteral("ok"));
     EXPECT_EQ(window.keywordBox()->text(), QStringLiteral("ok"));
     EXPECT_TRUE(testing::waitFor([&] { return maker.requestCount() == 2; }));
+    EXPECT_TRUE(program.waitForIdle());
+}
+
+// The one place the real delays are written down; every other test runs them
+// cut short (testing::fastTimings).
+TEST(Timings, TheDefaultsAreTheProgramsOwnDelays) {
+    using std::chrono::milliseconds;
+    const Timings timings;
+    EXPECT_EQ(timings.pageSettle, milliseconds(1000));
+    EXPECT_EQ(timings.finalStatusDelay, milliseconds(500));
+    EXPECT_EQ(timings.updateNoticeDelay, milliseconds(5000));
+    EXPECT_EQ(timings.updateCloseDelay, milliseconds(1500));
+    EXPECT_EQ(timings.indicatorPause, milliseconds(200));
+}
+
+TEST(ProgramWorkers, WaitForIdleServesTheGuiThreadAndAStopCutsPausesShort) {
+    auto program = std::make_unique<Program>();
+    MainWindow window;
+    std::atomic<bool> stoppedEarly{false};
+    program->startWorker([&, label = QPointer<QLabel>(window.statusLabel())](const std::stop_token& stop) {
+        ops::setText(label, "from a worker");  // waits for the GUI thread
+        stoppedEarly = !pauseUnlessStopped(stop, std::chrono::hours(1));
+    });
+    program->startWorker([](const std::stop_token&) {});
+    ASSERT_TRUE(testing::waitFor([&] { return program->runningWorkers() == 1; }));
+    EXPECT_FALSE(program->waitForIdle(std::chrono::milliseconds(20)));
+    EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "from a worker");
+    program.reset();
+    EXPECT_TRUE(stoppedEarly.load());
+}
+
+// A worker that starts another while the Program goes away (a search starting
+// its indicator, say): the new one is stopped too, and the end does not wait
+// for its long pause.
+TEST(ProgramWorkers, AWorkerStartedDuringTheEndIsStoppedToo) {
+    auto program = std::make_unique<Program>();
+    Program& running = *program;  // reset() empties the pointer before the end
+    std::atomic<bool> secondStopped{false};
+    running.startWorker([&](const std::stop_token& stop) {
+        (void)pauseUnlessStopped(stop, std::chrono::hours(1));
+        running.startWorker([&](const std::stop_token& inner) {
+            secondStopped = !pauseUnlessStopped(inner, std::chrono::hours(1));
+        });
+    });
+    program.reset();
+    EXPECT_TRUE(secondStopped.load());
 }
 
 }  // namespace

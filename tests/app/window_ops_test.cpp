@@ -1,5 +1,7 @@
 #include "app/window_ops.h"
 
+#include "app/program.h"
+
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
@@ -40,7 +42,7 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
         ops::setText(main.keywordBox, "abc");
         seen.push_back(ops::text(main.keywordBox));
         ops::setText(main.statusLabel, "status");
-        ops::setTextColour(main.statusLabel, rgbColour(255, 0, 0));
+        ops::setTextColour(main.statusLabel, kRed);
         firstRow = ops::appendRow(main.resultList);
         secondRow = ops::appendRow(main.resultList);
         ops::setCellText(main.resultList, secondRow, 3, "cell");
@@ -57,7 +59,7 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
     EXPECT_EQ(secondRow, 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"abc", "cell", "", "1", "2", "0", "-1"}));
     EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "status");
-    EXPECT_EQ(testing::rgbOf(window.statusLabel()), 255);
+    EXPECT_EQ(testing::colourOf(window.statusLabel()), kRed);
 }
 
 // The GUI thread takes a worker's changes one after another without a round
@@ -142,7 +144,7 @@ TEST(WindowOps, AWorkersMessageBoxBlocksOnlyThatWorker) {
     EXPECT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("title"));
     // The GUI thread goes on serving the main window meanwhile.
-    EXPECT_FALSE(window.isEnabled() == false);
+    EXPECT_TRUE(window.isEnabled());
     window.keywordBox()->setFocus();
     QTest::keyClicks(window.keywordBox(), QStringLiteral("typed"));
     EXPECT_EQ(window.keywordBox()->text(), QStringLiteral("typed"));
@@ -181,14 +183,16 @@ TEST(WindowOps, RequestCloseReturnsBeforeTheWindowCloses) {
     EXPECT_TRUE(testing::waitFor([&] { return window.isNull(); }));
 }
 
-TEST(WindowOps, StartWorkerRunsOnAnotherThread) {
+TEST(WindowOps, AProgramsWorkerRunsOnAnotherThread) {
     std::atomic<bool> onGui{true};
     std::atomic<bool> ran{false};
-    ops::startWorker([&] {
+    Program program;
+    program.startWorker([&](const std::stop_token&) {
         onGui = isGuiThread();
         ran = true;
     });
-    ASSERT_TRUE(testing::waitFor([&] { return ran.load(); }));
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_TRUE(ran.load());
     EXPECT_FALSE(onGui.load());
 }
 

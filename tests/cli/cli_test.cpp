@@ -1,13 +1,7 @@
 // lumvar-cli run as a process, as a user or a script runs it, against the demo
 // film site and scripted servers on loopback.
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,10 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "lumvar/build_settings.h"
+#include "tests/support/child_process.h"
 #include "tests/support/raw_server.h"
 #include "tools/demo_site/demo_site.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,77 +20,18 @@ using lumvar::demo::DemoSite;
 using lumvar::test::RawConnection;
 using lumvar::test::RawServer;
 
-struct Outcome {
-    int status = -1;  // the exit status; -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
+using Outcome = lumvar::testing::ChildOutcome;
 
-// The environment without proxy settings, so loopback requests stay direct,
-// and without the user's settings (variables and file), plus `extra`.
-std::vector<char*> directEnvironment(std::vector<std::string>& extra) {
-    std::vector<char*> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text = *entry;
-        const std::string_view name = text.substr(0, text.find('='));
-        if (name.ends_with("_proxy") || name.ends_with("_PROXY")) continue;
-        if (name.starts_with("LUMVAR_") || name == "XDG_CONFIG_HOME") continue;
-        env.push_back(*entry);
-    }
-    extra.push_back("XDG_CONFIG_HOME=/nonexistent/lumvar-cli-test");
-    for (std::string& entry : extra) env.push_back(entry.data());
-    env.push_back(nullptr);
-    return env;
-}
-
-// Runs lumvar-cli with `args` to its end, both output streams captured;
-// `environment` ("NAME=value") is added to a clean environment.
-Outcome runCli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
+// Runs lumvar-cli with `args` to its end, both output streams captured, in
+// an environment without proxies or the user's settings plus `environment`
+// ("NAME=value"); with `stdoutFile`, its standard output goes to that file.
+Outcome runCli(std::vector<std::string> args, std::vector<std::string> environment = {},
+               const char* stdoutFile = nullptr) {
     args.insert(args.begin(), LUMVAR_CLI_EXE);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char*> env = directEnvironment(environment);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-
-    Outcome run;
-    // Both pipes are drained together, so a full one never blocks the child.
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* texts[2] = {&run.out, &run.err};
-    int open = spawned == 0 ? 2 : 0;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                texts[i]->append(buffer, static_cast<std::size_t>(n));
-            } else {
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    return run;
+    lumvar::testing::ChildOptions options;
+    options.stdoutFile = stdoutFile;
+    options.environment = std::move(environment);
+    return lumvar::testing::runToEnd(std::move(args), options);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -115,13 +49,23 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// Answers every request with a status line and `body`.
-RawServer::Handler replyWith(std::string body) {
-    return [body](RawConnection& connection) {
+// Answers every request with a status line (`status`, e.g. "404 Not Found")
+// and `body`.
+RawServer::Handler replyWith(std::string body, std::string status = "200 OK") {
+    return [body, status](RawConnection& connection) {
         connection.readRequest();
-        connection.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+        connection.send("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     };
+}
+
+// A detail page of one block with the given (link, title) pairs, GBK.
+std::string detailPage(const std::vector<std::pair<std::string, std::string>>& links) {
+    std::string html = "<html><ul class=\"downurl\">";
+    for (const auto& [link, title] : links) {
+        html += "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">x</a></li>";
+    }
+    return html + "</ul><script>echoDown('x')</script></html>";
 }
 
 class CliTest : public ::testing::Test {
@@ -227,6 +171,77 @@ TEST(CliRequestTest, FailedRequestIsToldApartFromAnEmptyPage) {
     }
 }
 
+// An HTTP error status is a failure as well (2) with the status in the
+// message; with --json the error is a document on stdout.
+TEST(CliRequestTest, HttpErrorsAndMissingRepliesAreFailuresWithAnErrorDocument) {
+    RawServer notFound(replyWith("<html>gone</html>", "404 Not Found"));
+    RawServer serverError(replyWith("oops", "500 Internal Server Error"));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(lumvar::test::refusedPort());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+        std::string out;
+    };
+    const std::string missing = notFound.url("/movie/1");
+    const Case cases[] = {
+        {"links, 404", {"links", missing}, "lumvar-cli: HTTP error 404 from " + missing + "\n", ""},
+        {"search, 500", {"search", "x", "--base", serverError.url("/s?k=")},
+         "lumvar-cli: HTTP error 500 from " + serverError.url("/s?k=x") + "\n", ""},
+        {"links, 404, json", {"links", missing, "--json"},
+         "lumvar-cli: HTTP error 404 from " + missing + "\n",
+         R"({"error": "HTTP error 404 from )" + missing + R"(", "reply": "http error", "status": 404})" "\n"},
+        {"search, refused, json", {"search", "x", "--json", "--base", refused + "/s?k="},
+         "lumvar-cli: no reply from " + refused + "/s?k=x\n",
+         R"({"error": "no reply from )" + refused + R"(/s?k=x", "reply": "no reply", "status": 0})" "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A page that names the result column but holds no result region has found
+// nothing, in the JSON as in the window.
+TEST(CliRequestTest, AColumnWithoutARegionIsNotFound) {
+    RawServer server(replyWith("<p>\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4</p>"));  // 更新时间
+    const Outcome run = runCli({"search", "x", "--json", "--base", server.url("/s?k=")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"found\": false, \"count\": 0, \"rows\": []}\n");
+}
+
+// No byte of a page reaches the terminal as a control byte: the TSV shows
+// each in a visible, reversible form; JSON escapes them.
+TEST(CliOutputTest, ControlBytesFromThePageAreEscaped) {
+    RawServer server(replyWith(detailPage({{"http://x/\x1b[2J\x1b]0;owned\x07", "A\x0b" "B\x0c" "C\x1e" "D\x7f" "E\\F"}})));
+    const Outcome tsv = runCli({"links", server.url("/d")});
+    EXPECT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.out, "1\tA\\x0bB\\x0cC\\x1eD\\x7fE\\\\F\thttp://x/\\x1b[2J\\x1b]0;owned\\x07\n");
+    const Outcome json = runCli({"links", server.url("/d"), "--json"});
+    EXPECT_EQ(json.out, R"({"count": 1, "blocks": [[{"number": 1, "title": "A\u000bB\fC\u001eD\u007fE\\F", )"
+                        R"("link": "http://x/\u001b[2J\u001b]0;owned\u0007"}]]})"
+                        "\n");
+}
+
+// Output that cannot be written is a failure (2) with a message, whether it
+// fits the stream's buffer or not.
+TEST(CliOutputTest, AFullDiskIsAFailure) {
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 300; ++i) many.emplace_back("http://x/" + std::to_string(i), "title " + std::to_string(i));
+    RawServer small(replyWith(detailPage({{"http://x/1", "one"}})));
+    RawServer large(replyWith(detailPage(many)));
+    for (RawServer* server : {&small, &large}) {
+        SCOPED_TRACE(server == &small ? "under 4 KiB" : "over 4 KiB");
+        const Outcome run = runCli({"links", server->url("/d")}, {}, "/dev/full");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "lumvar-cli: cannot write the output: No space left on device\n");
+    }
+    EXPECT_GT(runCli({"links", large.url("/d")}).out.size(), 4096u);
+}
+
 // 青石巷的猫 (id 21) has three download blocks of one link each: thunder,
 // magnet and ftp.
 constexpr std::string_view kCatFile = "青石巷的猫.BD1080P中英双字.mp4";
@@ -296,7 +311,7 @@ TEST(CliOddPageTest, LinksShowEveryByteAsUtf8Escaped) {
          "2\tA2 中\tlink-a2\n"
          "\n"
          "\n"
-         "5\tsay \"hi\" now\x01\xEF\xBF\xBD!\tC:\\dir\\f\n"},
+         "5\tsay \"hi\"\\tnow\\x01\xEF\xBF\xBD!\tC:\\\\dir\\\\f\n"},
         {"json", "--json",
          R"({"count": 3, "blocks": [[{"number": 1, "title": "A1", "link": "link-a1"}, )"
          R"({"number": 2, "title": "A2 中", "link": "link-a2"}], [], )"
@@ -307,7 +322,7 @@ TEST(CliOddPageTest, LinksShowEveryByteAsUtf8Escaped) {
         {"links only", "--links-only",
          "link-a1\n"
          "link-a2\n"
-         "C:\\dir\\f\n"},
+         "C:\\\\dir\\\\f\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The windows against servers that misbehave: searches with the real main
 // window, link windows and the start-up workers each end with the documented
-// status, and meanwhile the GUI thread never goes more than 100 ms without
-// serving its events.
+// status (a request without a reply says the site could not be reached; a
+// broken reply reads as a page without results), and meanwhile the GUI thread
+// never goes more than 100 ms without serving its events.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -11,12 +12,13 @@
 #include <atomic>
 #include <memory>
 
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "app/startup_rules.h"
 #include "app/window_ops.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
+#include "search/status_texts.h"
 #include "tests/hostile/heartbeat.h"
 #include "tests/hostile/hostile_server.h"
 #include "tests/search/search_page_fixtures.h"
@@ -31,9 +33,7 @@ using testing::Heartbeat;
 using testing::HostileServer;
 namespace mode = testing::mode;
 
-std::string countText(int count) {
-    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
-}
+std::string countText(int count) { return countStatusText(count); }
 
 const std::vector<testing::Entry> kThree = {
     {"One", "Kind", "Res", "2016-06-01", "/m/1"},
@@ -41,57 +41,70 @@ const std::vector<testing::Entry> kThree = {
     {"Three", "Kind", "Res", "2016-06-03", "/m/3"},
 };
 
-// Every network row of the suite; each ends a search with "nothing found".
+// Every network row of the suite. Each ends a search with "nothing found" or
+// with the failure text; those that never send a whole status line with the
+// failure text.
 const std::string_view kFailingModes[] = {
     mode::kSilent,    mode::kDribble,     mode::kEndless,        mode::kShort,
     mode::kReset,     mode::kBadChunk,    mode::kHugeChunk,      mode::kNegativeChunk,
     mode::kManyHeaders, mode::kLongHeaders, mode::kLoop,         mode::kToFile,
     mode::kGzip,
 };
+bool sendsNoStatusLine(std::string_view path) { return path == mode::kSilent || path == mode::kDribble; }
+
+// The limits the hostile rows are run under: a stalled transfer ends after a
+// second, a body after 1 MiB.
+net::Transport hostileTransport() {
+    net::Transport transport;
+    transport.limits.connectTimeout = std::chrono::milliseconds(2000);
+    transport.limits.lowSpeedTime = std::chrono::seconds(1);
+    transport.limits.maxBodyBytes = std::size_t{1} << 20;
+    return transport;
+}
 
 class HostileWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        SharedState& state = sharedState();
-        state.searchFinished = 1;
-        state.keywordBoxCleared = 1;
-        state.resultChunks.set({});
+        program.state.searchFinished = true;
+        program.state.keywordBoxCleared = true;
         window = new MainWindow;
-        connectSearchActions(*window, [] {});
+        connectSearchActions(program, *window, [] {});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
-        (void)testing::waitFor([] { return sharedState().searchFinished.load() == 1; }, 5000);
+        EXPECT_TRUE(program.waitForIdle());
         delete window.data();
     }
 
-    // Searches `base` + "ab" and waits for the final status.
-    std::string search(const std::string& base, const std::string& status) {
-        sharedState().searchBaseUrl.set(base);
+    // Searches `base` + "ab" and waits for the search to end; its final status.
+    std::string search(const std::string& base) {
+        program.state.searchBaseUrl.set(base);
         window->keywordBox()->setText(QStringLiteral("ab"));
         QTest::mouseClick(window->searchButton(), Qt::LeftButton);
-        (void)testing::waitFor(
-            [&] {
-                return sharedState().searchFinished.load() == 1 &&
-                       testing::gbkTextOf(window->statusLabel()) == status;
-            },
-            8000);
+        EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(8)));
         return testing::gbkTextOf(window->statusLabel());
     }
 
     HostileServer server;
+    Program program{testing::fastTimings(), hostileTransport()};
     QPointer<MainWindow> window;
 };
 
-TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndAsNothingFound) {
+TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
+    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
     for (const std::string_view path : kFailingModes) {
         SCOPED_TRACE(path);
         Heartbeat heartbeat;
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(search(server.url(std::string(path) + "?keyword="), std::string(gbk::kNothingFoundText)),
-                  gbk::kNothingFoundText);
+        const std::string status = search(server.url(std::string(path) + "?keyword="));
+        if (sendsNoStatusLine(path)) {
+            EXPECT_EQ(status, unreachable);
+        } else {
+            EXPECT_TRUE(status == gbk::kNothingFoundText || status == unreachable) << gbkToUtf8(status);
+        }
+        EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_LE(heartbeat.longestGapMs(), Heartbeat::limitMs());
         EXPECT_EQ(window->resultList()->rowCount(), 0);
@@ -121,7 +134,7 @@ TEST_F(HostileWindow, SearchPagesWithNulBytesOrInUtf8) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Heartbeat heartbeat;
-        EXPECT_EQ(search(server.url(c.path + "?keyword="), c.status), c.status);
+        EXPECT_EQ(search(server.url(c.path + "?keyword=")), c.status);
         EXPECT_EQ(window->resultList()->rowCount(), c.rows);
         EXPECT_LE(heartbeat.longestGapMs(), Heartbeat::limitMs());
     }
@@ -151,6 +164,7 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
         int count;
     };
     std::vector<Case> cases;
+    // A failing row shows a count of 0 or the failure text (see kFailingModes).
     for (const std::string_view path : kFailingModes) cases.push_back({std::string(path), 0});
     cases.push_back({"/detail-nul", 2});
     cases.push_back({"/detail-utf8-odd", 0});
@@ -161,32 +175,38 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
     std::vector<QPointer<LinkWindow>> windows;
     for (const Case& c : cases) {
         const int before = server.requestsFor(c.path);
-        sharedState().detailUrl.set(server.url(c.path));
-        auto* opened = new LinkWindow(mainStatus);
+        program.state.detailUrl.set(server.url(c.path));
+        LinkWindow* opened = startLinkWindow(program, mainStatus);
         opened->show();
         windows.emplace_back(opened);
         // The worker has read the address once its request arrived.
         ASSERT_TRUE(testing::waitFor([&] { return server.requestsFor(c.path) > before; }, 3000)) << c.path;
     }
     const int before = server.requestsFor(mode::kSilent);
-    sharedState().detailUrl.set(server.url(mode::kSilent));
-    QPointer<LinkWindow> closedEarly = new LinkWindow(mainStatus);
+    program.state.detailUrl.set(server.url(mode::kSilent));
+    QPointer<LinkWindow> closedEarly = startLinkWindow(program, mainStatus);
     closedEarly->show();
     ASSERT_TRUE(testing::waitFor([&] { return server.requestsFor(mode::kSilent) > before; }, 3000));
     closedEarly->close();  // deletes it while its worker waits for the reply
 
+    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
+    ASSERT_TRUE(program.waitForIdle(std::chrono::seconds(8)));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
-        const std::string expected = countText(cases[i].count);
-        EXPECT_TRUE(testing::waitFor(
-            [&] { return windows[i] && testing::gbkTextOf(windows[i]->linkStatusLabel()) == expected; }, 8000))
-            << testing::gbkTextOf(windows[i]->linkStatusLabel());
+        ASSERT_FALSE(windows[i].isNull());
+        const std::string status = testing::gbkTextOf(windows[i]->linkStatusLabel());
+        if (sendsNoStatusLine(cases[i].path)) {
+            EXPECT_EQ(status, unreachable);
+        } else if (cases[i].count == 0) {
+            EXPECT_TRUE(status == countText(0) || status == unreachable) << gbkToUtf8(status);
+        } else {
+            EXPECT_EQ(status, countText(cases[i].count));
+        }
     }
     EXPECT_EQ(windows[windows.size() - 1]->linkList()->cellText(0, 2), "thunder://QUFh");
     EXPECT_EQ(windows[windows.size() - 1]->linkList()->cellText(0, 1), "\xE7\xAC\xAC\xE4\xB8\x80");
     EXPECT_EQ(windows[windows.size() - 3]->linkList()->rowCount(), 3);  // two links and a separator
-    // The early-closed window's worker ends against a destroyed window.
-    QTest::qWait(2000);
+    // The early-closed window's worker has ended against a destroyed window.
     EXPECT_TRUE(closedEarly.isNull());
     EXPECT_LE(heartbeat.longestGapMs(), Heartbeat::limitMs());
     for (QPointer<LinkWindow>& w : windows) delete w.data();
@@ -202,50 +222,46 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     server.serve("/settings-crlf", site + "\r\n");
 
     const auto load = [&](const std::string& path) {
-        sharedState().searchBaseUrl.set("stale");
-        std::atomic<bool> done{false};
-        ops::startWorker([&, url = server.url(path)] {
-            loadRemoteSettings(url, "http://site.example/search.asp?keyword=");
-            done = true;
-        });
-        EXPECT_TRUE(testing::waitFor([&] { return done.load(); }, 5000));
-        return sharedState().searchBaseUrl.get();
+        program.state.searchBaseUrl.set("stale");
+        program.startWorker(
+            [&, url = server.url(path)](const std::stop_token&) { loadRemoteSettings(program, url, "http://site.example/search.asp?keyword="); });
+        EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(5)));
+        return program.state.searchBaseUrl.get();
     };
 
     Heartbeat heartbeat;
     EXPECT_EQ(load("/settings-empty"), "http://site.example/search.asp?keyword=");
     // The settings file is a small file: cut at its 8 KiB cap.
     EXPECT_TRUE(load("/settings-1mb") == megabyte.substr(0, 8 * 1024));
-    // An address that long is refused before anything is sent.
+    // An address that long is refused before anything is sent: a failure.
     const int before = server.requestCount();
-    EXPECT_EQ(search(megabyte, std::string(gbk::kNothingFoundText)), gbk::kNothingFoundText);
+    EXPECT_EQ(search(megabyte), failureStatusText({net::ReplyKind::InvalidAddress, 0, {}}, false));
     EXPECT_EQ(server.requestCount(), before);
 
     // The line break stays in the address and reaches the wire escaped, inside
     // the one request line.
     EXPECT_EQ(load("/settings-crlf"), site + "\r\n");
-    EXPECT_EQ(search(sharedState().searchBaseUrl.get(), countText(3)), countText(3));
+    EXPECT_EQ(search(program.state.searchBaseUrl.get()), countText(3));
     const std::string head = server.requests().back();
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /search.asp?keyword=%0D%0Aab HTTP/1.1");
     EXPECT_LE(heartbeat.longestGapMs(), Heartbeat::limitMs());
 }
 
-// The three rows run at once: each worker waits its 5 s after the reply.
+// The three rows run at once, each worker with its (shortened) wait after the
+// reply.
 TEST_F(HostileWindow, VersionFilesOfHostileSizesAndBytesPromptNothing) {
     server.serve("/v7", "2016061");
     server.serve("/v9", "201606100");
     server.serve("/v-nul", std::string("2016\0" "611", 8));
-    sharedState().buildDate.set(std::string(kBuildDate));
+    program.state.buildDate.set(std::string(kBuildDate));
 
     Heartbeat heartbeat;
-    std::atomic<int> finished{0};
     for (const char* path : {"/v7", "/v9", "/v-nul"}) {
-        ops::startWorker([&, main = window->controls(), url = server.url(path)] {
-            checkForUpdate(main, url, "http://127.0.0.1:1/");
-            ++finished;
+        program.startWorker([&, main = window->controls(), url = server.url(path)](const std::stop_token& stop) {
+            checkForUpdate(program, stop, main, url, "http://127.0.0.1:1/");
         });
     }
-    EXPECT_TRUE(testing::waitFor([&] { return finished.load() == 3; }, 9000));
+    EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(9)));
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
     EXPECT_TRUE(window->isEnabled());
     EXPECT_TRUE(window->isVisible());

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
+#include "search/status_texts.h"
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
@@ -50,9 +51,7 @@ long residentKiB() {
     return 0;
 }
 
-std::string countText(int count) {
-    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
-}
+std::string countText(int count) { return countStatusText(count); }
 
 std::string detailPage(int blocks, int linksPerBlock) {
     std::string html = "<html><body>";
@@ -73,6 +72,8 @@ struct Options {
     int linkWindows = 200;
     int batch = 20;
     long maxGrowthKiB = 0;
+    // The program's delays in milliseconds, all alike; below 0 the real ones.
+    int delayMs = -1;
 };
 
 Options parse(int argc, char** argv) {
@@ -83,6 +84,7 @@ Options parse(int argc, char** argv) {
         if (std::strcmp(argv[i], "--link-windows") == 0) options.linkWindows = static_cast<int>(value);
         if (std::strcmp(argv[i], "--batch") == 0) options.batch = std::max(1, static_cast<int>(value));
         if (std::strcmp(argv[i], "--max-growth-kib") == 0) options.maxGrowthKiB = value;
+        if (std::strcmp(argv[i], "--delay-ms") == 0) options.delayMs = static_cast<int>(value);
     }
     return options;
 }
@@ -97,11 +99,19 @@ int run(const Options& options) {
     testing::LoopbackServer site;
     site.serve("/search.asp", testing::resultsPage(entries));
     site.serve("/movie/1", detailPage(2, 5));
-    sharedState().searchBaseUrl.set(site.url("/search.asp?keyword="));
-    sharedState().keywordBoxCleared = 1;
+    // The program's real delays unless told otherwise: the full soak runs the
+    // windows as a user gets them.
+    Timings timings;
+    if (options.delayMs >= 0) {
+        const std::chrono::milliseconds delay(options.delayMs);
+        timings = Timings{delay, delay, delay, delay, delay};
+    }
+    Program program(timings);
+    program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+    program.state.keywordBoxCleared = true;
 
     auto* window = new MainWindow;
-    connectSearchActions(*window, [] {});
+    connectSearchActions(program, *window, [] {});
     window->show();
     QElapsedTimer clock;
     clock.start();
@@ -113,7 +123,7 @@ int run(const Options& options) {
         QTest::mouseClick(window->searchButton(), Qt::LeftButton);
         const bool done = testing::waitFor(
             [&] {
-                return sharedState().searchFinished.load() == 1 &&
+                return program.state.searchFinished.load() &&
                        testing::gbkTextOf(window->statusLabel()) == countText(kEntries);
             },
             10000);
@@ -138,8 +148,8 @@ int run(const Options& options) {
         std::vector<QPointer<LinkWindow>> batch;
         for (int k = 0; k < options.batch && opened < options.linkWindows; ++k, ++opened) {
             const int before = site.requestCount();
-            sharedState().detailUrl.set(site.url("/movie/1"));
-            auto* linkWindow = new LinkWindow(mainStatus);
+            program.state.detailUrl.set(site.url("/movie/1"));
+            LinkWindow* linkWindow = startLinkWindow(program, mainStatus);
             linkWindow->show();
             batch.emplace_back(linkWindow);
             // The worker has read the address once its request arrived.
@@ -166,7 +176,10 @@ int run(const Options& options) {
                     residentKiB(), static_cast<long long>(QApplication::topLevelWidgets().size()));
     }
     // Let the indicators and workers of the last round end.
-    QTest::qWait(500);
+    if (!program.waitForIdle()) {
+        std::fprintf(stderr, "lumvar_soak: workers still running\n");
+        return 1;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const long afterWindows = residentKiB();
     if (afterWarmWindows == 0) afterWarmWindows = afterWindows;
@@ -208,6 +221,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const int status = lumvar::run(lumvar::parse(argc, argv));
     std::fflush(nullptr);
-    // Detached workers may still be ending; leave without tearing Qt down.
+    // Every worker has ended with its Program; leave without tearing Qt down.
     std::_Exit(status);
 }

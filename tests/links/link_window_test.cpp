@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 
+#include "app/program.h"
 #include "app/qt_text.h"
-#include "app/shared_state.h"
+#include "search/status_texts.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_opener.h"
@@ -38,30 +39,33 @@ const std::string kTwoBlocks =
            {"magnet:?xt=urn:btih:c", "C"}}) +
     block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) + "</body></html>";
 
-std::string countText(int count) {
-    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
-}
+std::string countText(int count) { return countStatusText(count); }
 
 using testing::RecordingOpener;
 
 class LinkWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sharedState().searchFinished = 1;
-        sharedState().searchBaseUrl.set(site.url("/search.asp?keyword="));
+        program.state.searchFinished = true;
+        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
         mainStatus = new QLabel;
         mainStatus->setText(QStringLiteral("main status"));
     }
     void TearDown() override {
+        EXPECT_TRUE(program.waitForIdle());
         delete window.data();
         delete mainStatus.data();
     }
 
     // Opens a window on `page` served at a site-relative detail address.
-    void open(const std::string& page) {
-        site.serve("/movie/1", page);
-        sharedState().detailUrl.set("/movie/1");
-        window = new LinkWindow(mainStatus);
+    void open(const std::string& page, int delayMs = 0, int status = 200) {
+        site.serve("/movie/1", page, delayMs, status);
+        program.state.detailUrl.set("/movie/1");
+        openOn("/movie/1");
+    }
+    void openOn(const std::string& detail) {
+        program.state.detailUrl.set(detail);
+        window = startLinkWindow(program, mainStatus);
         window->show();
     }
     bool waitForCount(int count) {
@@ -76,6 +80,7 @@ protected:
     void select(int r) { window->linkList()->selectRow(r); }
 
     testing::LoopbackServer site;
+    Program program{testing::fastTimings()};
     QPointer<QLabel> mainStatus;
     QPointer<LinkWindow> window;
 };
@@ -97,8 +102,6 @@ TEST_F(LinkWindowTest, LayoutAndInitialState) {
     EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), gbk::kCopyAllCaption);
     EXPECT_EQ(window->linkStatusLabel()->geometry(), QRect(152, 48, 549, 24));
     EXPECT_EQ(window->linkList()->geometry(), QRect(8, 80, 856, 464));
-    EXPECT_FALSE(window->allLinksBox()->isVisible());
-    EXPECT_FALSE(window->linkBrowser()->isVisible());
     EXPECT_EQ(window->linkList()->model()->columnCount(), 3);
     EXPECT_EQ(window->linkList()->columnWidth(1), 300);
     EXPECT_EQ(window->linkList()->columnWidth(2), 500);
@@ -151,7 +154,7 @@ TEST_F(LinkWindowTest, TheListAndTheButtonHaveAccessibleNames) {
 TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
     open(kTwoBlocks);
     ASSERT_TRUE(waitForCount(5));
-    EXPECT_EQ(testing::rgbOf(window->linkStatusLabel()), 255);
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kRed);
     EXPECT_EQ(site.lastTarget(), "/movie/1");
     ASSERT_EQ(window->linkList()->rowCount(), 7);
     EXPECT_EQ(row(0), (std::vector<std::string>{"1", kTitle1, "thunder://QUFhYmM="}));
@@ -159,7 +162,7 @@ TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
     EXPECT_EQ(row(3), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(row(4), (std::vector<std::string>{"5", "D", "ftp://h/d.mp4"}));
     EXPECT_EQ(row(6), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(window->allLinksBox()->gbkText(),
+    EXPECT_EQ(copyAllText(window->listedRows()),
               kTitle1 + "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
                         "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
     // The main window's status is left alone after a finished search.
@@ -197,12 +200,32 @@ TEST_F(LinkWindowTest, TrimmedTitleKeepsInnerSpaces) {
     EXPECT_EQ(row(0), (std::vector<std::string>{"1", "A b", "http://a"}));
 }
 
-TEST_F(LinkWindowTest, AFailedFetchShowsACountOfZeroAndNoMessage) {
-    sharedState().detailUrl.set(testing::refusedUrl("/movie/1"));
-    window = new LinkWindow(mainStatus);
-    window->show();
-    ASSERT_TRUE(waitForCount(0));
-    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+// A page that could not be had is a failure told in red, not a count of
+// zero; no message box.
+TEST_F(LinkWindowTest, AFailedFetchSaysSoInRedAndNoMessage) {
+    struct Case {
+        const char* name;
+        int status;  // 0: a refused connection
+        std::string text;
+    } cases[] = {
+        {"refused", 0, std::string(gbk::kSiteUnreachableText)},
+        {"not found", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
+        {"server error", 500, concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status == 0) {
+            openOn(testing::refusedUrl("/movie/1"));
+        } else {
+            open(kTwoBlocks, 0, c.status);
+        }
+        ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window->linkStatusLabel()) == c.text; }));
+        EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kRed);
+        EXPECT_EQ(window->linkList()->rowCount(), 0);
+        EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+        ASSERT_TRUE(program.waitForIdle());
+        delete window.data();
+    }
 }
 
 TEST_F(LinkWindowTest, DoubleClickHandsOnlyDownloadLinksToTheSystem) {
@@ -212,7 +235,7 @@ TEST_F(LinkWindowTest, DoubleClickHandsOnlyDownloadLinksToTheSystem) {
 
     select(1);
     window->openSelectedLink();
-    EXPECT_EQ(opener.recorded(), "1|ed2k://|file|b.mkv|1|B|/\n");
+    EXPECT_EQ(opener.recorded(1), "1|ed2k://|file|b.mkv|1|B|/\n");
 
     // A file: link is refused with a message.
     testing::MessageSeen seen;
@@ -228,7 +251,10 @@ TEST_F(LinkWindowTest, DoubleClickHandsOnlyDownloadLinksToTheSystem) {
     window->linkList()->clearSelection();
     window->openSelectedLink();
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
-    EXPECT_EQ(opener.recorded(500), "1|ed2k://|file|b.mkv|1|B|/\n");
+    // A last, good link marks the end: nothing came between the two.
+    select(4);
+    window->openSelectedLink();
+    EXPECT_EQ(opener.recorded(2), "1|ed2k://|file|b.mkv|1|B|/\n1|ftp://h/d.mp4\n");
 }
 
 TEST_F(LinkWindowTest, RealDoubleClickOnARowOpensItsLink) {
@@ -239,7 +265,7 @@ TEST_F(LinkWindowTest, RealDoubleClickOnARowOpensItsLink) {
     const QPoint centre = list->visualRect(list->model()->index(4, 1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-    EXPECT_EQ(opener.recorded(), "1|ftp://h/d.mp4\n");
+    EXPECT_EQ(opener.recorded(1), "1|ftp://h/d.mp4\n");
 }
 
 TEST_F(LinkWindowTest, RightPressCopiesTheSelectedRowNotTheOneUnderThePointer) {
@@ -287,14 +313,22 @@ TEST_F(LinkWindowTest, CopyAllPutsEveryLineOnTheClipboardAsUnicode) {
     EXPECT_EQ(seen.text, gbk::kCopiedAllText);
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(QString::fromUtf8("第1集  thunder://QUFhYmM=")));
-    EXPECT_EQ(gbkFromQt(copied), window->allLinksBox()->gbkText());
+    EXPECT_EQ(gbkFromQt(copied), copyAllText(window->listedRows()));
+}
+
+// Control bytes inside a title or a link become spaces in the copied text, so
+// a page cannot add lines of its own; the lines between links stay.
+TEST_F(LinkWindowTest, CopyAllTurnsControlBytesInsideTitlesAndLinksIntoSpaces) {
+    open(block({{"http://a\r\nfile:///etc/passwd", "T\x1b]0;x\x07"}, {"http://b", "B"}}));
+    ASSERT_TRUE(waitForCount(2));
+    testing::dismissNextMessageBox();
+    window->copyAllLinks();
+    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()),
+              "T ]0;x   http://a  file:///etc/passwd\r\nB  http://b\r\n\r\n\r\n");
 }
 
 TEST_F(LinkWindowTest, CopyAllBeforeAnyLinkCopiesTheEmptyText) {
-    site.serve("/movie/1", kTwoBlocks, 3000);
-    sharedState().detailUrl.set("/movie/1");
-    window = new LinkWindow(mainStatus);
-    window->show();
+    open(kTwoBlocks, 500);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
@@ -304,16 +338,13 @@ TEST_F(LinkWindowTest, CopyAllBeforeAnyLinkCopiesTheEmptyText) {
 }
 
 TEST_F(LinkWindowTest, ClosingBeforeTheWorkerEndsDropsItsChanges) {
-    site.serve("/movie/1", kTwoBlocks, 300);
-    sharedState().detailUrl.set("/movie/1");
-    window = new LinkWindow(mainStatus);
-    window->show();
-    QTest::qWait(100);
+    open(kTwoBlocks, 300);
+    ASSERT_TRUE(testing::waitFor([&] { return site.requestCount() == 1; }));
     window->close();  // deletes it while the worker waits for the page
     EXPECT_TRUE(testing::waitFor([&] { return window.isNull(); }));
     // The worker's remaining steps run against the closed window: nothing
     // crashes and nothing shows up anywhere.
-    QTest::qWait(2000);
+    ASSERT_TRUE(program.waitForIdle());
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 }
 
@@ -326,10 +357,10 @@ TEST_F(LinkWindowTest, EscapeClosesIt) {
 }
 
 TEST_F(LinkWindowTest, FlashesTheMainStatusWhileASearchIsStillRunning) {
-    sharedState().searchFinished = 0;
+    program.state.searchFinished = false;
     open("");
     EXPECT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(mainStatus) == gbk::kSearchingText; }));
-    sharedState().searchFinished = 1;
+    program.state.searchFinished = true;
 }
 
 }  // namespace

@@ -5,47 +5,66 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <thread>
+#include <memory>
+
+#include <QElapsedTimer>
 
 #include "app/main_window.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "tests/support/gui_test_helpers.h"
 #include "text/gbk_literals.h"
 
 namespace lumvar {
 namespace {
 
+std::uint32_t packed(const Colour& colour) {
+    return colour.red | (colour.green << 8U) | (colour.blue << 16U);
+}
+
 TEST(Indicator, FlashesTheWaitingTextInChangingColoursUntilTheFlagIsSet) {
     MainWindow window;
     window.show();
-    sharedState().searchFinished = 0;
+    Program program(testing::fastTimings());
+    program.state.searchFinished = false;
     QPointer<QLabel> label = window.statusLabel();
-    std::atomic<bool> ended{false};
-    std::thread indicator([&] {
-        animateSearchStatus(label);
-        ended = true;
-    });
-    std::set<int> colours;
-    for (int i = 0; i < 6; ++i) {
-        QTest::qWait(200);
-        EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), gbk::kSearchingText);
-        colours.insert(testing::rgbOf(window.statusLabel()));
-    }
-    EXPECT_GE(colours.size(), 4u);
+    program.startWorker([&](const std::stop_token& stop) { animateSearchStatus(program, stop, label); });
+    std::set<std::uint32_t> colours;
+    EXPECT_TRUE(testing::waitFor([&] {
+        if (testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText) {
+            colours.insert(packed(testing::colourOf(window.statusLabel())));
+        }
+        return colours.size() >= 4;
+    }));
 
-    sharedState().searchFinished = 1;
-    EXPECT_TRUE(testing::waitFor([&] { return ended.load(); }, 1000));
-    indicator.join();
+    program.state.searchFinished = true;
+    EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(1)));
+    EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), gbk::kSearchingText);
 }
 
 TEST(Indicator, WritesNothingWhenTheFlagIsAlreadySet) {
     MainWindow window;
-    sharedState().searchFinished = 1;
+    Program program(testing::fastTimings());
+    program.state.searchFinished = true;
     window.statusLabel()->setText(QStringLiteral("kept"));
-    std::thread indicator([label = QPointer<QLabel>(window.statusLabel())] { animateSearchStatus(label); });
-    indicator.join();
-    QTest::qWait(10);
+    program.startWorker([&, label = QPointer<QLabel>(window.statusLabel())](const std::stop_token& stop) {
+        animateSearchStatus(program, stop, label);
+    });
+    EXPECT_TRUE(program.waitForIdle());
     EXPECT_EQ(window.statusLabel()->text(), QStringLiteral("kept"));
+}
+
+TEST(Indicator, AStopEndsItAtOnce) {
+    MainWindow window;
+    auto program = std::make_unique<Program>();  // the real 200 ms pause
+    program->state.searchFinished = false;
+    program->startWorker([&, label = QPointer<QLabel>(window.statusLabel())](const std::stop_token& stop) {
+        animateSearchStatus(*program, stop, label);
+    });
+    ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText; }));
+    QElapsedTimer clock;
+    clock.start();
+    program.reset();  // requests the stop and waits for the worker
+    EXPECT_LT(clock.elapsed(), 2000);  // not the 200 s of its 1000 steps
 }
 
 TEST(Indicator, RunsSeededAtOnceDrawDifferentColours) {

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include "app/program.h"
 #include "app/qt_text.h"
-#include "app/shared_state.h"
 #include "app/window_ops.h"
+#include "search/status_texts.h"
+#include "tests/hostile/heartbeat.h"
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
@@ -26,30 +30,23 @@ const std::vector<Entry> kThree = {
     {"Third", "Tv", "720p", "2016-06-03", "http://other.example/m/3"},
 };
 
-std::string countText(int count) {
-    return concatText(gbk::kCountTextHead, std::to_string(count), gbk::kCountTextTail);
-}
+std::string countText(int count) { return countStatusText(count); }
 
 class SearchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        SharedState& state = sharedState();
-        state.searchFinished = 1;
-        state.keywordBoxCleared = 0;
-        state.resultChunks.set({});
-        state.detailUrl.set("");
-        state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+        program.state.searchFinished = true;
+        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
         window = new MainWindow;
-        connectSearchActions(*window, [this] {
+        connectSearchActions(program, *window, [this] {
             ++linkWindowsOpened;
-            detailAtOpening = sharedState().detailUrl.get();
+            detailAtOpening = program.state.detailUrl.get();
         });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     void TearDown() override {
-        // Let any search still running end before the next test swaps state.
-        (void)testing::waitFor([] { return sharedState().searchFinished.load() == 1; }, 5000);
+        EXPECT_TRUE(program.waitForIdle());
         delete window;
     }
 
@@ -68,6 +65,7 @@ protected:
     }
 
     testing::LoopbackServer site;
+    Program program{testing::fastTimings()};
     QPointer<MainWindow> window;
     int linkWindowsOpened = 0;
     std::string detailAtOpening;
@@ -77,14 +75,14 @@ TEST_F(SearchWindow, ListsEveryEntryAndShowsTheCountInRed) {
     site.serve("/search.asp", testing::resultsPage(kThree));
     search(QStringLiteral("ab 1"));
     ASSERT_TRUE(waitForStatus(countText(3)));
-    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
     EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=ab%201");
     ASSERT_EQ(window->resultList()->rowCount(), 3);
     EXPECT_EQ(row(0), (std::vector<std::string>{"1", kNameA, "Kind", "Res", "2016-06-01"}));
     EXPECT_EQ(row(1), (std::vector<std::string>{"2", "Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"3", "Third", "Tv", "720p", "2016-06-03"}));
-    EXPECT_EQ(sharedState().resultChunks.snapshot()->size(), 4u);
-    EXPECT_EQ(sharedState().searchFinished.load(), 1);
+    EXPECT_EQ(program.state.resultChunks.snapshot()->size(), 4u);
+    EXPECT_TRUE(program.state.searchFinished.load());
 }
 
 TEST_F(SearchWindow, AChineseKeywordGoesOutAsItsGbkBytes) {
@@ -102,18 +100,51 @@ TEST_F(SearchWindow, NothingFoundKeepsTheEarlierRowsAndShowsTheTextAtOnce) {
     site.serve("/search.asp", testing::kNoResultsPage);
     search(QStringLiteral("second"));
     ASSERT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText), 400));
-    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
     EXPECT_EQ(window->resultList()->rowCount(), 3);
     // The indicator never writes after the final status.
-    QTest::qWait(450);
+    ASSERT_TRUE(program.waitForIdle());
     EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), gbk::kNothingFoundText);
-    EXPECT_EQ(testing::rgbOf(window->statusLabel()), 255);
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
 }
 
-TEST_F(SearchWindow, AFailedRequestReadsAsNothingFound) {
-    sharedState().searchBaseUrl.set(testing::refusedUrl("/s?k="));
-    search(QStringLiteral("x"));
-    EXPECT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText)));
+// No reply or an HTTP error is a failure, told in red; the rows of the last
+// search stay, and the status says they are from before.
+TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
+    struct Case {
+        const char* name;
+        bool earlierRows;
+        std::string base;  // empty: the site's /search.asp
+        int status;        // of the site's reply
+        std::string text;
+    } cases[] = {
+        {"refused, empty list", false, testing::refusedUrl("/s?k="), 200,
+         std::string(gbk::kSiteUnreachableText)},
+        {"refused, earlier rows", true, testing::refusedUrl("/s?k="), 200,
+         concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
+        {"not found", false, "", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
+        {"server error, earlier rows", true, "", 500,
+         concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail, gbk::kEarlierRowsNote)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resultList()->clearRows();
+        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+        if (c.earlierRows) {
+            site.serve("/search.asp", testing::resultsPage(kThree));
+            search(QStringLiteral("fill"));
+            ASSERT_TRUE(waitForStatus(countText(3)));
+        }
+        site.serve("/search.asp", testing::resultsPage(kThree), 0, c.status);
+        if (!c.base.empty()) program.state.searchBaseUrl.set(c.base);
+        search(QStringLiteral("again"));
+        ASSERT_TRUE(waitForStatus(c.text));
+        EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+        EXPECT_EQ(window->resultList()->rowCount(), c.earlierRows ? 3 : 0);
+        EXPECT_TRUE(program.state.searchFinished.load());
+        ASSERT_TRUE(program.waitForIdle());
+        EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), c.text);
+    }
 }
 
 TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
@@ -142,13 +173,13 @@ TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
         const int rows = window->resultList()->rowCount();
         EXPECT_EQ(rows, c.status == countText(1) ? 1 : 0);
         // Rows and chunks stay matched: one chunk more than rows, or none.
-        const auto chunks = sharedState().resultChunks.snapshot();
+        const auto chunks = program.state.resultChunks.snapshot();
         EXPECT_TRUE(chunks->empty() || static_cast<int>(chunks->size()) == rows + 1);
     }
 }
 
 TEST_F(SearchWindow, AnEmptyKeywordOnlyShowsTheMessage) {
-    sharedState().searchFinished = 1;
+    program.state.searchFinished = true;
     window->statusLabel()->setText(QStringLiteral("before"));
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
@@ -156,11 +187,11 @@ TEST_F(SearchWindow, AnEmptyKeywordOnlyShowsTheMessage) {
     EXPECT_EQ(seen.text, gbk::kEmptyKeywordText);
     EXPECT_EQ(seen.title, gbk::kEmptyKeywordTitle);
     EXPECT_EQ(seen.icon, QMessageBox::Question);
-    QTest::qWait(100);
+    EXPECT_EQ(program.runningWorkers(), 0);
     EXPECT_EQ(site.requestCount(), 0);
     EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
     // Left as it was, so a link window opened later flashes nothing.
-    EXPECT_EQ(sharedState().searchFinished.load(), 1);
+    EXPECT_TRUE(program.state.searchFinished.load());
 }
 
 TEST_F(SearchWindow, OnlyTheFirstLeftPressEmptiesTheKeywordBox) {
@@ -199,7 +230,7 @@ TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
 
     // Rows but no selection: nothing either.
     window->resultList()->clearSelection();
-    openSelectedResult(window->controls(), [this] { ++linkWindowsOpened; });
+    openSelectedResult(program, window->controls(), [this] { ++linkWindowsOpened; });
     EXPECT_EQ(linkWindowsOpened, 2);
 }
 
@@ -208,25 +239,80 @@ TEST_F(SearchWindow, TheFirstRowsDetailAddressLosesItsLastSlash) {
     search(QStringLiteral("x"));
     ASSERT_TRUE(waitForStatus(countText(3)));
     window->resultList()->selectRow(0);
-    openSelectedResult(window->controls(), [] {});
-    EXPECT_EQ(sharedState().detailUrl.get(), "/x/y");
+    openSelectedResult(program, window->controls(), [] {});
+    EXPECT_EQ(program.state.detailUrl.get(), "/x/y");
 }
 
 TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
-    site.serve("/slow", testing::resultsPage(kThree), 1500);
+    site.serve("/slow", testing::resultsPage(kThree), 300);
     site.serve("/fast", testing::resultsPage({{"Only", "K", "R", "T", "/o"}}));
-    sharedState().searchBaseUrl.set(site.url("/slow?k="));
+    program.state.searchBaseUrl.set(site.url("/slow?k="));
     search(QStringLiteral("first"));
-    QTest::qWait(200);
-    sharedState().searchBaseUrl.set(site.url("/fast?k="));
+    ASSERT_TRUE(testing::waitFor([&] { return site.requestCount() == 1; }));
+    program.state.searchBaseUrl.set(site.url("/fast?k="));
     search(QStringLiteral("second"));
     ASSERT_TRUE(waitForStatus(countText(1)));
     // The slow one's reply arrives later and changes nothing.
-    QTest::qWait(2000);
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(site.requestCount(), 2);
     EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(1));
     ASSERT_EQ(window->resultList()->rowCount(), 1);
     EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
-    EXPECT_EQ(sharedState().resultChunks.snapshot()->size(), 2u);
+    EXPECT_EQ(program.state.resultChunks.snapshot()->size(), 2u);
+}
+
+// A result whose name is megabytes long, and a list of many rows: the window
+// shows the long cell cut short (keeping it whole for the detail address) and
+// takes the rows in steps short enough that the GUI thread stays served.
+TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
+    const std::string longName(5'000'000, 'N');
+    site.serve("/long-field", testing::resultsPage({{longName, "K", "R", "T", "/m/" + longName}}));
+    std::vector<Entry> many;
+    for (int i = 0; i < 20'000; ++i) many.push_back({"Name" + std::to_string(i), "K", "R", "T", "/m/1"});
+    site.serve("/many-rows", testing::resultsPage(many));
+
+    struct Case {
+        const char* path;
+        int rows;
+    } cases[] = {{"/many-rows", 20'000}, {"/long-field", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        program.state.searchBaseUrl.set(site.url(std::string(c.path) + "?k="));
+        testing::Heartbeat heartbeat;
+        search(QStringLiteral("x"));
+        ASSERT_TRUE(waitForStatus(countText(c.rows), 30'000));
+        EXPECT_EQ(window->resultList()->rowCount(), c.rows);
+        EXPECT_LE(heartbeat.longestGapMs(), testing::Heartbeat::limitMs());
+        if (c.rows > 1) {
+            EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
+        }
+    }
+    // The whole name stays in the cell and the detail address is whole.
+    EXPECT_TRUE(window->resultList()->cellText(0, 1) == longName);
+    window->resultList()->selectRow(0);
+    openSelectedResult(program, window->controls(), [] {});
+    EXPECT_TRUE(program.state.detailUrl.get() == "/m/" + longName);
+}
+
+// The one run at the program's real delays: the red count follows the last
+// row after the final-status delay, not before.
+TEST(SearchWindowTimings, TheCountFollowsTheLastRowAfterTheRealDelay) {
+    EXPECT_EQ(Timings{}.finalStatusDelay, std::chrono::milliseconds(500));
+    testing::LoopbackServer site;
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    Program program;
+    program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+    MainWindow window;
+    connectSearchActions(program, window, [] {});
+    window.show();
+    window.keywordBox()->setText(QStringLiteral("x"));
+    QTest::mouseClick(window.searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitFor([&] { return window.resultList()->rowCount() == 3; }));
+    QElapsedTimer sinceLastRow;
+    sinceLastRow.start();
+    ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == countText(3); }));
+    EXPECT_GE(sinceLastRow.elapsed(), 450);
+    EXPECT_TRUE(program.waitForIdle());
 }
 
 }  // namespace

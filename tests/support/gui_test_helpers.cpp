@@ -8,6 +8,14 @@
 
 #include "app/qt_text.h"
 
+namespace lumvar {
+
+void PrintTo(const Colour& colour, std::ostream* out) {
+    *out << "rgb(" << int(colour.red) << ", " << int(colour.green) << ", " << int(colour.blue) << ")";
+}
+
+}  // namespace lumvar
+
 namespace lumvar::testing {
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
@@ -69,9 +77,21 @@ void dismissNextMessageBox(MessageSeen* seen, int timeoutMs) {
 
 std::string gbkTextOf(const QLabel* label) { return gbkFromQt(label->text()); }
 
-int rgbOf(const QLabel* label) {
+Colour colourOf(const QLabel* label) {
     const QColor colour = label->palette().color(QPalette::WindowText);
-    return colour.red() + 256 * colour.green() + 65536 * colour.blue();
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
+}
+
+Timings fastTimings() {
+    using std::chrono::milliseconds;
+    Timings timings;
+    timings.pageSettle = milliseconds(5);
+    timings.finalStatusDelay = milliseconds(5);
+    timings.updateNoticeDelay = milliseconds(5);
+    timings.updateCloseDelay = milliseconds(5);
+    timings.indicatorPause = milliseconds(2);
+    return timings;
 }
 
 }  // namespace lumvar::testing

@@ -5,7 +5,18 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <ostream>
 #include <string>
+
+#include "app/timings.h"
+#include "app/window_ops.h"
+
+namespace lumvar {
+
+// gtest's printout of a colour in a failed expectation.
+void PrintTo(const Colour& colour, std::ostream* out);
+
+}  // namespace lumvar
 
 namespace lumvar::testing {
 
@@ -30,6 +41,10 @@ void dismissNextMessageBox(MessageSeen* seen = nullptr, int timeoutMs = 10000);
 
 // A label's text and colour as the program sets them.
 std::string gbkTextOf(const QLabel* label);
-int rgbOf(const QLabel* label);
+Colour colourOf(const QLabel* label);
+
+// The program's delays cut to a few milliseconds, for tests that run every
+// path without sleeping through the real ones.
+[[nodiscard]] Timings fastTimings();
 
 }  // namespace lumvar::testing

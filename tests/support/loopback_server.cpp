@@ -21,9 +21,9 @@ LoopbackServer::~LoopbackServer() {
     m_thread.join();
 }
 
-void LoopbackServer::serve(const std::string& path, std::string body, int delayMs) {
+void LoopbackServer::serve(const std::string& path, std::string body, int delayMs, int status) {
     std::lock_guard lock(m_mutex);
-    m_replies[path] = Reply{std::move(body), delayMs};
+    m_replies[path] = Reply{std::move(body), delayMs, status};
 }
 
 std::string LoopbackServer::url(const std::string& pathAndQuery) const {
@@ -52,6 +52,7 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
         return;
     }
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    response.status = reply.status;
     response.set_content(reply.body, "text/html");
 }
 

@@ -19,9 +19,9 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Serves `body` (any bytes) for GET and POST of `path` (query ignored),
-    // after `delayMs`.
-    void serve(const std::string& path, std::string body, int delayMs = 0);
+    // Serves `body` (any bytes) with `status` for GET and POST of `path`
+    // (query ignored), after `delayMs`. Other paths get 404.
+    void serve(const std::string& path, std::string body, int delayMs = 0, int status = 200);
 
     [[nodiscard]] int port() const { return m_port; }
     [[nodiscard]] std::string url(const std::string& pathAndQuery) const;
@@ -33,6 +33,7 @@ private:
     struct Reply {
         std::string body;
         int delayMs = 0;
+        int status = 200;
     };
     void handle(const httplib::Request& request, httplib::Response& response);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,10 +33,21 @@ RecordingOpener::RecordingOpener()
 
 RecordingOpener::~RecordingOpener() { setenv("PATH", m_oldPath.c_str(), 1); }
 
-std::string RecordingOpener::recorded(int waitMs) const {
-    QTest::qWait(waitMs);
-    std::ifstream in(m_log);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::string RecordingOpener::recorded(int calls, int timeoutMs) const {
+    auto read = [this] {
+        std::ifstream in(m_log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string log;
+    // The opener is a process of its own; its line lands some time after the
+    // call that started it.
+    (void)QTest::qWaitFor(
+        [&] {
+            log = read();
+            return std::count(log.begin(), log.end(), '\n') >= calls;
+        },
+        timeoutMs);
+    return log;
 }
 
 std::string refusedUrl(const std::string& path) {

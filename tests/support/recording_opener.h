@@ -13,8 +13,9 @@ public:
     RecordingOpener(const RecordingOpener&) = delete;
     RecordingOpener& operator=(const RecordingOpener&) = delete;
 
-    // Every call so far, after giving started processes `waitMs` to run.
-    [[nodiscard]] std::string recorded(int waitMs = 1500) const;
+    // Every call so far, once at least `calls` have been recorded (or after
+    // `timeoutMs`, whatever is there then).
+    [[nodiscard]] std::string recorded(int calls, int timeoutMs = 10000) const;
 
 private:
     std::string m_dir;

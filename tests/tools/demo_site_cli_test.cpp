@@ -5,90 +5,43 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
-// A child process with its standard output and error on pipes.
-class Program {
+// lumvar-demo-site as a child process, its output and errors on pipes.
+class Program : public lumvar::testing::ChildProcess {
 public:
-    explicit Program(std::vector<std::string> args) {
-        args.insert(args.begin(), LUMVAR_DEMO_SITE_EXE);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
+    explicit Program(std::vector<std::string> args)
+        : ChildProcess(withExecutable(std::move(args)), {nullptr, false}) {}
 
-        int out[2];
-        int err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
+    // The rest of standard output / error, up to their ends.
+    [[nodiscard]] std::string readAllOutput() {
+        readRest();
+        return m_out;
     }
-    ~Program() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0) close(m_out);
-        if (m_err >= 0) close(m_err);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    [[nodiscard]] bool started() const { return m_pid > 0; }
-
-    // The next line of standard output without its line feed; "" at its end.
-    std::string readLine() {
-        std::string line;
-        char c = 0;
-        while (read(m_out, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    // The rest of standard output / error, up to their end.
-    [[nodiscard]] std::string readAllOutput() const { return readAll(m_out); }
-    [[nodiscard]] std::string readAllErrors() const { return readAll(m_err); }
-
-    void signal(int number) const { kill(m_pid, number); }
-
-    // The exit status, or -1 when the program did not exit normally.
-    int wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    [[nodiscard]] std::string readAllErrors() {
+        readRest();
+        return m_err;
     }
 
 private:
-    static std::string readAll(int fd) {
-        std::string text;
-        char buffer[256];
-        ssize_t n = 0;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
+    static std::vector<std::string> withExecutable(std::vector<std::string> args) {
+        args.insert(args.begin(), LUMVAR_DEMO_SITE_EXE);
+        return args;
+    }
+    void readRest() {
+        if (m_read) return;
+        m_read = true;
+        readBoth(m_out, m_err);
     }
 
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_err = -1;
+    bool m_read = false;
+    std::string m_out;
+    std::string m_err;
 };
 
 // The port of the first "http://127.0.0.1:PORT/" in `line`, or 0.

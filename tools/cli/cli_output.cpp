@@ -2,20 +2,41 @@
 
 #include <initializer_list>
 
+#include "links/link_flow.h"
+#include "search/search_flow.h"
 #include "text/ascii.h"
 #include "text/codepage.h"
 
 namespace lumvar::cli {
 namespace {
 
-// One tab-separated field: UTF-8, on one line.
-std::string cell(std::string_view gbk) {
-    std::string text = gbkToUtf8(gbk);
-    for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+constexpr char kHex[] = "0123456789abcdef";
+
+bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// `text` with every byte `named` gives a text for written as that text, and
+// every other control byte as `controlPrefix` and two lower-case hex digits.
+template <typename Named>
+std::string escaped(std::string_view text, std::string_view controlPrefix, Named named) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const unsigned char byte = ascii::byteOf(c);
+        if (const std::string_view name = named(c); !name.empty()) {
+            out += name;
+        } else if (isControlByte(byte)) {
+            out += controlPrefix;
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
     }
-    return text;
+    return out;
 }
+
+// One tab-separated field: UTF-8, escaped, on one line.
+std::string cell(std::string_view gbk) { return escapedField(gbkToUtf8(gbk)); }
 
 std::string row(std::initializer_list<std::string> fields) {
     std::string line;
@@ -37,40 +58,52 @@ std::string member(std::string_view name, int number) {
     return jsonString(name) + ": " + std::to_string(number);
 }
 
+std::string_view replyName(net::ReplyKind reply) {
+    switch (reply) {
+    case net::ReplyKind::Page: return "page";
+    case net::ReplyKind::HttpError: return "http error";
+    case net::ReplyKind::NoReply: return "no reply";
+    case net::ReplyKind::InvalidAddress: return "invalid address";
+    case net::ReplyKind::TimedOut: return "timed out";
+    }
+    return "no reply";
+}
+
 }  // namespace
 
-std::string jsonString(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const unsigned char byte = ascii::byteOf(c);
+std::string escapedField(std::string_view utf8) {
+    return escaped(utf8, "\\x", [](char c) -> std::string_view {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
-            } else {
-                out += c;
-            }
+        case '\\': return "\\\\";
+        case '\t': return "\\t";
+        case '\r': return "\\r";
+        case '\n': return "\\n";
+        default: return {};
         }
-    }
-    return out + '"';
+    });
+}
+
+std::string jsonString(std::string_view utf8) {
+    return '"' + escaped(utf8, "\\u00", [](char c) -> std::string_view {
+               switch (c) {
+               case '"': return "\\\"";
+               case '\\': return "\\\\";
+               case '\b': return "\\b";
+               case '\f': return "\\f";
+               case '\n': return "\\n";
+               case '\r': return "\\r";
+               case '\t': return "\\t";
+               default: return {};
+               }
+           }) + '"';
 }
 
 std::string searchTsv(const SearchPage& page) {
     std::string out;
     int number = 0;
-    for (const SearchRow& entry : page.rows) {
-        out += row({std::to_string(++number), cell(entry.name), cell(entry.type),
-                    cell(entry.resource), cell(entry.time), cell(entry.detail)});
+    for (const auto& entry : page.rows) {
+        out += row({std::to_string(++number), cell(entry.name), cell(entry.type), cell(entry.resource),
+                    cell(entry.time), cell(entry.detail)});
     }
     return out;
 }
@@ -78,62 +111,60 @@ std::string searchTsv(const SearchPage& page) {
 std::string searchJson(const SearchPage& page) {
     std::string rows;
     int number = 0;
-    for (const SearchRow& entry : page.rows) {
+    for (const auto& entry : page.rows) {
         if (number > 0) rows += ", ";
         rows += "{" + member("number", ++number) + ", " + member("name", entry.name) + ", " +
                 member("type", entry.type) + ", " + member("resource", entry.resource) + ", " +
                 member("time", entry.time) + ", " + member("detail", entry.detail) + "}";
     }
-    return "{" + jsonString("found") + ": " + (page.found ? "true" : "false") + ", " +
+    return "{" + jsonString("found") + ": " + (resultsFound(page) ? "true" : "false") + ", " +
            member("count", number) + ", " + jsonString("rows") + ": [" + rows + "]}\n";
-}
-
-int linkCount(const std::vector<DownloadBlock>& blocks) {
-    int count = 0;
-    for (const DownloadBlock& block : blocks) count += static_cast<int>(block.links.size());
-    return count;
 }
 
 std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     std::string out;
-    int position = 0;
-    for (const DownloadBlock& block : blocks) {
-        if (position > 0) out += '\n';
-        for (const LinkEntry& entry : block.links) {
-            out += row({std::to_string(++position), cell(entry.title), cell(entry.link)});
-        }
-        ++position;  // the block's separator row
+    bool separatorPending = false;
+    for (const LinkRow& link : numberedLinkRows(blocks)) {
+        // A separator shows as an empty line only between blocks.
+        if (separatorPending) out += '\n';
+        separatorPending = link.separator;
+        if (link.separator) continue;
+        out += row({std::to_string(link.number), cell(link.title), cell(link.link)});
     }
     return out;
 }
 
 std::string linksJson(const std::vector<DownloadBlock>& blocks) {
-    std::string out = "{" + member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [";
-    int position = 0;
-    for (const DownloadBlock& block : blocks) {
-        if (position > 0) out += ", ";
-        out += "[";
-        bool first = true;
-        for (const LinkEntry& entry : block.links) {
-            if (!first) out += ", ";
-            first = false;
-            out += "{" + member("number", ++position) + ", " + member("title", entry.title) + ", " +
-                   member("link", entry.link) + "}";
+    std::string out = "{" + member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
+    bool firstInBlock = true;
+    const std::vector<LinkRow> rows = numberedLinkRows(blocks);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const LinkRow& link = rows[i];
+        if (link.separator) {
+            out += i + 1 < rows.size() ? "], [" : "]";
+            firstInBlock = true;
+            continue;
         }
-        out += "]";
-        ++position;  // the block's separator row
+        if (!firstInBlock) out += ", ";
+        firstInBlock = false;
+        out += "{" + member("number", link.number) + ", " + member("title", link.title) + ", " +
+               member("link", link.link) + "}";
     }
+    if (rows.empty()) out.pop_back();  // no block: "[]", not "[[]"
     return out + "]}\n";
 }
 
 std::string linksOnly(const std::vector<DownloadBlock>& blocks) {
     std::string out;
-    for (const DownloadBlock& block : blocks) {
-        for (const LinkEntry& entry : block.links) {
-            if (!entry.link.empty()) out += cell(entry.link) + '\n';
-        }
+    for (const LinkRow& link : numberedLinkRows(blocks)) {
+        if (!link.separator && !link.link.empty()) out += cell(link.link) + '\n';
     }
     return out;
+}
+
+std::string errorJson(net::ReplyKind reply, int status, std::string_view message) {
+    return "{" + jsonString("error") + ": " + jsonString(message) + ", " + jsonString("reply") + ": " +
+           jsonString(replyName(reply)) + ", " + member("status", status) + "}\n";
 }
 
 }  // namespace lumvar::cli

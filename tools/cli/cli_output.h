@@ -1,20 +1,22 @@
 // lumvar-cli's output: the scraped rows as tab-separated lines or as one JSON
-// document.
+// document, and the error document of a failed request.
 //
 // Field texts come in as the scraping rules cut them out of the page (GBK
 // bytes) and go out as UTF-8; a byte that is not valid GBK shows as U+FFFD,
 // never dropped. Every result ends with a line feed unless it is empty.
 //
-// Tab-separated: one line per row, fields joined by a tab. A tab, CR or LF
-// inside a field becomes a space, so a row is always one line.
+// Tab-separated: one line per row, fields joined by a tab. Nothing from the
+// page reaches the terminal as a control byte: inside a field a backslash is
+// written "\\", tab, CR and LF "\t", "\r", "\n", and every other byte below
+// 0x20 and DEL as "\x" and two lower-case hex digits ("\x1b"). So a row is
+// always one line and the escaping can be undone.
 //
 // JSON: one document on one line. Strings escape '"', '\' and every byte below
-// 0x20 (\b \f \n \r \t, else \u00XX); all other characters are written as
-// UTF-8.
+// 0x20 (\b \f \n \r \t, else \u00XX) and DEL (\u007f); all other characters
+// are written as UTF-8.
 //
-// Link numbers are positions in the link window's list, where every download
-// block ends with an empty row: the first block's links are 1..n, n + 1 is its
-// separator, the second block's first link is n + 2.
+// Link numbers are the link window's (see links/link_flow.h): every download
+// block ends with a separator row that takes a number of its own.
 #pragma once
 
 #include <string>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "links/detail_rules.h"
+#include "net/request.h"
 #include "search/search_rules.h"
 
 namespace lumvar::cli {
@@ -29,20 +32,26 @@ namespace lumvar::cli {
 // "number, name, type, resource, update time, detail address" per row.
 [[nodiscard]] std::string searchTsv(const SearchPage& page);
 // {"found": b, "count": N, "rows": [{"number": 1, "name": ..., "type": ...,
-//  "resource": ..., "time": ..., "detail": ...}]}
+//  "resource": ..., "time": ..., "detail": ...}]}; "found" as resultsFound.
 [[nodiscard]] std::string searchJson(const SearchPage& page);
 
-// "number, title, link" per link; an empty line between blocks.
+// "number, title, link" per link; an empty line for every separator but the
+// last.
 [[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);
 // {"count": N, "blocks": [[{"number": 1, "title": ..., "link": ...}], []]}
 [[nodiscard]] std::string linksJson(const std::vector<DownloadBlock>& blocks);
-// The links alone, one per line; an empty link is left out.
+// The links alone, one per line, escaped as a TSV field; an empty link is
+// left out.
 [[nodiscard]] std::string linksOnly(const std::vector<DownloadBlock>& blocks);
 
-// Link rows over all blocks, separators not counted.
-[[nodiscard]] int linkCount(const std::vector<DownloadBlock>& blocks);
+// {"error": message, "reply": "no reply" | "http error" | "invalid address" |
+//  "timed out", "status": N} for a failed request; `message` is UTF-8.
+[[nodiscard]] std::string errorJson(net::ReplyKind reply, int status, std::string_view message);
 
 // `utf8` quoted and escaped as a JSON string.
 [[nodiscard]] std::string jsonString(std::string_view utf8);
+
+// `utf8` with the TSV field escapes above.
+[[nodiscard]] std::string escapedField(std::string_view utf8);
 
 }  // namespace lumvar::cli

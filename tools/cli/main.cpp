@@ -1,21 +1,23 @@
 // lumvar-cli: the search and the link collection from a terminal, on the same
-// request routine and scraping rules as the window. See cli_args.h for the
-// command line and cli_output.h for what is printed.
+// flows as the window (search/search_flow.h, links/link_flow.h). See
+// cli_args.h for the command line and cli_output.h for what is printed.
+//
+// Exit status: 0 results printed, 1 the page had none, 2 a failure (a bad
+// command line, a request without a page, output that could not be written).
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "app/settings.h"
 #include "app/startup_rules.h"
-#include "links/detail_rules.h"
-#include "net/http_request.h"
-#include "net/plain_fetch.h"
-#include "net/url_parts.h"
-#include "search/search_rules.h"
+#include "links/link_flow.h"
+#include "net/request.h"
+#include "search/search_flow.h"
 #include "text/codepage.h"
 #include "text/text_ops.h"
 #include "tools/cli/cli_args.h"
@@ -29,35 +31,62 @@ constexpr int kExitResults = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
 
+// Outside text quoted in a message is cut to this many bytes.
+constexpr std::size_t kQuoteLimit = 200;
+
 void printError(std::string_view text) {
     std::fprintf(stderr, "lumvar-cli: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-// Prints `out`; a failed write counts as a failure, so a full disk is not
-// reported as success.
+// An address (GBK) as a message quotes it: UTF-8, control bytes escaped, at
+// most kQuoteLimit bytes of it.
+std::string quoted(std::string_view gbk) {
+    const bool cut = gbk.size() > kQuoteLimit;
+    std::string text = cli::escapedField(gbkToUtf8(gbk.substr(0, kQuoteLimit)));
+    return cut ? text + "..." : text;
+}
+
+// Writes `out` to stdout, flushes and closes it; false, with the reason on
+// stderr, when any of that fails (a full disk, a closed pipe), so a partial
+// output is never reported as success.
+bool writeAll(const std::string& out) {
+    bool ok = true;
+    int error = 0;
+    auto check = [&](bool done) {
+        if (!done && ok) error = errno;
+        ok = ok && done;
+    };
+    check(std::fwrite(out.data(), 1, out.size(), stdout) == out.size());
+    check(std::fflush(stdout) == 0);
+    check(std::fclose(stdout) == 0);
+    if (ok) return true;
+    printError(std::string("cannot write the output: ") + std::strerror(error));
+    return false;
+}
+
 int finish(const std::string& out, bool found, std::string_view nothingFound) {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-        printError("cannot write the output");
-        return kExitFailure;
-    }
+    if (!writeAll(out)) return kExitFailure;
     if (found) return kExitResults;
     printError(nothingFound);
     return kExitNothingFound;
 }
 
-// The reply body; nothing when no reply arrived. An empty page and a refused
-// connection both give an empty body: only the raw header block, which holds
-// a status line whenever a reply came, tells them apart.
-std::optional<Bytes> request(std::string_view address, net::Method method) {
-    HttpRequestOptions options;
-    options.method = method;
-    Bytes body = sendHttpRequest(address, options);
-    if (!options.rawHeaders.starts_with("HTTP/")) {
-        printError("no reply from " + gbkToUtf8(address));
-        return std::nullopt;
+// A request that brought no page: one message on stderr, the error document
+// on stdout with --json.
+int failed(const cli::CliOptions& options, const RequestOutcome& request, std::string_view address) {
+    std::string message;
+    switch (request.reply) {
+    case net::ReplyKind::HttpError:
+        message = "HTTP error " + std::to_string(request.status) + " from " + quoted(address);
+        break;
+    case net::ReplyKind::InvalidAddress: message = "invalid address " + quoted(address); break;
+    case net::ReplyKind::TimedOut: message = "timed out waiting for " + quoted(address); break;
+    case net::ReplyKind::NoReply:
+    case net::ReplyKind::Page: message = "no reply from " + quoted(address); break;
     }
-    return body;
+    printError(message);
+    if (options.json) (void)writeAll(cli::errorJson(request.reply, request.status, message));
+    return kExitFailure;
 }
 
 // --base when given; otherwise the maker's settings file, with the built-in
@@ -65,38 +94,38 @@ std::optional<Bytes> request(std::string_view address, net::Method method) {
 std::string searchBase(const cli::CliOptions& options, const Settings& settings) {
     if (options.base) return utf8ToGbk(*options.base);
     const StartupAddresses addresses = startupAddresses(settings);
-    return searchBaseFromSettings(fetchUrlBytes(addresses.settingsUrl), addresses.defaultSearchBase);
+    const net::Reply reply = net::fetchFile(addresses.settingsUrl, fileTransport(settings));
+    return searchBaseFromSettings(reply.arrived() ? std::string_view(reply.body) : std::string_view(),
+                                  addresses.defaultSearchBase);
 }
 
 int runSearch(const cli::CliOptions& options, const Settings& settings) {
-    // The window's request: the keyword's GBK bytes, percent-encoded, posted.
-    const std::string keyword = urlEncode(utf8ToGbk(options.word), true, false);
-    const std::string address = concatText(searchBase(options, settings), keyword);
-    const std::optional<Bytes> reply = request(address, net::Method::Post);
-    if (!reply) return kExitFailure;
+    const std::string address = searchAddress(searchBase(options, settings), utf8ToGbk(options.word));
+    const SearchOutcome outcome = fetchSearch(address, pageTransport(settings));
+    if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    const SearchPage page = scrapeSearchPage(bytesToText(*reply));
-    const std::string out = options.json ? cli::searchJson(page) : cli::searchTsv(page);
-    return finish(out, !page.rows.empty(), "nothing found");
+    const std::string out = options.json ? cli::searchJson(outcome.page) : cli::searchTsv(outcome.page);
+    return finish(out, !outcome.page.rows.empty(), "nothing found");
 }
 
 int runLinks(const cli::CliOptions& options, const Settings& settings) {
-    std::string address = utf8ToGbk(options.word);
-    // Only a site-relative address needs the search page's host.
-    if (address.starts_with('/')) address = resolveSiteRelative(address, searchBase(options, settings));
-    const std::optional<Bytes> reply = request(address, net::Method::Get);
-    if (!reply) return kExitFailure;
+    const std::string detail = utf8ToGbk(options.word);
+    // Only a site-relative address needs the search address (and so perhaps
+    // the settings file).
+    const std::string address =
+        isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options, settings)) : detail;
+    const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
+    if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    const std::vector<DownloadBlock> blocks = scrapeDetailPage(bytesToText(*reply));
     std::string out;
     if (options.json) {
-        out = cli::linksJson(blocks);
+        out = cli::linksJson(outcome.blocks);
     } else if (options.linksOnly) {
-        out = cli::linksOnly(blocks);
+        out = cli::linksOnly(outcome.blocks);
     } else {
-        out = cli::linksTsv(blocks);
+        out = cli::linksTsv(outcome.blocks);
     }
-    return finish(out, cli::linkCount(blocks) > 0, "no download links found");
+    return finish(out, linkCount(outcome.blocks) > 0, "no download links found");
 }
 
 }  // namespace

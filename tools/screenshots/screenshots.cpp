@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
-#include "app/shared_state.h"
+#include "app/program.h"
 #include "app/window_ops.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
@@ -46,14 +46,15 @@ int main(int argc, char** argv) {
         suffix = QStringLiteral("-%1pt").arg(points);
     }
     lumvar::demo::DemoSite site;
-    lumvar::sharedState().searchBaseUrl.set(site.searchBaseUrl());
-    lumvar::sharedState().searchFinished = 1;
+    lumvar::Program program;
+    program.state.searchBaseUrl.set(site.searchBaseUrl());
+    program.state.searchFinished = true;
 
     auto* window = new lumvar::MainWindow;
     const QPointer<QLabel> status = window->statusLabel();
     bool linkShotTaken = false;
     const std::function<void()> openLinks = [&] {
-        auto* links = new lumvar::LinkWindow(status);
+        lumvar::LinkWindow* links = lumvar::startLinkWindow(program, status);
         QTimer::singleShot(0, links, [&, links] {
             if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
                 links->linkList()->selectRow(0);
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         });
         lumvar::ops::openWindow(links, true);
     };
-    lumvar::connectSearchActions(*window, openLinks);
+    lumvar::connectSearchActions(program, *window, openLinks);
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     const QString mainShot = outDir + QStringLiteral("/main-window") + suffix + QStringLiteral(".png");
     if (!save(window, mainShot)) return 1;
 
-    lumvar::openSelectedResult(window->controls(), openLinks);
+    lumvar::openSelectedResult(program, window->controls(), openLinks);
     std::fflush(nullptr);
     std::_Exit(linkShotTaken ? 0 : 1);
 }

@@ -1,0 +1,25 @@
+// The red final status both windows end with.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+
+#include <functional>
+#include <stop_token>
+#include <string_view>
+
+namespace lumvar {
+
+class Program;
+
+// Sets `text` (GBK) in red. Any thread, through the window operations.
+void showFinalStatus(const QPointer<QLabel>& label, std::string_view text);
+
+// Waits the program's final-status delay, then shows `text` as above, in one
+// GUI step with `stillWanted` (when given), so a newer search can veto it.
+// Nothing when a stop ends the wait. Worker thread.
+void showFinalStatusAfterDelay(const Program& program, const std::stop_token& stop,
+                               const QPointer<QLabel>& label, std::string_view text,
+                               const std::function<bool()>& stillWanted = {});
+
+}  // namespace lumvar

@@ -1,0 +1,21 @@
+#include "search/search_flow.h"
+
+#include "text/codepage.h"
+#include "text/text_ops.h"
+
+namespace lumvar {
+
+std::string searchAddress(std::string_view base, std::string_view keyword) {
+    return concatText(base, urlEncode(keyword, true, false));
+}
+
+SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport) {
+    net::Reply reply = net::requestPage(address, net::Method::Post, transport);
+    SearchOutcome outcome{outcomeOf(reply), {}};
+    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(bytesToText(reply.body));
+    return outcome;
+}
+
+bool resultsFound(const SearchPage& page) { return page.found && !page.regions.empty(); }
+
+}  // namespace lumvar

@@ -1,0 +1,99 @@
+// The Qt-free search flow and the status texts both windows end with.
+#include "search/search_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "search/status_texts.h"
+#include "tests/search/search_page_fixtures.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/recording_opener.h"
+#include "text/gbk_literals.h"
+
+namespace lumvar {
+namespace {
+
+TEST(SearchFlow, TheKeywordIsPercentEncodedByteByByteAfterTheBase) {
+    struct Case {
+        const char* name;
+        std::string keyword;
+        std::string address;
+    } cases[] = {
+        {"GBK and a space", "\xD6\xD0 a", "http://h/s?k=%D6%D0%20a"},
+        {"reserved bytes", "a&b=c/d", "http://h/s?k=a%26b%3Dc%2Fd"},
+        {"unreserved stay", "A-z_0", "http://h/s?k=A-z%5F0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(searchAddress("http://h/s?k=", c.keyword), c.address);
+    }
+}
+
+TEST(SearchFlow, FoundMeansTheColumnAndARegion) {
+    struct Case {
+        const char* name;
+        std::string page;
+        bool found;
+    } cases[] = {
+        {"no column", "<html>nothing</html>", false},
+        {"column without a region", concatText("<p>", gbk::kUpdateTimeMarker, "</p>"), false},
+        {"region without entries", concatText(gbk::kUpdateTimeMarker, " text <div id=\"xinxii\">"), true},
+        {"results", testing::resultsPage({{"A", "K", "R", "T", "/a"}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resultsFound(scrapeSearchPage(c.page)), c.found);
+    }
+}
+
+TEST(SearchFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
+    testing::LoopbackServer site;
+    site.serve("/ok", testing::resultsPage({{"A", "K", "R", "T", "/a"}}));
+    site.serve("/gone", testing::resultsPage({{"A", "K", "R", "T", "/a"}}), 0, 404);
+    struct Case {
+        const char* name;
+        std::string address;
+        net::ReplyKind reply;
+        int status;
+        std::size_t rows;
+    } cases[] = {
+        {"page", site.url("/ok?k=x"), net::ReplyKind::Page, 200, 1},
+        {"HTTP error, rows not read", site.url("/gone?k=x"), net::ReplyKind::HttpError, 404, 0},
+        {"refused", testing::refusedUrl("/ok?k=x"), net::ReplyKind::NoReply, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SearchOutcome outcome = fetchSearch(c.address);
+        EXPECT_EQ(outcome.request.reply, c.reply);
+        EXPECT_EQ(outcome.request.status, c.status);
+        EXPECT_EQ(outcome.request.failed(), c.reply != net::ReplyKind::Page);
+        EXPECT_EQ(outcome.request.error.empty(), !outcome.request.failed());
+        EXPECT_EQ(outcome.page.rows.size(), c.rows);
+    }
+}
+
+TEST(StatusTexts, CountAndFailureTexts) {
+    const auto failure = [](net::ReplyKind reply, int status, bool earlier) {
+        return failureStatusText({reply, status, "reason"}, earlier);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"count", countStatusText(12), concatText(gbk::kCountTextHead, "12", gbk::kCountTextTail)},
+        {"no reply", failure(net::ReplyKind::NoReply, 0, false), std::string(gbk::kSiteUnreachableText)},
+        {"timed out, earlier rows", failure(net::ReplyKind::TimedOut, 0, true),
+         concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
+        {"invalid address", failure(net::ReplyKind::InvalidAddress, 0, false),
+         std::string(gbk::kSiteUnreachableText)},
+        {"HTTP error", failure(net::ReplyKind::HttpError, 503, false),
+         concatText(gbk::kHttpErrorHead, "503", gbk::kHttpErrorTail)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace lumvar
