@@ -134,7 +134,7 @@ TEST_F(LinkWindowTest, EnterHandsTheSelectedLinkOnAndCtrlCCopiesIt) {
     list->setFocus();
     select(4);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(opener.recorded(), "1|ftp://h/d.mp4\n");
+    EXPECT_EQ(opener.recorded(1), "1|ftp://h/d.mp4\n");
 
     select(2);
     testing::MessageSeen seen;

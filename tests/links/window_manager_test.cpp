@@ -201,8 +201,6 @@ TEST_F(WindowManagerTest, MainWindowIsFramedAtItsSizeInTheCentreWithoutMaximise)
 }
 
 TEST_F(WindowManagerTest, LinkWindowIsFramedAtItsSizeInTheCentreAndOffersNoMaximise) {
-    sharedState().searchFinished = 1;
-    sharedState().detailUrl.set(testing::refusedUrl("/movie/1"));
     auto* window = new LinkWindow(nullptr);
     EXPECT_EQ(showAndSettle(window, centred(880, 587)), centred(880, 587));
 
