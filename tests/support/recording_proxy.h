@@ -1,0 +1,30 @@
+// An HTTP proxy on 127.0.0.1 for tests: it records the request line of every
+// request it is sent, as it arrived (absolute form, "GET http://host:port/p
+// HTTP/1.1"), and passes each request on to its loopback target, so the
+// program behind it works as without it. Only loopback targets (127.0.0.1,
+// localhost, [::1]) are reached; any other gets a 502 of the proxy's own.
+// One request per connection; Qt-free.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/raw_server.h"
+
+namespace lumvar::test {
+
+class RecordingProxy {
+public:
+    RecordingProxy();
+
+    [[nodiscard]] int port() const { return m_server.port(); }
+    // "http://127.0.0.1:<port>", as --proxy or http_proxy takes it.
+    [[nodiscard]] std::string address() const;
+    // The first line of every request received so far, in order.
+    [[nodiscard]] std::vector<std::string> requestLines() const;
+
+private:
+    RawServer m_server;
+};
+
+}  // namespace lumvar::test
