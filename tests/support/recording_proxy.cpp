@@ -130,6 +130,17 @@ void relay(RawConnection& connection) {
 
 }  // namespace
 
+RawServer::Handler forwardingTo(int port) {
+    return [port](RawConnection& connection) {
+        const std::string request = connection.readRequest();
+        if (request.empty()) return;
+        Target target;
+        target.port = port;
+        target.originLine = request.substr(0, request.find("\r\n"));
+        connection.send(exchangeWith(target, forwardedRequest(target, request)));
+    };
+}
+
 RecordingProxy::RecordingProxy() : m_server(relay) {}
 
 std::string RecordingProxy::address() const { return "http://127.0.0.1:" + std::to_string(port()); }

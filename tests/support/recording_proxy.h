@@ -27,4 +27,9 @@ private:
     RawServer m_server;
 };
 
+// A handler for a RawServer that passes each request, as it is, on to
+// 127.0.0.1:`port` and sends back the reply: a front on another address (say
+// [::1]) for a site that listens on 127.0.0.1 only.
+[[nodiscard]] RawServer::Handler forwardingTo(int port);
+
 }  // namespace lumvar::test
