@@ -78,7 +78,7 @@ struct LinkWindowSeen {
     int rows = 0;
 };
 
-class WindowProgram : public ::testing::Test {
+class WholeWindowProgram : public ::testing::Test {
 protected:
     void TearDown() override { stop(); }
 
@@ -160,11 +160,13 @@ private:
 // 星河 as typed, and as the search posts it.
 const QString kStarwatch = QString::fromUtf8("星河");
 constexpr std::string_view kStarwatchKeyword = "%D0%C7%BA%D3";
+// The links on the first result's detail page (/movie/12).
+constexpr int kStarwatchLinks = 4;
 
 // One start-up (settings and version files), a search and a link window: every
 // request reaches the proxy, in absolute form, whichever source names it; with
 // no proxy setting, the environment's http_proxy does.
-TEST_F(WindowProgram, EveryRequestGoesThroughTheProxyFromEverySource) {
+TEST_F(WholeWindowProgram, EveryRequestGoesThroughTheProxyFromEverySource) {
     DemoSite site;
     RecordingProxy proxy;
     const std::string proxyAddress = proxy.address();
@@ -205,7 +207,7 @@ TEST_F(WindowProgram, EveryRequestGoesThroughTheProxyFromEverySource) {
         EXPECT_EQ(search(kStarwatch), countStatusText(2));
         const LinkWindowSeen links = openFirstResult();
         EXPECT_TRUE(links.opened);
-        EXPECT_EQ(links.status, countStatusText(3));
+        EXPECT_EQ(links.status, countStatusText(kStarwatchLinks));
         EXPECT_TRUE(messages.empty());
 
         const std::vector<std::string> lines = proxy.requestLines();
@@ -220,7 +222,7 @@ TEST_F(WindowProgram, EveryRequestGoesThroughTheProxyFromEverySource) {
 // the window's search to their site: the maker's settings file is empty, so
 // the built-in search address is used. A real search lists the rows, and the
 // link window follows the site too.
-TEST_F(WindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
+TEST_F(WholeWindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
     const test::ScopedEnv noProxy("http_proxy", nullptr);
     RawServer emptyMaker(test::replyWith(test::okReply("")));
     DemoSite optionSite;
@@ -265,7 +267,7 @@ TEST_F(WindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) 
         EXPECT_EQ(optionSite.searchCount() - optionSearches, &c.site == &optionSite ? 1 : 0);
         EXPECT_EQ(fileSite.searchCount() - fileSearches, &c.site == &fileSite ? 1 : 0);
         const LinkWindowSeen links = openFirstResult();
-        EXPECT_EQ(links.status, countStatusText(3));
+        EXPECT_EQ(links.status, countStatusText(kStarwatchLinks));
         EXPECT_EQ(messages, std::vector<std::string>{});
     }
     if (!front.listening()) GTEST_SKIP() << "no IPv6 loopback here: the [::1] row did not run";
@@ -275,7 +277,7 @@ TEST_F(WindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) 
 // goes on with the built-in search address as for an empty file;
 // page-timeout ends a search page and a detail page that drip, each as a
 // failure in red.
-TEST_F(WindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
+TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
     const test::ScopedEnv noProxy("http_proxy", nullptr);
     RawServer drippingMaker(dripping());
     RawServer emptyUpdate(test::replyWith(test::okReply("")));
