@@ -133,6 +133,28 @@ RawServer::Handler dripping() {
     };
 }
 
+// Each SOCKS version carries the search and the detail page to the site.
+TEST(CliProxyTest, SocksProxiesCarryEveryRequest) {
+    DemoSite site;
+    lumvar::test::RecordingSocksProxy proxy;
+    const std::string target = hostOf(site.makerPort());
+    std::size_t seen = 0;
+    for (const char* scheme : {"socks4", "socks4a", "socks5", "socks5h"}) {
+        SCOPED_TRACE(scheme);
+        const std::string address = std::string(scheme) + "://" + hostOf(proxy.port());
+        const ChildOutcome search = runCli({"search", "星河", "--base", site.searchBaseUrl(), "--proxy", address});
+        EXPECT_EQ(search.status, 0) << search.err;
+        EXPECT_EQ(search.out.substr(0, 2), "1\t") << search.out;
+        const ChildOutcome links = runCli({"links", "--links-only", site.detailUrl(21), "--proxy", address});
+        EXPECT_EQ(links.status, 0) << links.err;
+        EXPECT_EQ(links.out.substr(0, 10), "thunder://") << links.out;
+        const std::vector<std::string> targets = proxy.targets();
+        EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(seen), targets.end()),
+                  (std::vector<std::string>{target, target}));
+        seen = targets.size();
+    }
+}
+
 // page-timeout bounds a page that drips without end (exit 2, timed out);
 // file-timeout bounds the maker's settings file, after which the search goes
 // to the built-in address as for an empty file.

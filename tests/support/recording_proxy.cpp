@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -139,6 +140,81 @@ RawServer::Handler forwardingTo(int port) {
         target.originLine = request.substr(0, request.find("\r\n"));
         connection.send(exchangeWith(target, forwardedRequest(target, request)));
     };
+}
+
+namespace {
+
+std::uint16_t portAt(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
+                                      static_cast<unsigned char>(bytes[at + 1]));
+}
+
+std::string dottedQuad(std::string_view bytes, std::size_t at) {
+    std::string out;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0) out += '.';
+        out += std::to_string(static_cast<unsigned char>(bytes[at + i]));
+    }
+    return out;
+}
+
+// The target of a SOCKS 4/4a or 5 handshake as "host:port" (the reply to the
+// handshake sent); "" when the handshake is none of those.
+std::string socksHandshake(RawConnection& connection, int& port) {
+    const std::string hello = connection.readSome();
+    if (hello.size() >= 9 && hello[0] == 4 && hello[1] == 1) {
+        port = portAt(hello, 2);
+        std::string host = dottedQuad(hello, 4);
+        const std::size_t userEnd = hello.find('\0', 8);
+        // 4a: an address 0.0.0.x, the name after the user id.
+        if (host.starts_with("0.0.0.") && userEnd != std::string::npos) {
+            host = hello.substr(userEnd + 1, hello.find('\0', userEnd + 1) - userEnd - 1);
+        }
+        connection.send(std::string("\0\x5a\0\0\0\0\0\0", 8));
+        return host + ":" + std::to_string(port);
+    }
+    if (hello.size() < 3 || hello[0] != 5) return {};
+    connection.send(std::string("\x05\0", 2));
+    const std::string request = connection.readSome();
+    if (request.size() < 10 || request[0] != 5 || request[1] != 1) return {};
+    std::string host;
+    std::size_t portAtByte = 0;
+    if (request[3] == 1) {
+        host = dottedQuad(request, 4);
+        portAtByte = 8;
+    } else if (request[3] == 3) {
+        const std::size_t length = static_cast<unsigned char>(request[4]);
+        host = request.substr(5, length);
+        portAtByte = 5 + length;
+    } else {
+        return {};
+    }
+    port = portAt(request, portAtByte);
+    connection.send(std::string("\x05\0\0\x01\0\0\0\0\0\0", 10));
+    return host + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+RecordingSocksProxy::RecordingSocksProxy()
+    : m_server([this](RawConnection& connection) {
+          int port = 0;
+          const std::string target = socksHandshake(connection, port);
+          if (target.empty()) return;
+          {
+              std::lock_guard lock(m_mutex);
+              m_targets.push_back(target);
+          }
+          const std::string request = connection.readRequest();
+          Target loopback;
+          loopback.port = port;
+          loopback.originLine = request.substr(0, request.find("\r\n"));
+          connection.send(exchangeWith(loopback, forwardedRequest(loopback, request)));
+      }) {}
+
+std::vector<std::string> RecordingSocksProxy::targets() const {
+    std::lock_guard lock(m_mutex);
+    return m_targets;
 }
 
 RecordingProxy::RecordingProxy() : m_server(relay) {}

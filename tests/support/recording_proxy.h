@@ -6,6 +6,7 @@
 // One request per connection; Qt-free.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,24 @@ public:
     [[nodiscard]] std::vector<std::string> requestLines() const;
 
 private:
+    RawServer m_server;
+};
+
+// A SOCKS proxy (versions 4, 4a, 5 without authentication, 5 with host
+// names) on 127.0.0.1 for tests: it records the target of every connection
+// it is asked for ("127.0.0.1:8080", or the name as sent), then carries one
+// HTTP request to that target on loopback and its reply back.
+class RecordingSocksProxy {
+public:
+    RecordingSocksProxy();
+
+    [[nodiscard]] int port() const { return m_server.port(); }
+    // The targets asked for so far, in order.
+    [[nodiscard]] std::vector<std::string> targets() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_targets;
     RawServer m_server;
 };
 
