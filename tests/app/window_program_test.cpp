@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/raw_server.h"
 #include "tests/support/recording_proxy.h"
+#include "tests/support/settings_fixtures.h"
 #include "text/gbk_literals.h"
 #include "text/text_ops.h"
 #include "tools/demo_site/demo_site.h"
@@ -41,36 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string hostOf(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-// A settings file holding `text`, removed with the object.
-class TempConfig {
-public:
-    explicit TempConfig(const std::string& text) {
-        const int fd = mkstemp(m_path);
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-            close(fd);
-        }
-    }
-    ~TempConfig() { unlink(m_path); }
-    TempConfig(const TempConfig&) = delete;
-    TempConfig& operator=(const TempConfig&) = delete;
-    [[nodiscard]] std::string path() const { return m_path; }
 
-private:
-    char m_path[40] = "/tmp/lumvar-window-conf-XXXXXX";
-};
-
-// Headers, then 20 bytes every 100 ms without end, on any path: above the
-// low-speed limit, so only the request's deadline can end it.
-RawServer::Handler dripping() {
-    return [](test::RawConnection& connection) {
-        connection.readRequest();
-        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
-        for (int i = 0; i < 600 && connection.pause(std::chrono::milliseconds(100)); ++i) {
-            connection.send(std::string(20, 'x'));
-        }
-    };
-}
 
 struct LinkWindowSeen {
     bool opened = false;
@@ -170,7 +141,7 @@ TEST_F(WholeWindowProgram, EveryRequestGoesThroughTheProxyFromEverySource) {
     DemoSite site;
     RecordingProxy proxy;
     const std::string proxyAddress = proxy.address();
-    const TempConfig config("proxy = " + proxyAddress + "\n");
+    const test::TempConfig config("proxy = " + proxyAddress + "\n");
     const std::vector<std::string> hosts = {"--maker-host", hostOf(site.makerPort()), "--update-host",
                                             hostOf(site.updatePort())};
     struct Case {
@@ -228,7 +199,7 @@ TEST_F(WholeWindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSea
     DemoSite optionSite;
     DemoSite fileSite;
     const std::string empty = hostOf(emptyMaker.port());
-    const TempConfig config("[lumvar]\nmaker-host = " + empty + "\nupdate-host = " + empty +
+    const test::TempConfig config("[lumvar]\nmaker-host = " + empty + "\nupdate-host = " + empty +
                             "\nsite-host = " + hostOf(fileSite.makerPort()) + "\n");
     RawServer front(RawServer::OnIpv6{}, test::forwardingTo(optionSite.makerPort()));
     struct Case {
@@ -279,7 +250,7 @@ TEST_F(WholeWindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSea
 // failure in red.
 TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
     const test::ScopedEnv noProxy("http_proxy", nullptr);
-    RawServer drippingMaker(dripping());
+    RawServer drippingMaker(test::dripping());
     RawServer emptyUpdate(test::replyWith(test::okReply("")));
     DemoSite site;
     const Clock::time_point start = Clock::now();
@@ -293,8 +264,8 @@ TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
     EXPECT_EQ(search(kStarwatch), countStatusText(2));
 
     // A search page that drips, then a result whose detail page drips.
-    RawServer drippingPage(dripping());
-    RawServer drippingDetail(dripping());
+    RawServer drippingPage(test::dripping());
+    RawServer drippingDetail(test::dripping());
     testing::LoopbackServer results;
     results.serve("/search.asp", testing::resultsPage({{"Name", "Kind", "Res", "2016-06-01",
                                                         drippingDetail.url("/movie/1")}}));

@@ -12,6 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/raw_server.h"
 #include "tests/support/recording_proxy.h"
+#include "tests/support/settings_fixtures.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace {
@@ -30,24 +31,6 @@ ChildOutcome runCli(std::vector<std::string> args, std::vector<std::string> envi
 
 std::string hostOf(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-// A settings file holding `text`, removed with the object.
-class TempConfig {
-public:
-    explicit TempConfig(const std::string& text) {
-        const int fd = mkstemp(m_path);
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-            close(fd);
-        }
-    }
-    ~TempConfig() { unlink(m_path); }
-    TempConfig(const TempConfig&) = delete;
-    TempConfig& operator=(const TempConfig&) = delete;
-    [[nodiscard]] std::string path() const { return m_path; }
-
-private:
-    char m_path[40] = "/tmp/lumvar-cli-settings-XXXXXX";
-};
 
 // 星河 as the search posts it.
 constexpr std::string_view kStarwatchKeyword = "%D0%C7%BA%D3";
@@ -67,7 +50,7 @@ TEST(CliProxyTest, EveryRequestGoesThroughTheProxyFromEverySource) {
         bool proxied;
     };
     RecordingProxy proxy;
-    const TempConfig config("[lumvar]\nproxy = " + proxy.address() + "\n");
+    const lumvar::test::TempConfig config("[lumvar]\nproxy = " + proxy.address() + "\n");
     const Case cases[] = {
         {"--proxy", {"--proxy", proxy.address()}, {}, "", true},
         {"--proxy host:port", {"--proxy=" + hostOf(proxy.port())}, {}, "", true},
@@ -121,17 +104,6 @@ TEST(CliProxyTest, EverySchemeTheSettingsTakeIsTriedNotRefused) {
     }
 }
 
-// Headers, then 20 bytes every 100 ms without end, on any path: above the
-// low-speed limit, so only the request's deadline can end it.
-RawServer::Handler dripping() {
-    return [](lumvar::test::RawConnection& connection) {
-        connection.readRequest();
-        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
-        for (int i = 0; i < 600 && connection.pause(std::chrono::milliseconds(100)); ++i) {
-            connection.send(std::string(20, 'x'));
-        }
-    };
-}
 
 // Each SOCKS version carries the search and the detail page to the site.
 TEST(CliProxyTest, SocksProxiesCarryEveryRequest) {
@@ -167,7 +139,7 @@ TEST(CliTimeoutTest, PagesAndTheSettingsFileEndAtTheirDeadlines) {
         const char* name;
         std::vector<std::string> args;
     };
-    RawServer page(dripping());
+    RawServer page(lumvar::test::dripping());
     const Case pages[] = {
         {"search", {"search", "x", "--base", page.url("/s?k="), "--page-timeout", "1"}},
         {"links", {"links", page.url("/movie/1"), "--page-timeout=1"}},
@@ -185,7 +157,7 @@ TEST(CliTimeoutTest, PagesAndTheSettingsFileEndAtTheirDeadlines) {
     }
 
     DemoSite site;
-    RawServer maker(dripping());
+    RawServer maker(lumvar::test::dripping());
     const Clock::time_point start = Clock::now();
     const ChildOutcome run = runCli({"search", "星河", "--maker-host", hostOf(maker.port()), "--site-host",
                                      hostOf(site.makerPort()), "--file-timeout", "1"});
