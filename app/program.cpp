@@ -107,6 +107,14 @@ bool pauseUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
     return !stop.stop_requested();
 }
 
+MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
+    auto* window = new MainWindow;
+    if (parts.wireActions) parts.wireActions(program, *window);
+    window->show();
+    initMainWindow(program, *window, parts.addresses);
+    return window;
+}
+
 void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
     if (!hasDisplay()) {
         std::fputs("lumvar: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
@@ -122,7 +130,7 @@ void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
 
     MainWindow* window = nullptr;
     try {
-        window = new MainWindow;
+        window = startMainWindow(*program, parts);
     } catch (const std::exception&) {
         QMessageBox::critical(nullptr, QStringLiteral("Lumvar V1.0"),
                               QStringLiteral("The main window could not be created."));
@@ -132,9 +140,6 @@ void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
     // The main window's end is the program's end, even while a message box of
     // a worker or another window is still open.
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
-    if (parts.wireActions) parts.wireActions(*program, *window);
-    window->show();
-    initMainWindow(*program, *window, parts.addresses);
     if (parts.afterShow) parts.afterShow(*program, *window);
 
     const int status = QApplication::exec();

@@ -80,6 +80,13 @@ struct ProgramParts {
     std::function<void(Program&, MainWindow&)> afterShow;
 };
 
+// What runWindowProgram does before its loop: creates the main window, wires
+// its actions, shows it and starts the start-up workers on `program`, which
+// must have been made with the parts' timings and transports. GUI thread;
+// throws what the main window's constructor throws. Tests run a whole window
+// program this way inside their own loop.
+MainWindow* startMainWindow(Program& program, const ProgramParts& parts);
+
 // Never returns: once the last window is gone the process ends at once with
 // the loop's status, without waiting for workers or running destructors under
 // them. If the main window cannot be created, says so and ends with status 1.

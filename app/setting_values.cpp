@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "net/request_rules.h"
 #include "text/ascii.h"
 
 namespace lumvar {
@@ -91,12 +92,9 @@ std::optional<std::string> proxyProblem(std::string_view url) {
     }
     std::string_view rest = url;
     if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
-        static constexpr std::array<std::string_view, 6> kSchemes = {"http", "https", "socks4",
-                                                                     "socks4a", "socks5", "socks5h"};
-        const std::string_view name = url.substr(0, scheme);
-        bool known = false;
-        for (std::string_view s : kSchemes) known = known || s == name;
-        if (!known) return "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h";
+        if (!net::isProxyScheme(url.substr(0, scheme))) {
+            return "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h";
+        }
         rest = url.substr(scheme + 3);
     }
     std::string_view authority = authorityOf(rest);

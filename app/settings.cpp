@@ -286,15 +286,17 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
     return settings;
 }
 
+// Each starts from net's named defaults, so the limits the settings do not
+// name (the small files' 8 KiB cap above all) stay as net gives them.
 net::Transport pageTransport(const Settings& settings) {
-    net::Transport transport;
+    net::Transport transport = net::pageTransport();
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.pageTimeout;
     return transport;
 }
 
 net::Transport fileTransport(const Settings& settings) {
-    net::Transport transport;
+    net::Transport transport = net::smallFileTransport();
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.fileTimeout;
     return transport;

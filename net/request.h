@@ -46,7 +46,10 @@ struct ProxySetting {
         Explicit,     // `address`, for every scheme
     };
     Mode mode = Mode::Environment;
-    std::string address;  // "http://host:port" or "host:port"
+    // "host:port" (http) or SCHEME://[user:password@]host:port, SCHEME one of
+    // http, https, socks4, socks4a, socks5, socks5h (net/request_rules.h);
+    // anything else is refused as InvalidAddress "invalid proxy".
+    std::string address;
 };
 
 // Limits of one request; nothing process-wide. The defaults are a page's.

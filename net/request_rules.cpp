@@ -116,6 +116,11 @@ std::string transferUrl(const AddressParts& parts) {
     return url;
 }
 
+bool isProxyScheme(std::string_view scheme) {
+    const std::string lower = lowerText(scheme);
+    return std::ranges::find(kProxySchemes, lower) != kProxySchemes.end();
+}
+
 std::optional<std::string> proxyUrl(std::string_view proxy) {
     if (proxy.empty() || std::ranges::any_of(proxy, ascii::isControl) ||
         proxy.find(' ') != std::string_view::npos) {
@@ -123,7 +128,7 @@ std::optional<std::string> proxyUrl(std::string_view proxy) {
     }
     const std::size_t scheme = proxy.find("://");
     if (scheme == std::string_view::npos) return std::string("http://").append(proxy);
-    if (lowerText(proxy.substr(0, scheme)) != "http" || scheme + 3 == proxy.size()) return std::nullopt;
+    if (!isProxyScheme(proxy.substr(0, scheme)) || scheme + 3 == proxy.size()) return std::nullopt;
     return std::string(proxy);
 }
 

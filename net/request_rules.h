@@ -5,6 +5,7 @@
 // arguments, so each is tested as a table.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,8 +68,17 @@ struct WireShape {
 // default, and the object made wire-safe (always beginning with "/").
 [[nodiscard]] std::string transferUrl(const AddressParts& parts);
 
-// A proxy written "host:port" or "http://host:port" as libcurl takes it;
-// nullopt for another scheme, an empty value or one holding control bytes.
+// The schemes a proxy may be written with; libcurl speaks each of them (the
+// socks ones natively, "https" where it was built with HTTPS-proxy). The
+// settings accept exactly these, so a proxy they take is never refused here.
+inline constexpr std::array<std::string_view, 6> kProxySchemes = {"http",   "https",  "socks4",
+                                                                  "socks4a", "socks5", "socks5h"};
+// True for one of kProxySchemes, in any case.
+[[nodiscard]] bool isProxyScheme(std::string_view scheme);
+
+// A proxy written "host:port" (an http proxy) or "SCHEME://host:port" with a
+// scheme of kProxySchemes, as libcurl takes it; nullopt for another scheme,
+// an empty value or one holding spaces or control bytes.
 [[nodiscard]] std::optional<std::string> proxyUrl(std::string_view proxy);
 
 // The scan that ends every request, over a reply's raw header block: the value

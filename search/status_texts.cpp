@@ -10,9 +10,21 @@ std::string countStatusText(int count) {
 }
 
 std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown) {
-    std::string text = request.reply == net::ReplyKind::HttpError
-                           ? concatText(gbk::kHttpErrorHead, numberToText(request.status), gbk::kHttpErrorTail)
-                           : std::string(gbk::kSiteUnreachableText);
+    std::string text;
+    switch (request.reply) {
+    case net::ReplyKind::HttpError:
+        text = concatText(gbk::kHttpErrorHead, numberToText(request.status), gbk::kHttpErrorTail);
+        break;
+    case net::ReplyKind::InvalidAddress:
+        // Nothing was sent: the network is not to blame, the address is.
+        text = gbk::kInvalidAddressText;
+        break;
+    case net::ReplyKind::NoReply:
+    case net::ReplyKind::TimedOut:
+    case net::ReplyKind::Page:
+        text = gbk::kSiteUnreachableText;
+        break;
+    }
     if (earlierRowsShown) text += gbk::kEarlierRowsNote;
     return text;
 }

@@ -16,8 +16,10 @@ LITERALS = [
     ("kNothingFoundText", "亲，没有找到你想要的内容哦！"),
     ("kCountTextHead", "亲，已搜索完毕！  共找到  "),
     ("kCountTextTail", "  个内容。"),
-    # Failed requests: the site gave no reply, or an HTTP error status.
+    # Failed requests: the site gave no reply, an HTTP error status, or the
+    # address was refused before sending.
     ("kSiteUnreachableText", "亲，网站连接失败，请检查网络后重试！"),
+    ("kInvalidAddressText", "亲，网址无效，请检查设置后重试！"),
     ("kHttpErrorHead", "亲，网站返回了错误  "),
     ("kHttpErrorTail", "  ，请稍后重试！"),
     ("kEarlierRowsNote", "（列表为上次的结果）"),

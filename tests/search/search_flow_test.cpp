@@ -85,7 +85,7 @@ TEST(StatusTexts, CountAndFailureTexts) {
         {"timed out, earlier rows", failure(net::ReplyKind::TimedOut, 0, true),
          concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
         {"invalid address", failure(net::ReplyKind::InvalidAddress, 0, false),
-         std::string(gbk::kSiteUnreachableText)},
+         std::string(gbk::kInvalidAddressText)},
         {"HTTP error", failure(net::ReplyKind::HttpError, 503, false),
          concatText(gbk::kHttpErrorHead, "503", gbk::kHttpErrorTail)},
     };

@@ -117,11 +117,16 @@ TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
         std::string base;  // empty: the site's /search.asp
         int status;        // of the site's reply
         std::string text;
+        QString keyword = QStringLiteral("again");
     } cases[] = {
         {"refused, empty list", false, testing::refusedUrl("/s?k="), 200,
          std::string(gbk::kSiteUnreachableText)},
         {"refused, earlier rows", true, testing::refusedUrl("/s?k="), 200,
          concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
+        // Refused before sending: a host with odd bytes, a keyword too long to send.
+        {"invalid host", false, "http://films\x01.example/s?k=", 200, std::string(gbk::kInvalidAddressText)},
+        {"keyword too long, earlier rows", true, "", 200,
+         concatText(gbk::kInvalidAddressText, gbk::kEarlierRowsNote), QString(30000, QChar(0x4E2D))},
         {"not found", false, "", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
         {"server error, earlier rows", true, "", 500,
          concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail, gbk::kEarlierRowsNote)},
@@ -137,7 +142,7 @@ TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
         }
         site.serve("/search.asp", testing::resultsPage(kThree), 0, c.status);
         if (!c.base.empty()) program.state.searchBaseUrl.set(c.base);
-        search(QStringLiteral("again"));
+        search(c.keyword);
         ASSERT_TRUE(waitForStatus(c.text));
         EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
         EXPECT_EQ(window->resultList()->rowCount(), c.earlierRows ? 3 : 0);

@@ -25,6 +25,7 @@ TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
         {"kCountTextHead", gbk::kCountTextHead, "亲，已搜索完毕！  共找到  "},
         {"kCountTextTail", gbk::kCountTextTail, "  个内容。"},
         {"kSiteUnreachableText", gbk::kSiteUnreachableText, "亲，网站连接失败，请检查网络后重试！"},
+        {"kInvalidAddressText", gbk::kInvalidAddressText, "亲，网址无效，请检查设置后重试！"},
         {"kHttpErrorHead", gbk::kHttpErrorHead, "亲，网站返回了错误  "},
         {"kHttpErrorTail", gbk::kHttpErrorTail, "  ，请稍后重试！"},
         {"kEarlierRowsNote", gbk::kEarlierRowsNote, "（列表为上次的结果）"},

@@ -1,0 +1,21 @@
+#include "app/window_program.h"
+
+#include "app/startup_rules.h"
+#include "links/link_window.h"
+#include "search/search_actions.h"
+
+namespace lumvar {
+
+ProgramParts windowProgramParts(const Settings& settings) {
+    ProgramParts parts;
+    parts.addresses = startupAddresses(settings);
+    parts.transport = pageTransport(settings);
+    parts.fileTransport = fileTransport(settings);
+    parts.wireActions = [](Program& program, MainWindow& window) {
+        const QPointer<QLabel> statusLabel = window.statusLabel();
+        connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });
+    };
+    return parts;
+}
+
+}  // namespace lumvar
