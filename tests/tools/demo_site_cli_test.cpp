@@ -16,7 +16,7 @@ namespace {
 class Program : public lumvar::testing::ChildProcess {
 public:
     explicit Program(std::vector<std::string> args)
-        : ChildProcess(withExecutable(std::move(args)), {nullptr, false}) {}
+        : ChildProcess(withExecutable(std::move(args)), {.stdoutFile = nullptr, .withoutProxies = false}) {}
 
     // The rest of standard output / error, up to their ends.
     [[nodiscard]] std::string readAllOutput() {
