@@ -16,7 +16,13 @@ namespace {
 class Program : public lumvar::testing::ChildProcess {
 public:
     explicit Program(std::vector<std::string> args)
-        : ChildProcess(withExecutable(std::move(args)), {.stdoutFile = nullptr, .withoutProxies = false}) {}
+        : ChildProcess(withExecutable(std::move(args)), withProxies()) {}
+
+    static lumvar::testing::ChildOptions withProxies() {
+        lumvar::testing::ChildOptions options;
+        options.withoutProxies = false;
+        return options;
+    }
 
     // The rest of standard output / error, up to their ends.
     [[nodiscard]] std::string readAllOutput() {
