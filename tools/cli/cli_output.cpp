@@ -170,6 +170,13 @@ LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real) {
     for (const LinkRow& link : numberedLinkRows(blocks)) {
         if (link.separator || link.link.empty()) continue;
         DownloadList list = downloadListOf({std::string(link.link)}, real);
+        // Printed as it is, a wrapper still carries its address to whoever
+        // decodes it: that address must pass as well.
+        if (const RealAddress carried = realAddressOf(link.link);
+            list.refused.empty() && carried.kind == RealAddress::Kind::Decoded &&
+            !isHandOffSafe(carried.address)) {
+            list.refused.push_back({std::string(link.link), std::string(handOffRefusal(carried.address))});
+        }
         if (!list.refused.empty()) {
             RefusedLink& refused = list.refused.front();
             // The link passed; what it carries did not.

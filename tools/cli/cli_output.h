@@ -59,8 +59,9 @@ struct LinksOnly {
 // A downloader's input file (links/link_export.h): the links that pass the
 // hand-off allowlist, one per line, each converted to UTF-8 and otherwise
 // unchanged; with `real`, a wrapper link as its real address. A link whose
-// bytes are not all GBK (so could not be written unchanged) or that the
-// allowlist refuses goes to `refused`; an empty link is left out.
+// bytes are not all GBK (so could not be written unchanged), that the
+// allowlist refuses, or a wrapper whose real address it refuses (with `real`
+// or without) goes to `refused`; an empty link is left out.
 [[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real);
 
 // One line of `send`: "number, what was sent, what happened" (`summary`,
