@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
-    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]] [settings]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]]\n"
+    "                        [settings]\n"
     "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
@@ -40,9 +41,10 @@ constexpr std::string_view kUsage =
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 results printed (send: every link that may\n"
-    "be handed on was taken), 1 nothing found (send: nothing to hand on),\n"
-    "2 usage error, no reply from the server, or a target that failed.\n"
+    "Output is UTF-8. Exit status: 0 results printed (send: every link tried was\n"
+    "handed on), 1 nothing found (--links-only, send: also every link refused),\n"
+    "2 usage error, no reply from the server, unwritable output, or a target\n"
+    "that failed.\n"
     "\n";
 
 struct Scan {
