@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/cli_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/raw_server.h"
 #include "tests/support/recording_proxy.h"
@@ -22,12 +23,7 @@ using lumvar::test::RawServer;
 using lumvar::test::RecordingProxy;
 using lumvar::testing::ChildOutcome;
 
-ChildOutcome runCli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
-    args.insert(args.begin(), LUMVAR_CLI_EXE);
-    lumvar::testing::ChildOptions options;
-    options.environment = std::move(environment);
-    return lumvar::testing::runToEnd(std::move(args), options);
-}
+using lumvar::testing::runCli;
 
 std::string hostOf(int port) { return "127.0.0.1:" + std::to_string(port); }
 

@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "lumvar/build_settings.h"
-#include "tests/support/child_process.h"
-#include "tests/support/raw_server.h"
+#include "tests/cli/cli_test_support.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace {
@@ -20,53 +19,11 @@ using lumvar::demo::DemoSite;
 using lumvar::test::RawConnection;
 using lumvar::test::RawServer;
 
+using lumvar::testing::detailPage;
+using lumvar::testing::linesOf;
+using lumvar::testing::replyWith;
+using lumvar::testing::runCli;
 using Outcome = lumvar::testing::ChildOutcome;
-
-// Runs lumvar-cli with `args` to its end, both output streams captured, in
-// an environment without proxies or the user's settings plus `environment`
-// ("NAME=value"); with `stdoutFile`, its standard output goes to that file.
-Outcome runCli(std::vector<std::string> args, std::vector<std::string> environment = {},
-               const char* stdoutFile = nullptr) {
-    args.insert(args.begin(), LUMVAR_CLI_EXE);
-    lumvar::testing::ChildOptions options;
-    options.stdoutFile = stdoutFile;
-    options.environment = std::move(environment);
-    return lumvar::testing::runToEnd(std::move(args), options);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Answers every request with a status line (`status`, e.g. "404 Not Found")
-// and `body`.
-RawServer::Handler replyWith(std::string body, std::string status = "200 OK") {
-    return [body, status](RawConnection& connection) {
-        connection.readRequest();
-        connection.send("HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    };
-}
-
-// A detail page of one block with the given (link, title) pairs, GBK.
-std::string detailPage(const std::vector<std::pair<std::string, std::string>>& links) {
-    std::string html = "<html><ul class=\"downurl\">";
-    for (const auto& [link, title] : links) {
-        html += "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">x</a></li>";
-    }
-    return html + "</ul><script>echoDown('x')</script></html>";
-}
 
 class CliTest : public ::testing::Test {
 protected:
@@ -222,7 +179,7 @@ TEST(CliOutputTest, ControlBytesFromThePageAreEscaped) {
     EXPECT_EQ(tsv.out, "1\tA\\x0bB\\x0cC\\x1eD\\x7fE\\\\F\thttp://x/\\x1b[2J\\x1b]0;owned\\x07\n");
     const Outcome json = runCli({"links", server.url("/d"), "--json"});
     EXPECT_EQ(json.out, R"({"count": 1, "blocks": [[{"number": 1, "title": "A\u000bB\fC\u001eD\u007fE\\F", )"
-                        R"("link": "http://x/\u001b[2J\u001b]0;owned\u0007"}]]})"
+                        R"("link": "http://x/\u001b[2J\u001b]0;owned\u0007", "target": null}]]})"
                         "\n");
 }
 
@@ -313,16 +270,12 @@ TEST(CliOddPageTest, LinksShowEveryByteAsUtf8Escaped) {
          "\n"
          "5\tsay \"hi\"\\tnow\\x01\xEF\xBF\xBD!\tC:\\\\dir\\\\f\n"},
         {"json", "--json",
-         R"({"count": 3, "blocks": [[{"number": 1, "title": "A1", "link": "link-a1"}, )"
-         R"({"number": 2, "title": "A2 中", "link": "link-a2"}], [], )"
+         R"({"count": 3, "blocks": [[{"number": 1, "title": "A1", "link": "link-a1", "target": null}, )"
+         R"({"number": 2, "title": "A2 中", "link": "link-a2", "target": null}], [], )"
          R"([{"number": 5, "title": "say \"hi\"\tnow\u0001)"
          "\xEF\xBF\xBD"
-         R"(!", "link": "C:\\dir\\f"}]]})"
+         R"(!", "link": "C:\\dir\\f", "target": null}]]})"
          "\n"},
-        {"links only", "--links-only",
-         "link-a1\n"
-         "link-a2\n"
-         "C:\\\\dir\\\\f\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +305,9 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwoAndOneLine) {
         {"flag with a value", {"search", "a", "--json=yes"}, "--json takes no value"},
         {"links-only on a search", {"search", "a", "--links-only"}, "--links-only goes with links"},
         {"json with links-only", {"links", "/m/1", "--json", "--links-only"}, "exclude each other"},
+        {"real without links-only", {"links", "/m/1", "--real"}, "--real goes with --links-only"},
+        {"json on a send", {"send", "/m/1", "--json"}, "--json does not go with send"},
+        {"send without address", {"send"}, "send needs an address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,8 +324,9 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwoAndOneLine) {
 TEST(CliUsageTest, HelpAndVersion) {
     const Outcome help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"search KEYWORD", "links ADDRESS", "--base", "--json", "--links-only",
-                             "--version"}) {
+    for (const char* word : {"search KEYWORD", "links ADDRESS", "send ADDRESS", "--base", "--json",
+                             "--links-only", "--real", "--handoff", "--aria2-rpc", "--aria2-secret-file",
+                             "--handoff-command", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     // Help wins over an otherwise bad command line.
@@ -413,12 +370,8 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
     RawServer emptyMaker(replyWith(""));
     const std::string maker = "127.0.0.1:" + std::to_string(emptyMaker.port());
     const std::string site = "127.0.0.1:" + std::to_string(m_site.makerPort());
-    char configPath[] = "/tmp/lumvar-cli-conf-XXXXXX";
-    const int fd = mkstemp(configPath);
-    ASSERT_GE(fd, 0);
-    const std::string config = "# test\n[lumvar]\nmaker-host = " + maker + "\nsite-host = " + site + "\n";
-    ASSERT_EQ(write(fd, config.data(), config.size()), static_cast<ssize_t>(config.size()));
-    close(fd);
+    const lumvar::testing::TempFile config("# test\n[lumvar]\nmaker-host = " + maker + "\nsite-host = " + site + "\n");
+    const std::string configPath = config.path();
 
     struct Case {
         const char* name;
@@ -446,7 +399,6 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
         EXPECT_EQ(run.out, kStarwatchRows);
         EXPECT_EQ(run.err, c.err);
     }
-    unlink(configPath);
 }
 
 TEST(CliUsageTest, SettingsOptionsNeedAValueAndTheSecretStaysOffTheCommandLine) {

@@ -27,6 +27,7 @@ expect "search links send" lumvar-cli --json ""
 expect "" lumvar-cli search ""
 expect "" lumvar-cli links /movie/21 ""
 expect "--proxy" lumvar-cli --pro
+expect "--real" lumvar-cli links /movie/21 --links-only --re
 expect "--handoff --handoff-command" lumvar-cli search x --handoff
 expect "system aria2 command" lumvar-cli send /movie/1 --handoff ""
 expect "aria2" lumvar-cli --handoff a

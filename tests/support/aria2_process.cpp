@@ -92,6 +92,9 @@ bool Aria2Process::start() {
         "--rpc-secret=" + m_secret,
         "--dir=" + m_dir,
         "--interface=127.0.0.1",
+        // A name in a link (the demo site's .invalid hosts) is looked up on
+        // loopback only.
+        "--async-dns-server=127.0.0.1",
         "--disable-ipv6=true",
         "--enable-dht=false",
         "--enable-dht6=false",

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
-    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only] [settings]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]]\n"
+    "                        [settings]\n"
+    "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -20,18 +22,29 @@ constexpr std::string_view kUsage =
     "        number, title, link; an empty line between download blocks. Numbers\n"
     "        are positions as in the link window, where each block ends with an\n"
     "        empty row.\n"
+    "send    fetches a detail page as links does and hands every link to the\n"
+    "        target the handoff setting names (system, aria2 or command;\n"
+    "        thunder://, flashget:// and qqdl:// links as the address they carry):\n"
+    "        number, what was sent and what happened, one line per link; refused\n"
+    "        links are told on stderr and the others still go.\n"
     "\n"
     "  --base URL     the search address prefix, e.g.\n"
     "                 http://127.0.0.1:18080/search.asp?keyword=\n"
     "                 (default: read from the maker's settings file, else built in);\n"
     "                 a site-relative ADDRESS is resolved against its host\n"
     "  --json         print one JSON document instead of tab-separated rows\n"
-    "  --links-only   links: print only the links, one per line\n"
+    "  --links-only   links: print only the links that may be handed on, one per\n"
+    "                 line and unchanged (a downloader's input file); the others\n"
+    "                 are told on stderr with the reason\n"
+    "  --real         with --links-only: thunder://, flashget:// and qqdl:// links\n"
+    "                 as the address they carry\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 results printed, 1 nothing found,\n"
-    "2 usage error or no reply from the server.\n"
+    "Output is UTF-8. Exit status: 0 results printed (send: every link tried was\n"
+    "handed on), 1 nothing found (--links-only, send: also every link refused),\n"
+    "2 usage error, no reply from the server, unwritable output, or a target\n"
+    "that failed.\n"
     "\n";
 
 struct Scan {
@@ -89,6 +102,7 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
     bool* flag = nullptr;
     if (name == "--json") flag = &scan.options.json;
     if (name == "--links-only") flag = &scan.options.linksOnly;
+    if (name == "--real") flag = &scan.options.real;
     if (name == "--help" || name == "-h") flag = &scan.help;
     if (name == "--version") flag = &scan.version;
     if (flag == nullptr) return "unknown option " + std::string(name);
@@ -123,12 +137,17 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
         options.command = scan.help ? Command::Help : Command::Version;
         return options;
     }
-    if (scan.words.empty()) return UsageError{"missing command (search or links)"};
+    if (scan.words.empty()) return UsageError{"missing command (search, links or send)"};
     const std::string_view command = scan.words.front();
-    if (command != "search" && command != "links") {
+    if (command == "search") {
+        options.command = Command::Search;
+    } else if (command == "links") {
+        options.command = Command::Links;
+    } else if (command == "send") {
+        options.command = Command::Send;
+    } else {
         return UsageError{"unknown command " + std::string(command)};
     }
-    options.command = command == "search" ? Command::Search : Command::Links;
     const bool search = options.command == Command::Search;
     const std::string what = search ? "keyword" : "address";
     if (scan.words.size() < 2) {
@@ -143,6 +162,8 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     if (options.linksOnly && options.command != Command::Links) {
         return UsageError{"--links-only goes with links only"};
     }
+    if (options.real && !options.linksOnly) return UsageError{"--real goes with --links-only only"};
+    if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};
     }

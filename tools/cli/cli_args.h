@@ -1,7 +1,8 @@
 // lumvar-cli's command line: what to do, and on what.
 //
 //   lumvar-cli search KEYWORD [--base URL] [--json] [settings]
-//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only] [settings]
+//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]] [settings]
+//   lumvar-cli send ADDRESS [--base URL] [settings]
 //   lumvar-cli -h | --help | --version
 //
 // The settings options are those of the window program (app/settings.h):
@@ -24,7 +25,7 @@
 
 namespace lumvar::cli {
 
-enum class Command { Search, Links, Help, Version };
+enum class Command { Search, Links, Send, Help, Version };
 
 struct CliOptions {
     Command command = Command::Help;
@@ -32,6 +33,7 @@ struct CliOptions {
     std::optional<std::string> base;  // --base: the search address prefix
     bool json = false;
     bool linksOnly = false;
+    bool real = false;                // --real: wrapper links as their real addresses
     CommandLineSettings settings;
 };
 

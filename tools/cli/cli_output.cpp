@@ -2,10 +2,14 @@
 
 #include <initializer_list>
 
+#include "links/link_export.h"
 #include "links/link_flow.h"
+#include "links/link_handoff.h"
+#include "links/real_address.h"
 #include "search/search_flow.h"
 #include "text/ascii.h"
 #include "text/codepage.h"
+#include "tools/cli/cli_io.h"
 
 namespace lumvar::cli {
 namespace {
@@ -52,6 +56,13 @@ std::string row(std::initializer_list<std::string> fields) {
 // `"name": "value"` with the value converted from GBK.
 std::string member(std::string_view name, std::string_view gbk) {
     return jsonString(name) + ": " + jsonString(gbkToUtf8(gbk));
+}
+
+// "target": the real address of a wrapper link, or null.
+std::string targetMember(std::string_view link) {
+    const RealAddress real = realAddressOf(link);
+    const bool decoded = real.kind == RealAddress::Kind::Decoded;
+    return jsonString("target") + ": " + (decoded ? jsonString(gbkToUtf8(real.address)) : "null");
 }
 
 std::string member(std::string_view name, int number) {
@@ -148,18 +159,49 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
         if (!firstInBlock) out += ", ";
         firstInBlock = false;
         out += "{" + member("number", link.number) + ", " + member("title", link.title) + ", " +
-               member("link", link.link) + "}";
+               member("link", link.link) + ", " + targetMember(link.link) + "}";
     }
     if (rows.empty()) out.pop_back();  // no block: "[]", not "[[]"
     return out + "]}\n";
 }
 
-std::string linksOnly(const std::vector<DownloadBlock>& blocks) {
-    std::string out;
+LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real) {
+    LinksOnly out;
     for (const LinkRow& link : numberedLinkRows(blocks)) {
-        if (!link.separator && !link.link.empty()) out += cell(link.link) + '\n';
+        if (link.separator || link.link.empty()) continue;
+        DownloadList list = downloadListOf({std::string(link.link)}, real);
+        // Printed as it is, a wrapper still carries its address to whoever
+        // decodes it: that address must pass as well.
+        if (const RealAddress carried = realAddressOf(link.link);
+            list.refused.empty() && carried.kind == RealAddress::Kind::Decoded &&
+            !isHandOffSafe(carried.address)) {
+            list.refused.push_back({std::string(link.link), std::string(handOffRefusal(carried.address))});
+        }
+        if (!list.refused.empty()) {
+            RefusedLink& refused = list.refused.front();
+            // The link passed; what it carries did not.
+            if (isHandOffSafe(link.link)) refused.reason = "real address " + refused.reason;
+            out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
+            continue;
+        }
+        // A byte that is not GBK would come out as U+FFFD: the link would
+        // no longer be the page's.
+        std::string utf8 = gbkToUtf8(list.text);
+        if (utf8ToGbk(utf8) != list.text) {
+            out.refused.push_back({link.number, std::string(link.link), "holds bytes that are not GBK"});
+            continue;
+        }
+        out.text += utf8;
     }
     return out;
+}
+
+std::string sendLine(int number, std::string_view sentGbk, std::string_view summary) {
+    return row({std::to_string(number), cell(sentGbk), escapedField(summary)});
+}
+
+std::string refusedMessage(const RefusedRow& row) {
+    return "link " + std::to_string(row.number) + " refused (" + row.reason + "): " + quoted(row.link);
 }
 
 std::string errorJson(net::ReplyKind reply, int status, std::string_view message) {

@@ -38,11 +38,38 @@ namespace lumvar::cli {
 // "number, title, link" per link; an empty line for every separator but the
 // last.
 [[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);
-// {"count": N, "blocks": [[{"number": 1, "title": ..., "link": ...}], []]}
+// {"count": N, "blocks": [[{"number": 1, "title": ..., "link": ...,
+//  "target": ...}], []]}; "target" is the real address of a thunder://,
+// flashget:// or qqdl:// link (links/real_address.h), null for any other link
+// and for a wrapper that does not decode.
 [[nodiscard]] std::string linksJson(const std::vector<DownloadBlock>& blocks);
-// The links alone, one per line, escaped as a TSV field; an empty link is
-// left out.
-[[nodiscard]] std::string linksOnly(const std::vector<DownloadBlock>& blocks);
+
+// A link left out of a list, by its number in the link list.
+struct RefusedRow {
+    int number = 0;
+    std::string link;    // GBK, as on the page
+    std::string reason;  // short, English
+};
+
+struct LinksOnly {
+    std::string text;  // UTF-8: one link per line
+    std::vector<RefusedRow> refused;
+};
+
+// A downloader's input file (links/link_export.h): the links that pass the
+// hand-off allowlist, one per line, each converted to UTF-8 and otherwise
+// unchanged; with `real`, a wrapper link as its real address. A link whose
+// bytes are not all GBK (so could not be written unchanged), that the
+// allowlist refuses, or a wrapper whose real address it refuses (with `real`
+// or without) goes to `refused`; an empty link is left out.
+[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real);
+
+// One line of `send`: "number, what was sent, what happened" (`summary`,
+// UTF-8), as tab-separated fields.
+[[nodiscard]] std::string sendLine(int number, std::string_view sentGbk, std::string_view summary);
+
+// "link N refused (REASON): LINK" with the link as an excerpt (cli_io.h).
+[[nodiscard]] std::string refusedMessage(const RefusedRow& row);
 
 // {"error": message, "reply": "no reply" | "http error" | "invalid address" |
 //  "timed out", "status": N} for a failed request; `message` is UTF-8.

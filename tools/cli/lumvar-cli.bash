@@ -7,7 +7,7 @@ _lumvar_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send"
-    local options="--base --json --links-only --maker-host --update-host --site-host
+    local options="--base --json --links-only --real --maker-host --update-host --site-host
         --proxy --config --page-timeout --file-timeout --handoff --aria2-rpc
         --aria2-secret-file --handoff-command -h --help --version"
     COMPREPLY=()

@@ -1,14 +1,13 @@
-// lumvar-cli: the search and the link collection from a terminal, on the same
-// flows as the window (search/search_flow.h, links/link_flow.h). See
-// cli_args.h for the command line and cli_output.h for what is printed.
+// lumvar-cli: the search, the link collection and the hand-off from a
+// terminal, on the same flows as the window (search/search_flow.h,
+// links/link_flow.h, links/handoff_dispatch.h). See cli_args.h for the
+// command line, cli_output.h for what is printed and cli_send.h for `send`.
 //
 // Exit status: 0 results printed, 1 the page had none, 2 a failure (a bad
-// command line, a request without a page, output that could not be written).
+// command line, a request without a page, output that could not be written,
+// a hand-off target that failed).
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +20,9 @@
 #include "text/codepage.h"
 #include "text/text_ops.h"
 #include "tools/cli/cli_args.h"
+#include "tools/cli/cli_io.h"
 #include "tools/cli/cli_output.h"
+#include "tools/cli/cli_send.h"
 
 namespace {
 
@@ -31,38 +32,9 @@ constexpr int kExitResults = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
 
-// Outside text quoted in a message is cut to this many bytes.
-constexpr std::size_t kQuoteLimit = 200;
-
-void printError(std::string_view text) {
-    std::fprintf(stderr, "lumvar-cli: %.*s\n", static_cast<int>(text.size()), text.data());
-}
-
-// An address (GBK) as a message quotes it: UTF-8, control bytes escaped, at
-// most kQuoteLimit bytes of it.
-std::string quoted(std::string_view gbk) {
-    const bool cut = gbk.size() > kQuoteLimit;
-    std::string text = cli::escapedField(gbkToUtf8(gbk.substr(0, kQuoteLimit)));
-    return cut ? text + "..." : text;
-}
-
-// Writes `out` to stdout, flushes and closes it; false, with the reason on
-// stderr, when any of that fails (a full disk, a closed pipe), so a partial
-// output is never reported as success.
-bool writeAll(const std::string& out) {
-    bool ok = true;
-    int error = 0;
-    auto check = [&](bool done) {
-        if (!done && ok) error = errno;
-        ok = ok && done;
-    };
-    check(std::fwrite(out.data(), 1, out.size(), stdout) == out.size());
-    check(std::fflush(stdout) == 0);
-    check(std::fclose(stdout) == 0);
-    if (ok) return true;
-    printError(std::string("cannot write the output: ") + std::strerror(error));
-    return false;
-}
+using cli::printError;
+using cli::quoted;
+using cli::writeAll;
 
 int finish(const std::string& out, bool found, std::string_view nothingFound) {
     if (!writeAll(out)) return kExitFailure;
@@ -108,24 +80,36 @@ int runSearch(const cli::CliOptions& options, const Settings& settings) {
     return finish(out, !outcome.page.rows.empty(), "nothing found");
 }
 
-int runLinks(const cli::CliOptions& options, const Settings& settings) {
+// The detail page of `links` and `send`; only a site-relative address needs
+// the search address (and so perhaps the settings file).
+std::string detailAddress(const cli::CliOptions& options, const Settings& settings) {
     const std::string detail = utf8ToGbk(options.word);
-    // Only a site-relative address needs the search address (and so perhaps
-    // the settings file).
-    const std::string address =
-        isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options, settings)) : detail;
+    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options, settings)) : detail;
+}
+
+// --links-only: the refused links told on stderr, the rest printed.
+int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks) {
+    const cli::LinksOnly list = cli::linksOnly(blocks, options.real);
+    for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
+    return finish(list.text, !list.text.empty(),
+                  linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
+}
+
+int runLinks(const cli::CliOptions& options, const Settings& settings) {
+    const std::string address = detailAddress(options, settings);
     const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    std::string out;
-    if (options.json) {
-        out = cli::linksJson(outcome.blocks);
-    } else if (options.linksOnly) {
-        out = cli::linksOnly(outcome.blocks);
-    } else {
-        out = cli::linksTsv(outcome.blocks);
-    }
+    if (options.linksOnly) return printLinksOnly(options, outcome.blocks);
+    const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
     return finish(out, linkCount(outcome.blocks) > 0, "no download links found");
+}
+
+int runSend(const cli::CliOptions& options, const Settings& settings) {
+    const std::string address = detailAddress(options, settings);
+    const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
+    if (outcome.request.failed()) return failed(options, outcome.request, address);
+    return cli::sendLinks(outcome.blocks, cli::sendTargetOf(settings));
 }
 
 }  // namespace
@@ -150,6 +134,8 @@ int main(int argc, char** argv) {
         return runSearch(options, settings());
     case cli::Command::Links:
         return runLinks(options, settings());
+    case cli::Command::Send:
+        return runSend(options, settings());
     }
     return kExitFailure;
 }
