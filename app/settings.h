@@ -31,11 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/handoff_mode.h"
 #include "net/request.h"
 
 namespace lumvar {
 
-enum class HandoffMode { System, Aria2, Command };
 
 struct Settings {
     std::string makerHost;   // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080

@@ -1,5 +1,7 @@
 #include "links/handoff_dispatch.h"
 
+#include "app/settings.h"
+
 #include <array>
 #include <utility>
 
@@ -130,6 +132,15 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
 }
 
 }  // namespace
+
+HandoffSettings handoffSettingsOf(const Settings& settings) {
+    HandoffSettings handoff;
+    handoff.mode = settings.handoff;
+    handoff.aria2Rpc = settings.aria2Rpc;
+    handoff.aria2Secret = settings.aria2Secret;
+    handoff.command = settings.handoffCommand;
+    return handoff;
+}
 
 std::optional<HandoffMode> handoffModeNamed(std::string_view name) {
     for (const auto& [known, mode] : kModeNames) {

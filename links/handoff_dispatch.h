@@ -30,11 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/handoff_mode.h"
 #include "links/real_address.h"
 
 namespace lumvar {
-
-enum class HandoffMode { System, Aria2, Command };
 
 // "system", "aria2", "command" (exact, lower case) and back.
 [[nodiscard]] std::optional<HandoffMode> handoffModeNamed(std::string_view name);
@@ -50,6 +49,10 @@ struct HandoffSettings {
     std::string handlerQuery = "xdg-mime";
     std::chrono::milliseconds programTimeout{15'000};
 };
+
+struct Settings;
+// The hand-off part of the run-time settings (app/settings.h).
+[[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
 
 struct HandoffResult {
     enum class Outcome {

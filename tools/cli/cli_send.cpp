@@ -18,17 +18,7 @@ constexpr int kExitFailure = 2;
 
 }  // namespace
 
-int sendLinks(const std::vector<DownloadBlock>& blocks, const SendTarget& target) {
-    const std::optional<HandoffMode> mode = handoffModeNamed(target.mode);
-    if (!mode) {
-        printError("unknown handoff " + target.mode);
-        return kExitFailure;
-    }
-    HandoffSettings settings;
-    settings.mode = *mode;
-    settings.aria2Rpc = target.aria2Rpc;
-    settings.aria2Secret = target.aria2Secret;
-    settings.command = target.command;
+int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& settings) {
 
     std::vector<LinkRow> rows = numberedLinkRows(blocks);
     std::erase_if(rows, [](const LinkRow& row) { return row.separator || row.link.empty(); });

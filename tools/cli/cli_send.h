@@ -22,25 +22,10 @@
 #include <vector>
 
 #include "links/detail_rules.h"
-
-namespace lumvar {
-struct Settings;
-}
+#include "links/handoff_dispatch.h"
 
 namespace lumvar::cli {
 
-// The hand-off part of the settings, by the name of its mode ("system",
-// "aria2", "command"), so this header needs neither the settings' nor the
-// dispatcher's declarations of the mode.
-struct SendTarget {
-    std::string mode;
-    std::string aria2Rpc;
-    std::string aria2Secret;
-    std::vector<std::string> command;  // argv, "%u" where the link goes
-};
-
-[[nodiscard]] SendTarget sendTargetOf(const Settings& settings);
-
-[[nodiscard]] int sendLinks(const std::vector<DownloadBlock>& blocks, const SendTarget& target);
+[[nodiscard]] int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& target);
 
 }  // namespace lumvar::cli

@@ -14,6 +14,7 @@
 
 #include "app/settings.h"
 #include "app/startup_rules.h"
+#include "links/handoff_dispatch.h"
 #include "links/link_flow.h"
 #include "net/request.h"
 #include "search/search_flow.h"
@@ -109,7 +110,7 @@ int runSend(const cli::CliOptions& options, const Settings& settings) {
     const std::string address = detailAddress(options, settings);
     const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
-    return cli::sendLinks(outcome.blocks, cli::sendTargetOf(settings));
+    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings));
 }
 
 }  // namespace
