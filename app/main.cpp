@@ -1,6 +1,7 @@
 // The window program: the main window with its search actions and link window.
 #include "app/command_line.h"
 #include "app/program.h"
+#include "links/handoff_settings.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     parts.addresses = lumvar::startupAddresses(settings);
     parts.transport = lumvar::pageTransport(settings);
     parts.fileTransport = lumvar::fileTransport(settings);
+    parts.handoff = lumvar::handoffSettingsOf(settings);
     parts.wireActions = [](lumvar::Program& program, lumvar::MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         lumvar::connectSearchActions(program, window, [&program, statusLabel] {

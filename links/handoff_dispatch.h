@@ -30,11 +30,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings.h"  // HandoffMode, shared with the settings
 #include "links/real_address.h"
 
 namespace lumvar {
-
-enum class HandoffMode { System, Aria2, Command };
 
 // "system", "aria2", "command" (exact, lower case) and back.
 [[nodiscard]] std::optional<HandoffMode> handoffModeNamed(std::string_view name);
