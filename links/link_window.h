@@ -44,7 +44,7 @@ class LinkWindow final : public QWidget {
 public:
     static constexpr int kOuterWidth = 880;
     static constexpr int kOuterHeight = 587;
-    static constexpr int kSaveButtonWidth = 64;
+    static constexpr int kSaveButtonWidth = 80;
     static constexpr int kHintWidth = 712 - kSaveButtonWidth - 8;
 
     // Without a Program the window lists and copies but hands nothing on and
