@@ -56,7 +56,8 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     m_linkList->setMinimumSize(400, 200);
 
     QVBoxLayout* column = layout::windowColumn(this, 16, 587 - 544);
-    layout::addRowAt(column, 16, {hint, m_saveButton, m_copyAllButton}, 8);
+    // The list's right margin, kept also when a larger font widens the row.
+    layout::addRowAt(column, 16, {hint, m_saveButton, m_copyAllButton}, 8, 880 - 864);
     column->addSpacing(8);
     layout::addRowAt(column, 152, {m_linkStatusLabel});
     column->addSpacing(8);
