@@ -1,5 +1,6 @@
 #include "app/window_ops.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -125,7 +126,10 @@ void runMessageBox(const std::function<QMessageBox*()>& make) {
     }
     runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
         QMessageBox* box = make();
-        box->setWindowModality(Qt::NonModal);
+        // Over a modal window (the link window) a box without modality of
+        // its own would be blocked by it and could not be pressed.
+        box->setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal
+                                                                             : Qt::NonModal);
         QObject::connect(box, &QDialog::finished, box, [done] { done->complete(); });
         box->show();
     });

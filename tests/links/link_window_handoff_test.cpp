@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,10 @@ ShownMessage pressOnNextMessage(std::string_view button) {
         if (gbkFromQt(each->text()) == button) chosen = each;
     }
     if (chosen == nullptr) chosen = box->button(QMessageBox::Ok);
-    QTest::mouseClick(chosen, Qt::LeftButton);
+    // Through the box's window, as the window system hands a press over: a
+    // box that a modal window blocks never sees it.
+    (void)QTest::qWaitForWindowExposed(box);
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, chosen->mapTo(box, chosen->rect().center()));
     (void)testing::waitFor([] { return testing::visibleMessageBoxCount() == 0; });
     return shown;
 }
@@ -347,6 +351,34 @@ TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
     window->saveLinks();
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
     EXPECT_TRUE(seen.text.starts_with(gbk::kSaveFailedText)) << seen.text;
+}
+
+}  // namespace
+}  // namespace lumvar
+
+namespace lumvar {
+namespace {
+
+// The link window runs modally in the program; the message a worker shows
+// over it must still take the user's press.
+TEST_F(LinkHandOffTest, TheMessageOverTheModalLinkWindowTakesThePress) {
+    RecordingOpener opener({"ftp"});
+    site.serve("/movie/1", kPage);
+    program.state.detailUrl.set("/movie/1");
+    window = startLinkWindow(program, mainStatus);
+    bool copied = false;
+    QTimer::singleShot(0, [&] {
+        if (waitForCount(kPageLinks)) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+            select(4);
+            window->openSelectedLink();
+            (void)pressOnNextMessage(gbk::kCopyLinkCaption);
+            copied = clipboard() == kMagnet;
+        }
+        window->close();
+    });
+    ops::openWindow(window, true);
+    EXPECT_TRUE(copied);
 }
 
 }  // namespace
