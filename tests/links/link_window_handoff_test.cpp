@@ -353,12 +353,6 @@ TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
     EXPECT_TRUE(seen.text.starts_with(gbk::kSaveFailedText)) << seen.text;
 }
 
-}  // namespace
-}  // namespace lumvar
-
-namespace lumvar {
-namespace {
-
 // The link window runs modally in the program; the message a worker shows
 // over it must still take the user's press.
 TEST_F(LinkHandOffTest, TheMessageOverTheModalLinkWindowTakesThePress) {
