@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 #include "app/qt_text.h"
 #include "text/ascii.h"
 
@@ -32,13 +34,28 @@ int GbkTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
 }
 
-QVariant GbkTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const std::string_view text = cell(index.row(), index.column());
+namespace {
+
+QString shownText(std::string_view text) {
     const std::string_view shown = shownCellText(text);
     if (shown.size() == text.size()) return qtFromGbk(text);
     return qtFromGbk(shown) + QChar(0x2026);
 }
+
+}  // namespace
+
+QVariant GbkTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const std::string_view text = cell(index.row(), index.column());
+    if (role == Qt::DisplayRole) return shownText(text);
+    if (role == Qt::ToolTipRole && m_toolTip) {
+        const std::string tip = m_toolTip(index.row(), index.column(), text);
+        if (!tip.empty()) return shownText(tip);
+    }
+    return {};
+}
+
+void GbkTableModel::setCellToolTip(CellToolTip toolTip) { m_toolTip = std::move(toolTip); }
 
 QVariant GbkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
@@ -139,10 +156,29 @@ int ListControl::selectedRow() const {
     return first;
 }
 
+std::vector<int> ListControl::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int ListControl::activeRow() const {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), {})) return current.row();
+    return selectedRow();
+}
+
 void ListControl::selectRow(int row) {
     if (row < 0 || row >= rowCount()) return;
-    QTableView::selectRow(row);
+    // Alone, also when several rows may be selected.
+    selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
+
+void ListControl::allowMultiSelection() { setSelectionMode(QAbstractItemView::ExtendedSelection); }
+
+void ListControl::setCellToolTip(CellToolTip toolTip) { m_model->setCellToolTip(std::move(toolTip)); }
 
 void ListControl::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) Q_EMIT rightButtonPressed();

@@ -1,5 +1,6 @@
-// A list in report view: column headings, grid lines, whole-row single
-// selection, no editing. Cells hold GBK texts; rows are numbered from 0 and
+// A list in report view: column headings, grid lines, whole-row selection
+// (one row, or any rows with Ctrl and Shift once allowMultiSelection is
+// called), no editing. Cells hold GBK texts; rows are numbered from 0 and
 // -1 means no row.
 //
 // A cell shows at most its first kShownCellBytes bytes (whole characters)
@@ -13,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,9 @@ using ListRow = std::vector<std::string>;
 // The part of a GBK text a cell shows: all of it up to kShownCellBytes bytes,
 // else the longest run of whole characters within that many bytes.
 [[nodiscard]] std::string_view shownCellText(std::string_view text);
+
+// A cell's tooltip (GBK) from its row, column and text; empty: none.
+using CellToolTip = std::function<std::string(int row, int column, std::string_view text)>;
 
 struct ListColumn {
     std::string_view heading;  // GBK
@@ -49,12 +54,15 @@ public:
     int appendRows(std::vector<ListRow> rows);
     void setCell(int row, int column, std::string_view text);
     [[nodiscard]] std::string_view cell(int row, int column) const;
+    // Asked on hover only; shown cut like a cell (see shownCellText).
+    void setCellToolTip(CellToolTip toolTip);
     void clearRows();
     [[nodiscard]] std::vector<ListRow> takeRows();
 
 private:
     std::vector<QString> m_headings;
     std::vector<ListRow> m_rows;
+    CellToolTip m_toolTip;
 };
 
 class ListControl final : public QTableView {
@@ -74,8 +82,17 @@ public:
     // Empties the list and hands its rows over, so the caller can release
     // them on another thread.
     [[nodiscard]] std::vector<ListRow> takeRows();
+    // The first selected row, -1 when none is.
     [[nodiscard]] int selectedRow() const;
+    // Every selected row, in list order.
+    [[nodiscard]] std::vector<int> selectedRows() const;
+    // The row the user acted on last (the current row) when it is selected,
+    // else selectedRow().
+    [[nodiscard]] int activeRow() const;
+    // Selects `row` alone.
     void selectRow(int row);
+    void allowMultiSelection();
+    void setCellToolTip(CellToolTip toolTip);
 
 Q_SIGNALS:
     // Emitted before the list itself reacts to the press, so the selection

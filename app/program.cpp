@@ -127,6 +127,7 @@ void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
 
     // Never destroyed: its workers may still run when the process ends.
     auto* program = new Program(parts.timings, parts.transport, parts.fileTransport);
+    program->handoff = parts.handoff;
 
     MainWindow* window = nullptr;
     try {

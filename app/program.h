@@ -20,6 +20,7 @@
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/timings.h"
+#include "links/handoff_dispatch.h"
 #include "net/request.h"
 
 namespace lumvar {
@@ -41,6 +42,9 @@ public:
     const Timings timings;
     const net::Transport transport;
     const net::Transport fileTransport;
+    // Where the link window hands links on. Set before any window opens;
+    // read on the GUI thread, which hands each worker a copy.
+    HandoffSettings handoff;
 
     using Work = std::function<void(std::stop_token)>;
     // Runs `work` on a new worker thread; a failure to start is ignored (the
@@ -76,6 +80,7 @@ struct ProgramParts {
     Timings timings;
     net::Transport transport = net::pageTransport();
     net::Transport fileTransport = net::smallFileTransport();
+    HandoffSettings handoff;
     // Runs once the main window is shown; tests use it to drive the program.
     std::function<void(Program&, MainWindow&)> afterShow;
 };

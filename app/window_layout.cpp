@@ -36,13 +36,14 @@ void holdSize(QWidget* widget, QSize designed) {
     widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap) {
+void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap, int right) {
     QHBoxLayout* row = rowFrom(left);
     for (QWidget* widget : widgets) {
         if (widget != *widgets.begin()) row->addSpacing(gap);
         row->addWidget(widget);
     }
     row->addStretch(1);
+    if (right > 0) row->addSpacing(right);
     column->addLayout(row);
 }
 

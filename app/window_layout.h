@@ -21,8 +21,10 @@ namespace lumvar::layout {
 void holdSize(QWidget* widget, QSize designed);
 
 // Adds to `column` a row holding `widgets` from `left` pixels in, `gap`
-// pixels apart, each of its own size, the rest of the row empty.
-void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap = 0);
+// pixels apart, each of its own size, the rest of the row empty; at least
+// `right` pixels of it stay empty when a larger font widens the widgets.
+void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap = 0,
+              int right = 0);
 
 // Adds to `column` a row in which `widget` takes the width between `left`
 // and `right` pixels of margin, and the height the column has to spare.

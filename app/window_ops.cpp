@@ -1,11 +1,13 @@
 #include "app/window_ops.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPalette>
 #include <QProcess>
+#include <QPushButton>
 
 
 #include "app/gui_thread.h"
@@ -109,9 +111,13 @@ void selectRow(const QPointer<ListControl>& list, int row) {
     });
 }
 
-void showMessage(std::string_view text, std::string_view title) {
+namespace {
+
+// Shows the box `make` builds: modal on the GUI thread, else non-modal while
+// only the calling worker waits for it.
+void runMessageBox(const std::function<QMessageBox*()>& make) {
     if (isGuiThread()) {
-        QMessageBox* box = makeMessageBox(text, title);
+        QMessageBox* box = make();
         box->setAttribute(Qt::WA_DeleteOnClose, false);
         box->setWindowModality(Qt::ApplicationModal);
         box->exec();
@@ -119,10 +125,32 @@ void showMessage(std::string_view text, std::string_view title) {
         return;
     }
     runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
-        QMessageBox* box = makeMessageBox(text, title);
-        box->setWindowModality(Qt::NonModal);
+        QMessageBox* box = make();
+        // Over a modal window (the link window) a box without modality of
+        // its own would be blocked by it and could not be pressed.
+        box->setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal
+                                                                             : Qt::NonModal);
         QObject::connect(box, &QDialog::finished, box, [done] { done->complete(); });
         box->show();
+    });
+}
+
+}  // namespace
+
+void showMessage(std::string_view text, std::string_view title) {
+    runMessageBox([&] { return makeMessageBox(text, title); });
+}
+
+void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
+                             std::string_view copyText) {
+    runMessageBox([&] {
+        QMessageBox* box = makeMessageBox(text, title);
+        QPushButton* copy = box->addButton(qtFromGbk(copyCaption), QMessageBox::ActionRole);
+        QObject::connect(copy, &QPushButton::clicked, box, [copied = qtFromGbk(copyText)] {
+            if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copied);
+        });
+        box->setDefaultButton(copy);
+        return box;
     });
 }
 

@@ -63,8 +63,13 @@ void selectRow(const QPointer<ListControl>& list, int row);
 // A message box with the question icon and one OK button, owned by no window;
 // returns once it is dismissed. On the GUI thread it blocks input to the
 // program's windows until then; asked for by a worker, it blocks only that
-// worker while the GUI thread keeps serving every window.
+// worker while the GUI thread keeps serving every window (over a modal window
+// the box is modal too, or that window would block it).
 void showMessage(std::string_view text, std::string_view title);
+// showMessage with a second button, `copyCaption`, that puts `copyText` on
+// the clipboard (as setClipboardText does) and closes the box.
+void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
+                             std::string_view copyText);
 
 // Shows a top-level window. Modal: the program's other windows take no input
 // (they still repaint and take workers' changes) until it is closed; only then

@@ -1,6 +1,7 @@
 #include "app/window_program.h"
 
 #include "app/startup_rules.h"
+#include "links/handoff_settings.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
 
@@ -11,6 +12,7 @@ ProgramParts windowProgramParts(const Settings& settings) {
     parts.addresses = startupAddresses(settings);
     parts.transport = pageTransport(settings);
     parts.fileTransport = fileTransport(settings);
+    parts.handoff = handoffSettingsOf(settings);
     parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });

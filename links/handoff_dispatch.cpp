@@ -1,6 +1,5 @@
 #include "links/handoff_dispatch.h"
 
-#include "app/settings.h"
 
 #include <array>
 #include <utility>
@@ -132,15 +131,6 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
 }
 
 }  // namespace
-
-HandoffSettings handoffSettingsOf(const Settings& settings) {
-    HandoffSettings handoff;
-    handoff.mode = settings.handoff;
-    handoff.aria2Rpc = settings.aria2Rpc;
-    handoff.aria2Secret = settings.aria2Secret;
-    handoff.command = settings.handoffCommand;
-    return handoff;
-}
 
 std::optional<HandoffMode> handoffModeNamed(std::string_view name) {
     for (const auto& [known, mode] : kModeNames) {

@@ -50,10 +50,6 @@ struct HandoffSettings {
     std::chrono::milliseconds programTimeout{15'000};
 };
 
-struct Settings;
-// The hand-off part of the run-time settings (app/settings.h).
-[[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
-
 struct HandoffResult {
     enum class Outcome {
         HandedOn,   // the target took it

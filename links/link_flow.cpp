@@ -66,4 +66,14 @@ std::string copyAllText(const std::vector<LinkRow>& rows) {
     return out;
 }
 
+std::string selectedLinksText(const std::vector<std::string_view>& links) {
+    std::string out;
+    for (const std::string_view link : links) {
+        if (link.empty()) continue;
+        if (!out.empty()) out += '\n';
+        appendWithoutControlBytes(out, link);
+    }
+    return out;
+}
+
 }  // namespace lumvar

@@ -58,4 +58,9 @@ struct LinkRow {
 // its own to the copied text.
 [[nodiscard]] std::string copyAllText(const std::vector<LinkRow>& rows);
 
+// What copying several selected links copies: the links, one per line,
+// joined by "\n"; empty links (separator rows) are left out, and control
+// bytes inside a link become spaces as in copyAllText.
+[[nodiscard]] std::string selectedLinksText(const std::vector<std::string_view>& links);
+
 }  // namespace lumvar

@@ -11,8 +11,8 @@
 #include "app/program.h"
 #include "app/qt_text.h"
 #include "search/status_texts.h"
+#include "tests/links/link_window_fixture.h"
 #include "tests/support/gui_test_helpers.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/window_fit.h"
 #include "text/gbk_literals.h"
@@ -20,17 +20,9 @@
 namespace lumvar {
 namespace {
 
-std::string anchor(const std::string& link, const std::string& title) {
-    return "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">" + title +
-           "</a></li>";
-}
-
-std::string block(const std::vector<std::pair<std::string, std::string>>& links,
-                  const std::string& start = "<ul class=\"downurl\"") {
-    std::string html = start + ">";
-    for (const auto& [link, title] : links) html += anchor(link, title);
-    return html + "</ul><script>echoDown('x')</script>\n";
-}
+using testing::block;
+using testing::LinkWindowTest;
+using testing::RecordingOpener;
 
 const std::string kTitle1 = "\xB5\xDA" "1\xBC\xAF";  // 第1集
 const std::string kTwoBlocks =
@@ -39,51 +31,6 @@ const std::string kTwoBlocks =
            {"magnet:?xt=urn:btih:c", "C"}}) +
     block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) + "</body></html>";
 
-std::string countText(int count) { return countStatusText(count); }
-
-using testing::RecordingOpener;
-
-class LinkWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        program.state.searchFinished = true;
-        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
-        mainStatus = new QLabel;
-        mainStatus->setText(QStringLiteral("main status"));
-    }
-    void TearDown() override {
-        EXPECT_TRUE(program.waitForIdle());
-        delete window.data();
-        delete mainStatus.data();
-    }
-
-    // Opens a window on `page` served at a site-relative detail address.
-    void open(const std::string& page, int delayMs = 0, int status = 200) {
-        site.serve("/movie/1", page, delayMs, status);
-        program.state.detailUrl.set("/movie/1");
-        openOn("/movie/1");
-    }
-    void openOn(const std::string& detail) {
-        program.state.detailUrl.set(detail);
-        window = startLinkWindow(program, mainStatus);
-        window->show();
-    }
-    bool waitForCount(int count) {
-        return testing::waitFor(
-            [&] { return window && testing::gbkTextOf(window->linkStatusLabel()) == countText(count); },
-            10000);
-    }
-    std::vector<std::string> row(int r) const {
-        return {window->linkList()->cellText(r, 0), window->linkList()->cellText(r, 1),
-                window->linkList()->cellText(r, 2)};
-    }
-    void select(int r) { window->linkList()->selectRow(r); }
-
-    testing::LoopbackServer site;
-    Program program{testing::fastTimings()};
-    QPointer<QLabel> mainStatus;
-    QPointer<LinkWindow> window;
-};
 
 TEST_F(LinkWindowTest, LayoutAndInitialState) {
     open("");
@@ -97,7 +44,10 @@ TEST_F(LinkWindowTest, LayoutAndInitialState) {
     ASSERT_EQ(hints.size(), 2);
     QLabel* hint = hints[0] == window->linkStatusLabel() ? hints[1] : hints[0];
     EXPECT_EQ(gbkFromQt(hint->text()), gbk::kLinkHintCaption);
-    EXPECT_EQ(hint->geometry(), QRect(16, 16, 712, 24));
+    // The save button takes its room from the hint; the rest stays as designed.
+    EXPECT_EQ(hint->geometry(), QRect(16, 16, 624, 24));
+    EXPECT_EQ(window->saveButton()->geometry(), QRect(648, 16, 80, 24));
+    EXPECT_EQ(gbkFromQt(window->saveButton()->text()), gbk::kSaveCaption);
     EXPECT_EQ(window->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
     EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), gbk::kCopyAllCaption);
     EXPECT_EQ(window->linkStatusLabel()->geometry(), QRect(152, 48, 549, 24));

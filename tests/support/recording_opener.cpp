@@ -16,7 +16,7 @@
 
 namespace lumvar::testing {
 
-RecordingOpener::RecordingOpener()
+RecordingOpener::RecordingOpener(const std::vector<std::string>& handledSchemes)
     : m_dir(::testing::TempDir() + "lumvar_opener_" + std::to_string(::getpid())),
       m_log(m_dir + "/calls.log"),
       m_oldPath(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "") {
@@ -28,6 +28,18 @@ RecordingOpener::RecordingOpener()
         out << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << m_log << "'\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // `xdg-mime query default x-scheme-handler/<scheme>`: a desktop file's
+    // name when something handles the scheme, nothing otherwise.
+    const std::string query = m_dir + "/xdg-mime";
+    {
+        std::ofstream out(query);
+        out << "#!/bin/sh\ncase \"$3\" in\n";
+        for (const std::string& scheme : handledSchemes) {
+            out << "  x-scheme-handler/" << scheme << ") echo fake-opener.desktop ;;\n";
+        }
+        out << "esac\n";
+    }
+    std::filesystem::permissions(query, std::filesystem::perms::owner_all);
     setenv("PATH", (m_dir + ":" + m_oldPath).c_str(), 1);
 }
 

@@ -1,14 +1,17 @@
 // A fake xdg-open put first on PATH for one test: it records how it was
 // called, one line per call: the argument count, "|", the first argument.
+// Beside it a fake xdg-mime that names a handler for the schemes given (every
+// scheme when "*" is among them) and none for the rest.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumvar::testing {
 
 class RecordingOpener {
 public:
-    RecordingOpener();
+    explicit RecordingOpener(const std::vector<std::string>& handledSchemes = {"*"});
     ~RecordingOpener();
     RecordingOpener(const RecordingOpener&) = delete;
     RecordingOpener& operator=(const RecordingOpener&) = delete;

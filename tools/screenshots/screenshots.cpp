@@ -1,8 +1,10 @@
 // lumvar-screenshots OUT_DIR [POINTS]: searches the demo site in the real
 // main window, opens the first result's link window and saves both as PNG
-// files. With POINTS the application font has that size and the files are
+// files, then double-clicks its first link on a desktop that handles no
+// scheme and saves the message that says so (handoff-message.png). With POINTS the application font has that size and the files are
 // named for it (main-window-14pt.png), to show the windows at a larger font.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,13 @@ bool save(QWidget* window, const QString& path) {
     const bool saved = window->grab().save(path);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
     return saved;
+}
+
+QMessageBox* visibleMessageBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
 }
 
 bool statusIsCount(const QLabel* label) {
@@ -49,6 +58,9 @@ int main(int argc, char** argv) {
     lumvar::Program program;
     program.state.searchBaseUrl.set(site.searchBaseUrl());
     program.state.searchFinished = true;
+    // A desktop without handlers: `true` names none for any scheme, so a
+    // double-click ends in the message that offers the copy.
+    program.handoff.handlerQuery = "true";
 
     auto* window = new lumvar::MainWindow;
     const QPointer<QLabel> status = window->statusLabel();
@@ -60,6 +72,13 @@ int main(int argc, char** argv) {
                 links->linkList()->selectRow(0);
                 linkShotTaken = save(links, outDir + QStringLiteral("/link-window") + suffix +
                                                 QStringLiteral(".png"));
+                links->openSelectedLink();
+                QMessageBox* box = nullptr;
+                linkShotTaken = linkShotTaken && QTest::qWaitFor([&] { return (box = visibleMessageBox()) != nullptr; }, 20000) &&
+                                QTest::qWaitForWindowExposed(box) &&
+                                save(box, outDir + QStringLiteral("/handoff-message") + suffix + QStringLiteral(".png"));
+                if (box != nullptr) box->close();
+                (void)program.waitForIdle();
             }
             links->close();
         });
