@@ -1,6 +1,9 @@
 #include "tools/cli/cli_output.h"
 
+#include <array>
+#include <charconv>
 #include <initializer_list>
+#include <iterator>
 
 #include "links/link_flow.h"
 #include "search/search_flow.h"
@@ -12,22 +15,56 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+// What each ASCII character becomes in one output form: the `named` ones their
+// names, every other control byte (below 0x20, and DEL) `controlPrefix` and two
+// lower-case hex digits, the rest themselves.
+class EscapeTable {
+public:
+    EscapeTable(std::string_view controlPrefix, std::initializer_list<std::pair<char, std::string_view>> named) {
+        for (unsigned c = 0; c < m_escapes.size(); ++c) {
+            if (c >= 0x20 && c != 0x7F) continue;
+            char* text = m_controlTexts[c].data();
+            controlPrefix.copy(text, controlPrefix.size());
+            text[controlPrefix.size()] = kHex[c >> 4];
+            text[controlPrefix.size() + 1] = kHex[c & 0xF];
+            m_escapes[c] = std::string_view(text, controlPrefix.size() + 2);
+        }
+        for (const auto& [c, name] : named) m_escapes[ascii::byteOf(c)] = name;
+    }
+    EscapeTable(const EscapeTable&) = delete;
+    EscapeTable& operator=(const EscapeTable&) = delete;
 
-// `text` with every byte `named` gives a text for written as that text, and
-// every other control byte as `controlPrefix` and two lower-case hex digits.
-template <typename Named>
-std::string escaped(std::string_view text, std::string_view controlPrefix, Named named) {
+    [[nodiscard]] const AsciiEscapes& escapes() const { return m_escapes; }
+
+private:
+    AsciiEscapes m_escapes{};
+    std::array<std::array<char, kLongestAsciiEscape>, 128> m_controlTexts{};
+};
+
+const AsciiEscapes& tsvEscapes() {
+    static const EscapeTable table("\\x", {{'\\', "\\\\"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}});
+    return table.escapes();
+}
+
+const AsciiEscapes& jsonEscapes() {
+    static const EscapeTable table("\\u00", {{'"', "\\\""},
+                                             {'\\', "\\\\"},
+                                             {'\b', "\\b"},
+                                             {'\f', "\\f"},
+                                             {'\n', "\\n"},
+                                             {'\r', "\\r"},
+                                             {'\t', "\\t"}});
+    return table.escapes();
+}
+
+// `utf8` with its ASCII characters escaped as `escapes` says.
+std::string escaped(std::string_view utf8, const AsciiEscapes& escapes) {
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
         const unsigned char byte = ascii::byteOf(c);
-        if (const std::string_view name = named(c); !name.empty()) {
-            out += name;
-        } else if (isControlByte(byte)) {
-            out += controlPrefix;
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+        if (byte < 0x80 && !escapes[byte].empty()) {
+            out += escapes[byte];
         } else {
             out += c;
         }
@@ -35,8 +72,27 @@ std::string escaped(std::string_view text, std::string_view controlPrefix, Named
     return out;
 }
 
+void appendNumber(std::string& out, std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
+}
+
+// `"name": "value"` with the value converted from GBK; `name` needs no escape.
+void appendMember(std::string& out, std::string_view name, std::string_view gbk) {
+    out += '"';
+    out += name;
+    out += "\": \"";
+    appendGbkAsUtf8(out, gbk, jsonEscapes());
+    out += '"';
+}
+
 // One tab-separated field: UTF-8, escaped, on one line.
-std::string cell(std::string_view gbk) { return escapedField(gbkToUtf8(gbk)); }
+std::string cell(std::string_view gbk) {
+    std::string out;
+    appendGbkAsUtf8(out, gbk, tsvEscapes());
+    return out;
+}
 
 std::string row(std::initializer_list<std::string> fields) {
     std::string line;
@@ -49,13 +105,54 @@ std::string row(std::initializer_list<std::string> fields) {
     return line + '\n';
 }
 
-// `"name": "value"` with the value converted from GBK.
 std::string member(std::string_view name, std::string_view gbk) {
-    return jsonString(name) + ": " + jsonString(gbkToUtf8(gbk));
+    std::string out;
+    appendMember(out, name, gbk);
+    return out;
 }
 
 std::string member(std::string_view name, int number) {
     return jsonString(name) + ": " + std::to_string(number);
+}
+
+// Output built a row at a time into one block, handed on whenever it holds
+// kOutputBlockBytes, so a long result is never in memory whole and is written
+// in few large writes.
+class BlockWriter {
+public:
+    explicit BlockWriter(const BlockSink& sink) : m_sink(sink) { m_block.reserve(kOutputBlockBytes * 5 / 4); }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    [[nodiscard]] std::string& block() { return m_block; }
+    // After each row: false once a block could not be handed on.
+    [[nodiscard]] bool rowDone() {
+        if (m_block.size() >= kOutputBlockBytes) handOn();
+        return m_ok;
+    }
+    [[nodiscard]] bool finish() {
+        handOn();
+        return m_ok;
+    }
+
+private:
+    void handOn() {
+        if (m_ok && !m_block.empty()) m_ok = m_sink(m_block);
+        m_block.clear();
+    }
+
+    const BlockSink& m_sink;
+    std::string m_block;
+    bool m_ok = true;
+};
+
+std::string collected(bool (*write)(const SearchPage&, const BlockSink&), const SearchPage& page) {
+    std::string out;
+    (void)write(page, [&out](std::string_view block) {
+        out += block;
+        return true;
+    });
+    return out;
 }
 
 std::string_view replyName(net::ReplyKind reply) {
@@ -71,55 +168,57 @@ std::string_view replyName(net::ReplyKind reply) {
 
 }  // namespace
 
-std::string escapedField(std::string_view utf8) {
-    return escaped(utf8, "\\x", [](char c) -> std::string_view {
-        switch (c) {
-        case '\\': return "\\\\";
-        case '\t': return "\\t";
-        case '\r': return "\\r";
-        case '\n': return "\\n";
-        default: return {};
+std::string escapedField(std::string_view utf8) { return escaped(utf8, tsvEscapes()); }
+
+std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonEscapes()) + '"'; }
+
+bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
+    BlockWriter writer(sink);
+    std::string& out = writer.block();
+    std::size_t number = 0;
+    for (const SearchRow& entry : page.rows) {
+        appendNumber(out, ++number);
+        for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
+            out += '\t';
+            appendGbkAsUtf8(out, field, tsvEscapes());
         }
-    });
-}
-
-std::string jsonString(std::string_view utf8) {
-    return '"' + escaped(utf8, "\\u00", [](char c) -> std::string_view {
-               switch (c) {
-               case '"': return "\\\"";
-               case '\\': return "\\\\";
-               case '\b': return "\\b";
-               case '\f': return "\\f";
-               case '\n': return "\\n";
-               case '\r': return "\\r";
-               case '\t': return "\\t";
-               default: return {};
-               }
-           }) + '"';
-}
-
-std::string searchTsv(const SearchPage& page) {
-    std::string out;
-    int number = 0;
-    for (const auto& entry : page.rows) {
-        out += row({std::to_string(++number), cell(entry.name), cell(entry.type), cell(entry.resource),
-                    cell(entry.time), cell(entry.detail)});
+        out += '\n';
+        if (!writer.rowDone()) return false;
     }
-    return out;
+    return writer.finish();
 }
 
-std::string searchJson(const SearchPage& page) {
-    std::string rows;
-    int number = 0;
-    for (const auto& entry : page.rows) {
-        if (number > 0) rows += ", ";
-        rows += "{" + member("number", ++number) + ", " + member("name", entry.name) + ", " +
-                member("type", entry.type) + ", " + member("resource", entry.resource) + ", " +
-                member("time", entry.time) + ", " + member("detail", entry.detail) + "}";
+bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
+    BlockWriter writer(sink);
+    std::string& out = writer.block();
+    out += resultsFound(page) ? "{\"found\": true" : "{\"found\": false";
+    out += ", \"count\": ";
+    appendNumber(out, page.rows.size());
+    out += ", \"rows\": [";
+    std::size_t number = 0;
+    for (const SearchRow& entry : page.rows) {
+        out += number == 0 ? "{\"number\": " : ", {\"number\": ";
+        appendNumber(out, ++number);
+        out += ", ";
+        appendMember(out, "name", entry.name);
+        out += ", ";
+        appendMember(out, "type", entry.type);
+        out += ", ";
+        appendMember(out, "resource", entry.resource);
+        out += ", ";
+        appendMember(out, "time", entry.time);
+        out += ", ";
+        appendMember(out, "detail", entry.detail);
+        out += '}';
+        if (!writer.rowDone()) return false;
     }
-    return "{" + jsonString("found") + ": " + (resultsFound(page) ? "true" : "false") + ", " +
-           member("count", number) + ", " + jsonString("rows") + ": [" + rows + "]}\n";
+    out += "]}\n";
+    return writer.finish();
 }
+
+std::string searchTsv(const SearchPage& page) { return collected(writeSearchTsv, page); }
+
+std::string searchJson(const SearchPage& page) { return collected(writeSearchJson, page); }
 
 std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     std::string out;

@@ -46,29 +46,46 @@ std::string quoted(std::string_view gbk) {
     return cut ? text + "..." : text;
 }
 
-// Writes `out` to stdout, flushes and closes it; false, with the reason on
-// stderr, when any of that fails (a full disk, a closed pipe), so a partial
-// output is never reported as success.
+// Standard output with every write checked. close() flushes and closes it and
+// is false, with the reason on stderr, when any of that failed (a full disk, a
+// closed pipe), so a partial output is never reported as success.
+class CheckedStdout {
+public:
+    bool write(std::string_view bytes) { return check(std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()); }
+    bool close() {
+        check(std::fflush(stdout) == 0);
+        check(std::fclose(stdout) == 0);
+        if (m_ok) return true;
+        printError(std::string("cannot write the output: ") + std::strerror(m_error));
+        return false;
+    }
+
+private:
+    bool check(bool done) {
+        if (!done && m_ok) m_error = errno;
+        m_ok = m_ok && done;
+        return m_ok;
+    }
+
+    bool m_ok = true;
+    int m_error = 0;
+};
+
 bool writeAll(const std::string& out) {
-    bool ok = true;
-    int error = 0;
-    auto check = [&](bool done) {
-        if (!done && ok) error = errno;
-        ok = ok && done;
-    };
-    check(std::fwrite(out.data(), 1, out.size(), stdout) == out.size());
-    check(std::fflush(stdout) == 0);
-    check(std::fclose(stdout) == 0);
-    if (ok) return true;
-    printError(std::string("cannot write the output: ") + std::strerror(error));
-    return false;
+    CheckedStdout output;
+    output.write(out);
+    return output.close();
 }
 
-int finish(const std::string& out, bool found, std::string_view nothingFound) {
-    if (!writeAll(out)) return kExitFailure;
+int finishWritten(bool written, bool found, std::string_view nothingFound) {
+    if (!written) return kExitFailure;
     if (found) return kExitResults;
     printError(nothingFound);
     return kExitNothingFound;
+}
+
+int finish(const std::string& out, bool found, std::string_view nothingFound) {
+    return finishWritten(writeAll(out), found, nothingFound);
 }
 
 // A request that brought no page: one message on stderr, the error document
@@ -104,8 +121,11 @@ int runSearch(const cli::CliOptions& options, const Settings& settings) {
     const SearchOutcome outcome = fetchSearch(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    const std::string out = options.json ? cli::searchJson(outcome.page) : cli::searchTsv(outcome.page);
-    return finish(out, !outcome.page.rows.empty(), "nothing found");
+    // Written as it is built, in large blocks: the whole text is never held.
+    CheckedStdout output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    (void)(options.json ? cli::writeSearchJson(outcome.page, toStdout) : cli::writeSearchTsv(outcome.page, toStdout));
+    return finishWritten(output.close(), !outcome.page.rows.empty(), "nothing found");
 }
 
 int runLinks(const cli::CliOptions& options, const Settings& settings) {
