@@ -259,11 +259,10 @@ public:
     // False when iconv gave something the table cannot hold (a missing
     // converter, a character outside the BMP); then iconv converts.
     [[nodiscard]] bool complete() const { return m_complete; }
-    // The packed UTF-8 of the pair, or 0 when the two bytes are no character.
-    [[nodiscard]] std::uint32_t pair(unsigned lead, unsigned trail) const {
-        return m_pairs[((lead & 0x7F) << 8) | trail];
-    }
     [[nodiscard]] std::uint32_t single(unsigned byte) const { return m_singles[byte & 0x7F]; }
+    // The packed UTF-8 of each pair, index (lead & 0x7F) << 8 | trail; 0 where
+    // the two bytes are no character.
+    [[nodiscard]] const std::uint32_t* pairs() const { return m_pairs.data(); }
 
 private:
     [[nodiscard]] static bool isBmpCharacter(unsigned unit) { return unit < 0xD800 || unit > 0xDFFF; }
@@ -330,23 +329,28 @@ const GbkTable& gbkTable() {
     return table;
 }
 
-// Input bytes converted per step: the step's output fits a buffer on the stack.
+// Input bytes converted per step of appendGbkAsUtf8: the step's output fits a
+// buffer on the stack.
 constexpr std::size_t kStepBytes = 512;
-constexpr std::size_t kOutputPerByte = std::max<std::size_t>(3, kLongestAsciiEscape);
 
 // Converts gbk from `at` until `stop` is reached or passed (by the second byte
-// of a pair), writing at `dest`, which has room for kOutputPerByte bytes per
-// byte read. Returns where it stopped.
+// of a pair), writing at `dest`, which has room for gbkAsUtf8Room bytes of
+// what it reads. Returns where it stopped.
 template <bool kEscaped>
 std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at, std::size_t stop,
                         char*& dest, const AsciiEscapes* escapes) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
+    // Held in locals: the bytes written through `to` could alias the table's
+    // and the escapes' members, which the compiler would then read again for
+    // every character.
+    const std::uint32_t* pairs = table.pairs();
+    const std::string_view* escapeOf = escapes != nullptr ? escapes->data() : nullptr;
     char* to = dest;
     while (at < stop) {
         const unsigned byte = bytes[at];
         if (byte < 0x80) {
             if constexpr (kEscaped) {
-                const std::string_view escape = (*escapes)[byte];
+                const std::string_view escape = escapeOf[byte];
                 if (!escape.empty()) {
                     std::memcpy(to, escape.data(), escape.size());
                     to += escape.size();
@@ -358,7 +362,7 @@ std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t
             ++at;
             continue;
         }
-        std::uint32_t code = at + 1 < gbk.size() ? table.pair(byte, bytes[at + 1]) : 0;
+        std::uint32_t code = at + 1 < gbk.size() ? pairs[((byte & 0x7F) << 8) | bytes[at + 1]] : 0;
         if (code != 0) {
             at += 2;
         } else {
@@ -374,23 +378,28 @@ std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t
     return at;
 }
 
+// iconv's UTF-8 has a byte below 0x80 only where the text had that ASCII
+// character, so escaping its output is escaping the characters.
+template <typename Put>
+void convertByIconv(std::string_view gbk, const AsciiEscapes* escapes, Put put) {
+    for (const char c : gbkToUtf8ByIconv(gbk)) {
+        const unsigned char byte = ascii::byteOf(c);
+        if (escapes != nullptr && byte < 0x80 && !(*escapes)[byte].empty()) {
+            put((*escapes)[byte]);
+        } else {
+            put(std::string_view(&c, 1));
+        }
+    }
+}
+
 template <bool kEscaped>
 void appendConverted(std::string& out, std::string_view gbk, const AsciiEscapes* escapes) {
     const GbkTable& table = gbkTable();
     if (!table.complete()) {
-        // iconv's UTF-8 has a byte below 0x80 only where the text had that
-        // ASCII character, so escaping its output is escaping the characters.
-        for (const char c : gbkToUtf8ByIconv(gbk)) {
-            const unsigned char byte = ascii::byteOf(c);
-            if (kEscaped && byte < 0x80 && !(*escapes)[byte].empty()) {
-                out += (*escapes)[byte];
-            } else {
-                out += c;
-            }
-        }
+        convertByIconv(gbk, escapes, [&out](std::string_view piece) { out += piece; });
         return;
     }
-    char buffer[(kStepBytes + 1) * kOutputPerByte];
+    char buffer[gbkAsUtf8Room(kStepBytes + 1)];
     std::size_t at = 0;
     while (at < gbk.size()) {
         char* end = buffer;
@@ -399,14 +408,32 @@ void appendConverted(std::string& out, std::string_view gbk, const AsciiEscapes*
     }
 }
 
+bool escapesFit(const AsciiEscapes& escapes) {
+    return std::all_of(escapes.begin(), escapes.end(),
+                       [](std::string_view e) { return e.size() <= kLongestAsciiEscape; });
+}
+
 }  // namespace
 
 bool gbkConvertedByTable() { return gbkTable().complete(); }
 
 void appendGbkAsUtf8(std::string& out, std::string_view gbk, const AsciiEscapes& escapes) {
-    assert(std::all_of(escapes.begin(), escapes.end(),
-                       [](std::string_view e) { return e.size() <= kLongestAsciiEscape; }));
+    assert(escapesFit(escapes));
     appendConverted<true>(out, gbk, &escapes);
+}
+
+char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escapes) {
+    assert(escapesFit(escapes));
+    const GbkTable& table = gbkTable();
+    if (!table.complete()) {
+        convertByIconv(gbk, &escapes, [&dest](std::string_view piece) {
+            std::memcpy(dest, piece.data(), piece.size());
+            dest += piece.size();
+        });
+        return dest;
+    }
+    (void)convertStep<true>(table, gbk, 0, gbk.size(), dest, &escapes);
+    return dest;
 }
 
 void appendGbkAsUtf8(std::string& out, std::string_view gbk) { appendConverted<false>(out, gbk, nullptr); }

@@ -48,10 +48,18 @@ inline constexpr int kCodePageUtf8 = 65001;
 using AsciiEscapes = std::array<std::string_view, 128>;
 inline constexpr std::size_t kLongestAsciiEscape = 8;
 
+// The most bytes the UTF-8 of `gbkBytes` bytes of GBK takes, escapes included.
+[[nodiscard]] constexpr std::size_t gbkAsUtf8Room(std::size_t gbkBytes) {
+    return gbkBytes * (kLongestAsciiEscape > 3 ? kLongestAsciiEscape : 3);
+}
+
 // Appends gbkToUtf8(gbk) to `out`, each ASCII character written as `escapes`
 // gives it; no intermediate string.
 void appendGbkAsUtf8(std::string& out, std::string_view gbk, const AsciiEscapes& escapes);
 void appendGbkAsUtf8(std::string& out, std::string_view gbk);
+// The same written at `dest`, which has room for gbkAsUtf8Room(gbk.size())
+// bytes; returns the end of what was written.
+char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escapes);
 
 // True when GBK is converted by the table; false when iconv gave something the
 // table cannot hold, and iconv converts instead.

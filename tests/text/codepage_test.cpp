@@ -160,7 +160,7 @@ TEST(GbkToUtf8Test, TableGivesIconvsBytes) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(GbkToUtf8Test, AppendsWithEscapes) {
+TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
     AsciiEscapes escapes{};
     escapes['\\'] = "\\\\";
     escapes['\t'] = "\\t";
@@ -186,6 +186,12 @@ TEST(GbkToUtf8Test, AppendsWithEscapes) {
         appendGbkAsUtf8(out, c.gbk, escapes);
         out += ']';
         EXPECT_EQ(out, c.expected);
+        std::string written(gbkAsUtf8Room(c.gbk.size()) + 2, '#');
+        written[0] = '[';
+        char* end = writeGbkAsUtf8(written.data() + 1, c.gbk, escapes);
+        *end++ = ']';
+        written.resize(static_cast<std::size_t>(end - written.data()));
+        EXPECT_EQ(written, c.expected);
     }
     // A text longer than one conversion step, with a pair across every step.
     std::string gbk = "x";

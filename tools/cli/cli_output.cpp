@@ -1,9 +1,12 @@
 #include "tools/cli/cli_output.h"
 
 #include <array>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <initializer_list>
-#include <iterator>
+#include <memory>
+#include <utility>
 
 #include "links/link_flow.h"
 #include "search/search_flow.h"
@@ -72,12 +75,6 @@ std::string escaped(std::string_view utf8, const AsciiEscapes& escapes) {
     return out;
 }
 
-void appendNumber(std::string& out, std::size_t number) {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    out.append(digits, end);
-}
-
 // `"name": "value"` with the value converted from GBK; `name` needs no escape.
 void appendMember(std::string& out, std::string_view name, std::string_view gbk) {
     out += '"';
@@ -115,19 +112,43 @@ std::string member(std::string_view name, int number) {
     return jsonString(name) + ": " + std::to_string(number);
 }
 
-// Output built a row at a time into one block, handed on whenever it holds
-// kOutputBlockBytes, so a long result is never in memory whole and is written
-// in few large writes.
+// Output built a row at a time straight into one buffer and handed on
+// whenever it holds kOutputBlockBytes, so a long result is never in memory
+// whole and is written in few large writes. Fields are converted into the
+// buffer itself; only a field longer than kFieldStep takes a detour through
+// a string of its own (a hostile page's, not a film site's).
 class BlockWriter {
 public:
-    explicit BlockWriter(const BlockSink& sink) : m_sink(sink) { m_block.reserve(kOutputBlockBytes * 5 / 4); }
+    explicit BlockWriter(const BlockSink& sink)
+        : m_sink(sink), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    [[nodiscard]] std::string& block() { return m_block; }
+    void text(std::string_view plain) {
+        while (!plain.empty()) {
+            const std::size_t piece = std::min(plain.size(), kOutputBlockBytes);
+            std::memcpy(room(piece), plain.data(), piece);
+            m_used += piece;
+            plain.remove_prefix(piece);
+        }
+    }
+    void number(std::size_t value) {
+        char* at = room(kNumberRoom);
+        m_used = static_cast<std::size_t>(std::to_chars(at, at + kNumberRoom, value).ptr - m_buffer.get());
+    }
+    void field(std::string_view gbk, const AsciiEscapes& escapes) {
+        if (gbk.size() > kFieldStep) {
+            std::string utf8;
+            appendGbkAsUtf8(utf8, gbk, escapes);
+            text(utf8);
+            return;
+        }
+        m_used = static_cast<std::size_t>(writeGbkAsUtf8(room(gbkAsUtf8Room(gbk.size())), gbk, escapes) -
+                                          m_buffer.get());
+    }
     // After each row: false once a block could not be handed on.
     [[nodiscard]] bool rowDone() {
-        if (m_block.size() >= kOutputBlockBytes) handOn();
+        if (m_used >= kOutputBlockBytes) handOn();
         return m_ok;
     }
     [[nodiscard]] bool finish() {
@@ -136,13 +157,24 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFieldStep = 16 * 1024;
+    static constexpr std::size_t kNumberRoom = 24;
+    static constexpr std::size_t kBufferBytes = kOutputBlockBytes + gbkAsUtf8Room(kFieldStep);
+
+    // Where `bytes` more can be written; the block is handed on first when
+    // they would not fit behind it.
+    char* room(std::size_t bytes) {
+        if (kBufferBytes - m_used < bytes) handOn();
+        return m_buffer.get() + m_used;
+    }
     void handOn() {
-        if (m_ok && !m_block.empty()) m_ok = m_sink(m_block);
-        m_block.clear();
+        if (m_ok && m_used > 0) m_ok = m_sink(std::string_view(m_buffer.get(), m_used));
+        m_used = 0;
     }
 
     const BlockSink& m_sink;
-    std::string m_block;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
     bool m_ok = true;
 };
 
@@ -173,47 +205,46 @@ std::string escapedField(std::string_view utf8) { return escaped(utf8, tsvEscape
 std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonEscapes()) + '"'; }
 
 bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
-    BlockWriter writer(sink);
-    std::string& out = writer.block();
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = tsvEscapes();
     std::size_t number = 0;
     for (const SearchRow& entry : page.rows) {
-        appendNumber(out, ++number);
+        out.number(++number);
         for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
-            out += '\t';
-            appendGbkAsUtf8(out, field, tsvEscapes());
+            out.text("\t");
+            out.field(field, escapes);
         }
-        out += '\n';
-        if (!writer.rowDone()) return false;
+        out.text("\n");
+        if (!out.rowDone()) return false;
     }
-    return writer.finish();
+    return out.finish();
 }
 
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
-    BlockWriter writer(sink);
-    std::string& out = writer.block();
-    out += resultsFound(page) ? "{\"found\": true" : "{\"found\": false";
-    out += ", \"count\": ";
-    appendNumber(out, page.rows.size());
-    out += ", \"rows\": [";
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = jsonEscapes();
+    out.text(resultsFound(page) ? "{\"found\": true, \"count\": " : "{\"found\": false, \"count\": ");
+    out.number(page.rows.size());
+    out.text(", \"rows\": [");
     std::size_t number = 0;
     for (const SearchRow& entry : page.rows) {
-        out += number == 0 ? "{\"number\": " : ", {\"number\": ";
-        appendNumber(out, ++number);
-        out += ", ";
-        appendMember(out, "name", entry.name);
-        out += ", ";
-        appendMember(out, "type", entry.type);
-        out += ", ";
-        appendMember(out, "resource", entry.resource);
-        out += ", ";
-        appendMember(out, "time", entry.time);
-        out += ", ";
-        appendMember(out, "detail", entry.detail);
-        out += '}';
-        if (!writer.rowDone()) return false;
+        out.text(number == 0 ? "{\"number\": " : ", {\"number\": ");
+        out.number(++number);
+        const std::pair<std::string_view, std::string_view> members[] = {
+            {", \"name\": \"", entry.name},
+            {"\", \"type\": \"", entry.type},
+            {"\", \"resource\": \"", entry.resource},
+            {"\", \"time\": \"", entry.time},
+            {"\", \"detail\": \"", entry.detail}};
+        for (const auto& [opening, gbk] : members) {
+            out.text(opening);
+            out.field(gbk, escapes);
+        }
+        out.text("\"}");
+        if (!out.rowDone()) return false;
     }
-    out += "]}\n";
-    return writer.finish();
+    out.text("]}\n");
+    return out.finish();
 }
 
 std::string searchTsv(const SearchPage& page) { return collected(writeSearchTsv, page); }

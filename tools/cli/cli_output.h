@@ -34,7 +34,7 @@ namespace lumvar::cli {
 // Takes one block of output; false when it could not be written.
 using BlockSink = std::function<bool(std::string_view)>;
 // The search output is built a row at a time and handed to a BlockSink in
-// blocks of about this many bytes (a block ends with a row).
+// blocks of about this many bytes.
 inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 
 // "number, name, type, resource, update time, detail address" per row.
