@@ -9,7 +9,8 @@
 //     to the final status painted on screen, how often the list repainted
 //     meanwhile, and the longest the GUI thread went without serving its
 //     events (a 1 ms heartbeat); the same for a result whose name is 5 MB;
-//  3. resident memory after that search;
+//  3. resident memory after that search, and the peak while each search ran
+//     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
 //     start to the main window's first paint.
 //
@@ -213,6 +214,27 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
     return figure;
 }
 
+// --- 3. memory (also read around each search of 2) -----------------------
+
+// A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
+double statusMiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) over from the present size, so that
+// a peak belongs to what ran since; false where the kernel cannot.
+bool resetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 // --- 2. a long result list ---------------------------------------------------
 
 struct ListingFigure {
@@ -223,6 +245,8 @@ struct ListingFigure {
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
     double longestGuiGapMs = 0;    // the GUI thread's longest time without its events
+    double restingMiB = -1;        // VmRSS just before the search
+    double peakMiB = -1;           // VmHWM from the search's start to its final status
 };
 
 // The longest time the GUI thread goes without serving its events: a timer
@@ -331,6 +355,8 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     watch.expectRows(page.rows.size());
     program.state.searchBaseUrl.set(server.url(path + "?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
+    const double restingMiB = statusMiB("VmRSS:");
+    const bool peakReset = resetPeakRss();
     const GuiHeartbeat heartbeat;
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
@@ -338,6 +364,7 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
         std::exit(EXIT_FAILURE);
     }
     const double longestGap = heartbeat.longestMs();
+    const double peakMiB = peakReset ? statusMiB("VmHWM:") : -1;
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
     if (!sent || sent->path != path || !rowsMatch(window, page)) {
         std::fprintf(stderr, "the search of %s listed the wrong rows\n", path.c_str());
@@ -345,6 +372,8 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     }
     ListingFigure figure = watch.figure(sent->sentAt);
     figure.longestGuiGapMs = longestGap;
+    figure.restingMiB = restingMiB;
+    figure.peakMiB = peakMiB;
     return figure;
 }
 
@@ -362,18 +391,6 @@ GeneratedSearchPage longFieldPage(int bytes) {
     page.html.replace(at, page.rows[0].name.size(), longName);
     page.rows[0].name = longName;
     return page;
-}
-
-// --- 3. memory ---------------------------------------------------------------
-
-// A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
-double statusMiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-    }
-    return -1;
 }
 
 // --- 4. start-up -------------------------------------------------------------
@@ -530,6 +547,20 @@ int run(int argc, char** argv) {
                 busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
     std::fflush(stdout);
 
+    // The long name first: the peak of each search is read against the size
+    // just before it, which a long list still on screen would hide.
+    const auto printMemory = [](const ListingFigure& figure, std::size_t pageBytes) {
+        const double beyond = figure.peakMiB - figure.restingMiB;
+        std::printf("  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
+                    "for a %.1f MB page = %.2f N (goal about 2 N at most)\n",
+                    figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
+                    beyond * 1024 * 1024 / static_cast<double>(pageBytes));
+    };
+    const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
+    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
+                "longest GUI thread gap %.1f ms (target <= 16 ms)\n",
+                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
+    printMemory(longListing, longField.html.size());
     const ListingFigure listing = measureListing(*program, *window, server, "/rows", page);
     std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
                 "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
@@ -538,13 +569,9 @@ int run(int argc, char** argv) {
                 listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
                 listing.replyToLastRow, listing.replyToFinal, listing.listPaints,
                 listing.longestGuiGapMs);
-    const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
-    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
-                "longest GUI thread gap %.1f ms (target <= 16 ms)\n",
-                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
-    std::printf("resident memory after the search: VmRSS %.1f MiB, peak VmHWM %.1f MiB "
-                "(target <= 80 MB)\n",
-                statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+    printMemory(listing, page.html.size());
+    std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
+                statusMiB("VmRSS:"));
 
     if (!startups.empty()) {
         std::vector<double> walls;
