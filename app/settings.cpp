@@ -294,7 +294,8 @@ net::Transport pageTransport(const Settings& settings) {
 }
 
 net::Transport fileTransport(const Settings& settings) {
-    net::Transport transport;
+    // A small file's limits (its 8 KiB cap), not a page's.
+    net::Transport transport = net::smallFileTransport();
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.fileTimeout;
     return transport;
