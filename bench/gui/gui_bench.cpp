@@ -8,7 +8,8 @@
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
 //     to the final status painted on screen, how often the list repainted
 //     meanwhile, and the longest the GUI thread went without serving its
-//     events (a 1 ms heartbeat); the same for a result whose name is 5 MB;
+//     events (a 1 ms heartbeat) and the most CPU time it used between two
+//     beats; the same for a result whose name is 5 MB;
 //  3. resident memory after that search, and the peak while each search ran
 //     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
@@ -245,12 +246,16 @@ struct ListingFigure {
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
     double longestGuiGapMs = 0;    // the GUI thread's longest time without its events
+    double longestGuiBusyMs = 0;   // its most CPU time between two heartbeats
     double restingMiB = -1;        // VmRSS just before the search
     double peakMiB = -1;           // VmHWM from the search's start to its final status
 };
 
 // The longest time the GUI thread goes without serving its events: a timer
-// ticks every millisecond and keeps the longest gap between two ticks.
+// ticks every millisecond and keeps the longest gap between two ticks. On a
+// busy machine a gap also holds time the thread waited for a core, so the
+// thread's own CPU time between two ticks is kept too: the longest of those
+// is the work that held the loop up.
 class GuiHeartbeat {
 public:
     GuiHeartbeat() {
@@ -258,19 +263,31 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const Clock::time_point now = Clock::now();
+            const double cpu = threadCpuSeconds();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
         m_timer.start();
     }
     [[nodiscard]] double longestMs() const {
         return std::chrono::duration<double, std::milli>(std::max(m_longest, Clock::now() - m_last)).count();
     }
+    [[nodiscard]] double longestBusyMs() const { return m_longestBusy * 1e3; }
 
 private:
+    static double threadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     QTimer m_timer;
     Clock::time_point m_last = Clock::now();
     Clock::duration m_longest{};
+    double m_lastCpu = threadCpuSeconds();
+    double m_longestBusy = 0;
 };
 
 // Notes the times of the list's and the status label's changes on screen.
@@ -364,6 +381,7 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
         std::exit(EXIT_FAILURE);
     }
     const double longestGap = heartbeat.longestMs();
+    const double longestBusy = heartbeat.longestBusyMs();
     const double peakMiB = peakReset ? statusMiB("VmHWM:") : -1;
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
     if (!sent || sent->path != path || !rowsMatch(window, page)) {
@@ -372,6 +390,7 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     }
     ListingFigure figure = watch.figure(sent->sentAt);
     figure.longestGuiGapMs = longestGap;
+    figure.longestGuiBusyMs = longestBusy;
     figure.restingMiB = restingMiB;
     figure.peakMiB = peakMiB;
     return figure;
@@ -558,17 +577,19 @@ int run(int argc, char** argv) {
     };
     const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
     std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
-                "longest GUI thread gap %.1f ms (target <= 16 ms)\n",
-                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
+                "longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU between two beats %.1f ms\n",
+                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs,
+                longListing.longestGuiBusyMs);
     printMemory(longListing, longField.html.size());
     const ListingFigure listing = measureListing(*program, *window, server, "/rows", page);
     std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
                 "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
                 "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
-                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms)\n",
+                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU "
+                "between two beats %.1f ms\n",
                 listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
                 listing.replyToLastRow, listing.replyToFinal, listing.listPaints,
-                listing.longestGuiGapMs);
+                listing.longestGuiGapMs, listing.longestGuiBusyMs);
     printMemory(listing, page.html.size());
     std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
                 statusMiB("VmRSS:"));
