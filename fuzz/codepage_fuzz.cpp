@@ -68,6 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string utf8 = ansiToUtf8(text);
     LUMVAR_FUZZ_CHECK(isUtf8(utf8));
     LUMVAR_FUZZ_CHECK(utf8 == gbkToUtf8(beforeNul));
+    // The table gives iconv's bytes, and written with escapes it is the same
+    // text with its ASCII characters escaped.
+    const std::string byTable = gbkToUtf8(text);
+    LUMVAR_FUZZ_CHECK(byTable == gbkToUtf8ByIconv(text));
+    AsciiEscapes escapes{};
+    escapes['\\'] = "\\\\";
+    escapes['\n'] = "\\n";
+    escapes[0x7F] = "\\u007f";
+    std::string escaped;
+    for (const char c : byTable) {
+        const auto byte = static_cast<unsigned char>(c);
+        escaped += byte < 0x80 && !escapes[byte].empty() ? std::string(escapes[byte]) : std::string(1, c);
+    }
+    std::string appended = "x";
+    appendGbkAsUtf8(appended, text, escapes);
+    LUMVAR_FUZZ_CHECK(appended == "x" + escaped);
+    std::string written(gbkAsUtf8Room(text.size()), '\0');
+    written.resize(static_cast<std::size_t>(writeGbkAsUtf8(written.data(), text, escapes) - written.data()));
+    LUMVAR_FUZZ_CHECK(written == escaped);
 
     for (const int codePage : {kCodePageGbk, kCodePageUtf8}) {
         const Bytes wide = ansiToWide(text, codePage);

@@ -12,7 +12,8 @@ std::string searchAddress(std::string_view base, std::string_view keyword) {
 SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport) {
     net::Reply reply = net::requestPage(address, net::Method::Post, transport);
     SearchOutcome outcome{outcomeOf(reply), {}};
-    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(bytesToText(reply.body));
+    // The body is handed over, not copied: one page-sized block in all.
+    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body));
     return outcome;
 }
 

@@ -70,6 +70,21 @@ SearchRow rowOf(std::string_view region, const detail::results::EntryFields& fie
                      fields.field(region, markup::kDetail)};
 }
 
+// The first region's chunks and rows, views into it.
+void cutEntries(SearchPage& result, std::size_t entryEnds) {
+    const std::string_view region = result.regions.front();
+    result.chunks.reserve(entryEnds + 1);
+    result.rows.reserve(entryEnds);
+    detail::results::scanRegion(
+        region, true,
+        [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
+            result.chunks.push_back(region.substr(begin, end - begin));
+            if (isEntry) {
+                result.rows.push_back(rowOf(region, fields));
+            }
+        });
+}
+
 }  // namespace
 
 std::string_view detailAddressOf(std::string_view chunk) {
@@ -107,18 +122,22 @@ SearchPage scrapeSearchPage(std::string_view page) {
         at += region.size();
     }
     result.bytes = std::move(bytes);
+    cutEntries(result, first.entryEnds);
+    return result;
+}
 
-    const std::string_view region = result.regions.front();
-    result.chunks.reserve(first.entryEnds + 1);
-    result.rows.reserve(first.entryEnds);
-    detail::results::scanRegion(
-        region, true,
-        [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
-            result.chunks.push_back(region.substr(begin, end - begin));
-            if (isEntry) {
-                result.rows.push_back(rowOf(region, fields));
-            }
-        });
+SearchPage scrapeSearchPage(std::string&& page) {
+    // Kept as it is: the views point into the page itself, which the result
+    // owns from here on (no copy, no second page-sized block).
+    const auto owner = std::make_shared<const std::string>(std::move(page));
+    SearchPage result;
+    const FirstRegion first = findRegions(bytesToText(*owner), result.regions);
+    result.found = first.found;
+    if (result.regions.empty()) {
+        return result;
+    }
+    result.bytes = std::shared_ptr<const char[]>(owner, owner->data());
+    cutEntries(result, first.entryEnds);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,9 +32,10 @@ struct SearchRow {
     friend bool operator==(const SearchRow&, const SearchRow&) = default;
 };
 
-// A scraped page holds one copy of its result regions and views into it: the
-// page's text need not outlive it, and a move or a copy of it keeps every
-// view valid (the copy lives in one heap block, shared by copies).
+// A scraped page holds its bytes and views into them: one copy of its result
+// regions, or the whole page when it was handed over. The page's text need not
+// outlive it, and a move or a copy of it keeps every view valid (the bytes
+// live in one heap block, shared by copies).
 struct SearchPage {
     // The page holds "更新时间" (letter case significant); without it the page
     // has no results and nothing else is filled.
@@ -52,6 +54,9 @@ struct SearchPage {
 
 // Copies the regions once and cuts chunks and rows out of that copy.
 [[nodiscard]] SearchPage scrapeSearchPage(std::string_view page);
+// Takes the page over instead (a reply body, scraped up to its first NUL
+// byte): no copy, the result keeps the whole page.
+[[nodiscard]] SearchPage scrapeSearchPage(std::string&& page);
 
 // The four cells and the detail address of one chunk, as views into `chunk`.
 [[nodiscard]] SearchRow scrapeSearchEntry(std::string_view chunk);

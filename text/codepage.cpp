@@ -3,9 +3,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "text/ascii.h"
 
@@ -226,8 +229,220 @@ std::string wideToNarrow(std::string_view utf16le, int codePage) {
     return encodeFromWide(unitsBeforeZero(utf16le), codePage);
 }
 
-std::string gbkToUtf8(std::string_view gbk) {
+std::string gbkToUtf8ByIconv(std::string_view gbk) {
     return encodeFromWide(decodeToWide(gbk, kCodePageGbk), kCodePageUtf8);
+}
+
+namespace {
+
+// A character's UTF-8 bytes packed for the table: the bytes in the low three
+// bytes, their count in the high one. Never zero.
+[[nodiscard]] std::uint32_t packedUtf8(unsigned unit) {
+    if (unit < 0x80) return unit | (1U << 24);
+    if (unit < 0x800) return (0xC0 | (unit >> 6)) | ((0x80 | (unit & 0x3F)) << 8) | (2U << 24);
+    return (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | ((0x80 | (unit & 0x3F)) << 16) |
+           (3U << 24);
+}
+
+// GBK as iconv decodes it, read once: every byte 0x80-0xFF on its own and every
+// pair of such a lead byte with a trail byte 0x40-0xFE. A byte below 0x80 is
+// the ASCII character; iconv takes a pair whenever the two bytes are one
+// character and otherwise the lead byte alone (U+FFFD when it is none), so
+// these entries decide every position of every text. The test sweeps every
+// pair and random texts against iconv itself.
+class GbkTable {
+public:
+    GbkTable() : m_pairs(128 * 256, 0) {
+        m_complete = readSingles() && readPairs();
+    }
+
+    // False when iconv gave something the table cannot hold (a missing
+    // converter, a character outside the BMP); then iconv converts.
+    [[nodiscard]] bool complete() const { return m_complete; }
+    [[nodiscard]] std::uint32_t single(unsigned byte) const { return m_singles[byte & 0x7F]; }
+    // The packed UTF-8 of each pair, index (lead & 0x7F) << 8 | trail; 0 where
+    // the two bytes are no character.
+    [[nodiscard]] const std::uint32_t* pairs() const { return m_pairs.data(); }
+
+private:
+    [[nodiscard]] static bool isBmpCharacter(unsigned unit) { return unit < 0xD800 || unit > 0xDFFF; }
+
+    bool readSingles() {
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            const char c = static_cast<char>(byte);
+            const std::string wide = decodeToWide(std::string_view(&c, 1), kCodePageGbk);
+            if (wide.size() != 2 || !isBmpCharacter(unitAt(wide, 0))) return false;
+            m_singles[byte & 0x7F] = packedUtf8(unitAt(wide, 0));
+        }
+        return true;
+    }
+
+    // One iconv run per lead byte over all its pairs; a pair iconv refuses is
+    // stepped over as a whole, so every pair is read on its own.
+    bool readPairs() {
+        iconv_t descriptor = descriptorFor(kCodePageGbk, Direction::ToWide);
+        if (descriptor == nullptr) return false;
+        constexpr unsigned kFirstTrail = 0x40;
+        constexpr unsigned kLastTrail = 0xFE;
+        for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+            // A byte that is a character alone never starts a pair.
+            if (single(lead) != packedUtf8(0xFFFD)) continue;
+            std::string input;
+            for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+                input += static_cast<char>(lead);
+                input += static_cast<char>(trail);
+            }
+            std::string wide(input.size(), '\0');
+            char* in = input.data();
+            std::size_t inLeft = input.size();
+            while (inLeft > 0) {
+                char* out = wide.data();
+                std::size_t outLeft = wide.size();
+                const char* from = in;
+                const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+                const std::size_t read = static_cast<std::size_t>(in - from);
+                const std::size_t units = static_cast<std::size_t>(out - wide.data()) / 2;
+                if (read % 2 != 0 || units != read / 2) return false;
+                const std::size_t firstPair = static_cast<std::size_t>(from - input.data()) / 2;
+                for (std::size_t k = 0; k < units; ++k) {
+                    const unsigned unit = unitAt(wide, 2 * k);
+                    if (!isBmpCharacter(unit)) return false;
+                    m_pairs[((lead & 0x7F) << 8) | (kFirstTrail + firstPair + k)] = packedUtf8(unit);
+                }
+                if (result != static_cast<std::size_t>(-1)) break;
+                if (errno != EILSEQ && errno != EINVAL) return false;
+                in += 2;
+                inLeft -= 2;
+                iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return true;
+    }
+
+    std::vector<std::uint32_t> m_pairs;
+    std::array<std::uint32_t, 128> m_singles{};
+    bool m_complete = false;
+};
+
+const GbkTable& gbkTable() {
+    static const GbkTable table;
+    return table;
+}
+
+// Input bytes converted per step of appendGbkAsUtf8: the step's output fits a
+// buffer on the stack.
+constexpr std::size_t kStepBytes = 512;
+
+// Converts gbk from `at` until `stop` is reached or passed (by the second byte
+// of a pair), writing at `dest`, which has room for gbkAsUtf8Room bytes of
+// what it reads. Returns where it stopped.
+template <bool kEscaped>
+std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at, std::size_t stop,
+                        char*& dest, const AsciiEscapes* escapes) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
+    // Held in locals: the bytes written through `to` could alias the table's
+    // and the escapes' members, which the compiler would then read again for
+    // every character.
+    const std::uint32_t* pairs = table.pairs();
+    const std::string_view* escapeOf = escapes != nullptr ? escapes->data() : nullptr;
+    char* to = dest;
+    while (at < stop) {
+        const unsigned byte = bytes[at];
+        if (byte < 0x80) {
+            if constexpr (kEscaped) {
+                const std::string_view escape = escapeOf[byte];
+                if (!escape.empty()) {
+                    std::memcpy(to, escape.data(), escape.size());
+                    to += escape.size();
+                    ++at;
+                    continue;
+                }
+            }
+            *to++ = static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        std::uint32_t code = at + 1 < gbk.size() ? pairs[((byte & 0x7F) << 8) | bytes[at + 1]] : 0;
+        if (code != 0) {
+            at += 2;
+        } else {
+            code = table.single(byte);
+            at += 1;
+        }
+        to[0] = static_cast<char>(code & 0xFF);
+        to[1] = static_cast<char>((code >> 8) & 0xFF);
+        to[2] = static_cast<char>((code >> 16) & 0xFF);
+        to += code >> 24;
+    }
+    dest = to;
+    return at;
+}
+
+// iconv's UTF-8 has a byte below 0x80 only where the text had that ASCII
+// character, so escaping its output is escaping the characters.
+template <typename Put>
+void convertByIconv(std::string_view gbk, const AsciiEscapes* escapes, Put put) {
+    for (const char c : gbkToUtf8ByIconv(gbk)) {
+        const unsigned char byte = ascii::byteOf(c);
+        if (escapes != nullptr && byte < 0x80 && !(*escapes)[byte].empty()) {
+            put((*escapes)[byte]);
+        } else {
+            put(std::string_view(&c, 1));
+        }
+    }
+}
+
+template <bool kEscaped>
+void appendConverted(std::string& out, std::string_view gbk, const AsciiEscapes* escapes) {
+    const GbkTable& table = gbkTable();
+    if (!table.complete()) {
+        convertByIconv(gbk, escapes, [&out](std::string_view piece) { out += piece; });
+        return;
+    }
+    char buffer[gbkAsUtf8Room(kStepBytes + 1)];
+    std::size_t at = 0;
+    while (at < gbk.size()) {
+        char* end = buffer;
+        at = convertStep<kEscaped>(table, gbk, at, std::min(gbk.size(), at + kStepBytes), end, escapes);
+        out.append(buffer, static_cast<std::size_t>(end - buffer));
+    }
+}
+
+bool escapesFit(const AsciiEscapes& escapes) {
+    return std::all_of(escapes.begin(), escapes.end(),
+                       [](std::string_view e) { return e.size() <= kLongestAsciiEscape; });
+}
+
+}  // namespace
+
+bool gbkConvertedByTable() { return gbkTable().complete(); }
+
+void appendGbkAsUtf8(std::string& out, std::string_view gbk, const AsciiEscapes& escapes) {
+    assert(escapesFit(escapes));
+    appendConverted<true>(out, gbk, &escapes);
+}
+
+char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escapes) {
+    assert(escapesFit(escapes));
+    const GbkTable& table = gbkTable();
+    if (!table.complete()) {
+        convertByIconv(gbk, &escapes, [&dest](std::string_view piece) {
+            std::memcpy(dest, piece.data(), piece.size());
+            dest += piece.size();
+        });
+        return dest;
+    }
+    (void)convertStep<true>(table, gbk, 0, gbk.size(), dest, &escapes);
+    return dest;
+}
+
+void appendGbkAsUtf8(std::string& out, std::string_view gbk) { appendConverted<false>(out, gbk, nullptr); }
+
+std::string gbkToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    appendGbkAsUtf8(out, gbk);
+    return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {

@@ -1,13 +1,17 @@
 // Percent-encoding and code-page conversion on glibc iconv.
 //
 // Code page 936 is GBK ("CP936" to iconv, which decodes 0x80 as the euro sign),
-// 65001 is UTF-8. The UTF-16 form is a byte buffer of little-endian code units.
+// 65001 is UTF-8. GBK to UTF-8, the direction every scraped text takes on its
+// way out, runs on a table read once from iconv (every single byte and every
+// two-byte pair) and gives exactly iconv's bytes. The UTF-16 form is a byte buffer of little-endian code units.
 // A character the target code page cannot hold becomes "?" instead of ending
 // the conversion; a byte sequence that is not valid in the source code page
 // becomes U+FFFD (or "?" in a code page without it). An unknown code page gives
 // the empty result.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,7 +38,35 @@ inline constexpr int kCodePageUtf8 = 65001;
 [[nodiscard]] std::string wideToNarrow(std::string_view utf16le, int codePage = kCodePageGbk);
 
 // Convenience for the boundaries: GBK <-> UTF-8 without the zero unit dance.
+// NUL bytes are characters like any other here.
 [[nodiscard]] std::string gbkToUtf8(std::string_view gbk);
 [[nodiscard]] std::string utf8ToGbk(std::string_view utf8);
+
+// What an ASCII character of a GBK text becomes in UTF-8 output: entry c, when
+// not empty, is written in place of character c (below 0x80; a byte of a
+// two-byte character is never one). At most kLongestAsciiEscape bytes each.
+using AsciiEscapes = std::array<std::string_view, 128>;
+inline constexpr std::size_t kLongestAsciiEscape = 8;
+
+// The most bytes the UTF-8 of `gbkBytes` bytes of GBK takes, escapes included.
+[[nodiscard]] constexpr std::size_t gbkAsUtf8Room(std::size_t gbkBytes) {
+    return gbkBytes * (kLongestAsciiEscape > 3 ? kLongestAsciiEscape : 3);
+}
+
+// Appends gbkToUtf8(gbk) to `out`, each ASCII character written as `escapes`
+// gives it; no intermediate string.
+void appendGbkAsUtf8(std::string& out, std::string_view gbk, const AsciiEscapes& escapes);
+void appendGbkAsUtf8(std::string& out, std::string_view gbk);
+// The same written at `dest`, which has room for gbkAsUtf8Room(gbk.size())
+// bytes; returns the end of what was written.
+char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escapes);
+
+// True when GBK is converted by the table; false when iconv gave something the
+// table cannot hold, and iconv converts instead.
+[[nodiscard]] bool gbkConvertedByTable();
+
+// gbkToUtf8 as iconv computes it character by character: the reference the
+// table is read from, kept for the check that both agree.
+[[nodiscard]] std::string gbkToUtf8ByIconv(std::string_view gbk);
 
 }  // namespace lumvar

@@ -5,13 +5,22 @@
 // in either figure) and serves the page from memory.
 //
 //   lumvar_e2e_bench [--runs N] [--megabytes M] [--cli PATH] [--curl PATH]
+//                    [--memory-megabytes A,B,...]
 //   lumvar_e2e_bench --serve SECONDS   (only serves the page, for a profiler)
 //
 // Prints the best and the median wall time of each and the ratio of the
-// medians, and, to show what the web layer's own share is, the same page
-// fetched in this process by net::requestPage (the CLI's request). Exits 1
-// when the CLI does not list every row of the page.
+// medians, the CPU time (user + system) of each, and, to show what the web
+// layer's own share is, the same page fetched in this process by
+// net::requestPage (the CLI's request). Exits 1 when the CLI does not list
+// every row of the page.
+//
+// Then memory: the peak resident size (ru_maxrss) of `lumvar-cli search` and
+// `lumvar-cli links` on a page of each size in --memory-megabytes (default
+// 10,64; a megabyte is 10^6 bytes here, so 64 stays under the 64 MiB cap)
+// beside the same command on a tiny page (the resting size), and what the
+// page cost beyond that as a multiple of its size (goal: about 2 at most).
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/gui/forked_server.h"
@@ -41,6 +51,7 @@ struct Options {
     std::string cli = LUMVAR_CLI_EXE;
     std::string curl = LUMVAR_CURL_EXE;
     int serveSeconds = 0;
+    std::vector<std::size_t> memoryMegabytes = {10, 64};
 };
 
 Options parse(int argc, char** argv) {
@@ -53,6 +64,13 @@ Options parse(int argc, char** argv) {
         else if (name == "--cli") options.cli = value;
         else if (name == "--curl") options.curl = value;
         else if (name == "--serve") options.serveSeconds = std::atoi(value.c_str());
+        else if (name == "--memory-megabytes") {
+            options.memoryMegabytes.clear();
+            std::istringstream list(value);
+            for (std::string item; std::getline(list, item, ',');) {
+                if (std::atoi(item.c_str()) > 0) options.memoryMegabytes.push_back(static_cast<std::size_t>(std::atoi(item.c_str())));
+            }
+        }
     }
     return options;
 }
@@ -62,6 +80,8 @@ Options parse(int argc, char** argv) {
 struct Run {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system
+    long maxRssKiB = 0;     // peak resident size
 };
 
 Run run(const std::vector<std::string>& args, const std::string& outPath) {
@@ -77,8 +97,14 @@ Run run(const std::vector<std::string>& args, const std::string& outPath) {
     pid_t child = -1;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        ::waitpid(child, &status, 0);
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+        };
+        result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        result.maxRssKiB = usage.ru_maxrss;
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
@@ -98,13 +124,107 @@ std::size_t linesIn(const std::string& path) {
     return lines;
 }
 
-}  // namespace
+// The peak resident size (KiB) of a process started from this one would
+// count this process's own peak too: the kernel carries it across exec. So a
+// fresh, small copy of this program starts the command and reports it
+// (--peak-rss-of COMMAND...).
+int reportPeakRss(char** command) {
+    pid_t child = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&child, command[0], &actions, nullptr, command, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return 1;
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
-int main(int argc, char** argv) {
-    const Options options = parse(argc, argv);
+// Peak resident size of `args` in KiB, the median of `runs` runs (it barely
+// moves between runs; the median drops a run disturbed by the machine).
+long peakRssKiB(const std::vector<std::string>& args, int runs) {
+    std::vector<std::string> viaCopy = {"/proc/self/exe", "--peak-rss-of"};
+    viaCopy.insert(viaCopy.end(), args.begin(), args.end());
+    char outPath[] = "/tmp/lumvar-e2e-rss-XXXXXX";
+    const int outFd = ::mkstemp(outPath);
+    if (outFd >= 0) ::close(outFd);
+    std::vector<double> peaks;
+    for (int i = 0; i < runs; ++i) {
+        const Run result = run(viaCopy, outPath);
+        std::ifstream in(outPath);
+        long peak = 0;
+        in >> peak;
+        if (result.status != 0 || peak <= 0) {
+            std::fprintf(stderr, "lumvar_e2e_bench: %s %s exited %d\n", args[0].c_str(), args[1].c_str(),
+                         result.status);
+            std::exit(1);
+        }
+        peaks.push_back(static_cast<double>(peak));
+    }
+    ::unlink(outPath);
+    return static_cast<long>(median(peaks));
+}
+
+// What a page of each size costs lumvar-cli search and links beyond the same
+// command on a tiny page.
+void measureMemory(const Options& options) {
+    struct Served {
+        std::string label;
+        std::size_t bytes;
+        std::string searchPath;
+        std::string detailPath;
+    };
+    std::vector<lumvar::bench::ServedRoute> routes;
+    std::vector<Served> pages;
+    const auto add = [&](const std::string& label, std::size_t minBytes, int minRows) {
+        const std::string tag = std::to_string(pages.size());
+        lumvar::bench::GeneratedSearchPage search = lumvar::bench::generateSearchPage(minBytes, minRows);
+        lumvar::bench::GeneratedDetailPage detail = lumvar::bench::generateDetailPage(minBytes);
+        pages.push_back({label, search.html.size(), "/search" + tag + ".asp", "/detail" + tag + ".html"});
+        std::printf("%s: search page %zu bytes (%zu rows), detail page %zu bytes\n", label.c_str(),
+                    search.html.size(), search.rows.size(), detail.html.size());
+        routes.push_back({pages.back().searchPath, std::move(search.html), std::chrono::milliseconds(0)});
+        routes.push_back({pages.back().detailPath, std::move(detail.html), std::chrono::milliseconds(0)});
+    };
+    add("tiny", 0, 1);
+    for (const std::size_t megabytes : options.memoryMegabytes) {
+        add(std::to_string(megabytes) + " MB", megabytes * 1'000'000, 0);
+    }
+    lumvar::bench::ForkedServer server(routes);
+    if (!server.running()) {
+        std::fprintf(stderr, "lumvar_e2e_bench: the page server did not start\n");
+        std::exit(1);
+    }
+    constexpr int kRuns = 3;
+    long restingSearch = 0;
+    long restingLinks = 0;
+    std::printf("peak resident size (ru_maxrss, median of %d runs), beyond the tiny page's:\n", kRuns);
+    for (const Served& page : pages) {
+        const long search = peakRssKiB({options.cli, "search", "film", "--base", server.url(page.searchPath + "?k=")}, kRuns);
+        const long links = peakRssKiB({options.cli, "links", server.url(page.detailPath)}, kRuns);
+        if (page.label == "tiny") {
+            restingSearch = search;
+            restingLinks = links;
+        }
+        const auto beyond = [&](long peak, long resting) {
+            return static_cast<double>(peak - resting) * 1024.0 / static_cast<double>(page.bytes);
+        };
+        std::printf("  %-6s  search %8.1f MiB (%+.1f MiB, %.2f N)   links %8.1f MiB (%+.1f MiB, %.2f N)\n",
+                    page.label.c_str(), search / 1024.0, (search - restingSearch) / 1024.0,
+                    beyond(search, restingSearch), links / 1024.0, (links - restingLinks) / 1024.0,
+                    beyond(links, restingLinks));
+    }
+}
+
+// The timing runs; 1 when the CLI misbehaves.
+int measureTimes(const Options& options) {
     const lumvar::bench::GeneratedSearchPage page =
         lumvar::bench::generateSearchPage(options.megabytes << 20);
-    // Forks: before anything else starts a thread.
+    // Forks: before this process's own requests (libcurl) start any thread.
     lumvar::bench::ForkedServer server({{"/search.asp", page.html, std::chrono::milliseconds(0)}});
     if (!server.running()) {
         std::fprintf(stderr, "lumvar_e2e_bench: the page server did not start\n");
@@ -135,6 +255,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> cliTimes;
     std::vector<double> curlTimes;
+    std::vector<double> cliCpu;
+    std::vector<double> curlCpu;
     std::vector<double> requestTimes;
     lumvar::net::Transport direct = lumvar::net::pageTransport();
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
@@ -155,6 +277,8 @@ int main(int argc, char** argv) {
         }
         curlTimes.push_back(viaCurl.seconds);
         cliTimes.push_back(viaCli.seconds);
+        curlCpu.push_back(viaCurl.cpuSeconds);
+        cliCpu.push_back(viaCli.cpuSeconds);
     }
     const double cliMedian = median(cliTimes);
     const double curlMedian = median(curlTimes);
@@ -164,8 +288,22 @@ int main(int argc, char** argv) {
     std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "lumvar-cli search",
                 *std::min_element(cliTimes.begin(), cliTimes.end()) * 1e3, cliMedian * 1e3);
     std::printf("lumvar-cli / curl (medians): %.2f\n", cliMedian / curlMedian);
+    std::printf("CPU time (user + system), medians: curl %.2f ms, lumvar-cli %.2f ms (%.2f times curl's)\n",
+                median(curlCpu) * 1e3, median(cliCpu) * 1e3, median(cliCpu) / median(curlCpu));
     std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "net::requestPage in process",
                 *std::min_element(requestTimes.begin(), requestTimes.end()) * 1e3, median(requestTimes) * 1e3);
     std::printf("BeautifulSoup+lxml on the same page from memory: bench/compare/compare.py (search-10m)\n");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string_view(argv[1]) == "--peak-rss-of") return reportPeakRss(argv + 2);
+    const Options options = parse(argc, argv);
+    if (options.serveSeconds > 0) return measureTimes(options);
+    // Memory first: its server forks while this process has no thread yet.
+    measureMemory(options);
+    std::fflush(stdout);
+    return measureTimes(options);
 }

@@ -8,8 +8,10 @@
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
 //     to the final status painted on screen, how often the list repainted
 //     meanwhile, and the longest the GUI thread went without serving its
-//     events (a 1 ms heartbeat); the same for a result whose name is 5 MB;
-//  3. resident memory after that search;
+//     events (a 1 ms heartbeat) and the most CPU time it used between two
+//     beats; the same for a result whose name is 5 MB;
+//  3. resident memory after that search, and the peak while each search ran
+//     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
 //     start to the main window's first paint.
 //
@@ -213,6 +215,27 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
     return figure;
 }
 
+// --- 3. memory (also read around each search of 2) -----------------------
+
+// A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
+double statusMiB(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) over from the present size, so that
+// a peak belongs to what ran since; false where the kernel cannot.
+bool resetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 // --- 2. a long result list ---------------------------------------------------
 
 struct ListingFigure {
@@ -223,10 +246,16 @@ struct ListingFigure {
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
     double longestGuiGapMs = 0;    // the GUI thread's longest time without its events
+    double longestGuiBusyMs = 0;   // its most CPU time between two heartbeats
+    double restingMiB = -1;        // VmRSS just before the search
+    double peakMiB = -1;           // VmHWM from the search's start to its final status
 };
 
 // The longest time the GUI thread goes without serving its events: a timer
-// ticks every millisecond and keeps the longest gap between two ticks.
+// ticks every millisecond and keeps the longest gap between two ticks. On a
+// busy machine a gap also holds time the thread waited for a core, so the
+// thread's own CPU time between two ticks is kept too: the longest of those
+// is the work that held the loop up.
 class GuiHeartbeat {
 public:
     GuiHeartbeat() {
@@ -234,19 +263,31 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const Clock::time_point now = Clock::now();
+            const double cpu = threadCpuSeconds();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
         m_timer.start();
     }
     [[nodiscard]] double longestMs() const {
         return std::chrono::duration<double, std::milli>(std::max(m_longest, Clock::now() - m_last)).count();
     }
+    [[nodiscard]] double longestBusyMs() const { return m_longestBusy * 1e3; }
 
 private:
+    static double threadCpuSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     QTimer m_timer;
     Clock::time_point m_last = Clock::now();
     Clock::duration m_longest{};
+    double m_lastCpu = threadCpuSeconds();
+    double m_longestBusy = 0;
 };
 
 // Notes the times of the list's and the status label's changes on screen.
@@ -331,6 +372,8 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     watch.expectRows(page.rows.size());
     program.state.searchBaseUrl.set(server.url(path + "?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
+    const double restingMiB = statusMiB("VmRSS:");
+    const bool peakReset = resetPeakRss();
     const GuiHeartbeat heartbeat;
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
@@ -338,6 +381,8 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
         std::exit(EXIT_FAILURE);
     }
     const double longestGap = heartbeat.longestMs();
+    const double longestBusy = heartbeat.longestBusyMs();
+    const double peakMiB = peakReset ? statusMiB("VmHWM:") : -1;
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
     if (!sent || sent->path != path || !rowsMatch(window, page)) {
         std::fprintf(stderr, "the search of %s listed the wrong rows\n", path.c_str());
@@ -345,6 +390,9 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     }
     ListingFigure figure = watch.figure(sent->sentAt);
     figure.longestGuiGapMs = longestGap;
+    figure.longestGuiBusyMs = longestBusy;
+    figure.restingMiB = restingMiB;
+    figure.peakMiB = peakMiB;
     return figure;
 }
 
@@ -362,18 +410,6 @@ GeneratedSearchPage longFieldPage(int bytes) {
     page.html.replace(at, page.rows[0].name.size(), longName);
     page.rows[0].name = longName;
     return page;
-}
-
-// --- 3. memory ---------------------------------------------------------------
-
-// A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
-double statusMiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-    }
-    return -1;
 }
 
 // --- 4. start-up -------------------------------------------------------------
@@ -530,21 +566,33 @@ int run(int argc, char** argv) {
                 busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
     std::fflush(stdout);
 
+    // The long name first: the peak of each search is read against the size
+    // just before it, which a long list still on screen would hide.
+    const auto printMemory = [](const ListingFigure& figure, std::size_t pageBytes) {
+        const double beyond = figure.peakMiB - figure.restingMiB;
+        std::printf("  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
+                    "for a %.1f MB page = %.2f N (goal about 2 N at most)\n",
+                    figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
+                    beyond * 1024 * 1024 / static_cast<double>(pageBytes));
+    };
+    const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
+    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
+                "longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU between two beats %.1f ms\n",
+                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs,
+                longListing.longestGuiBusyMs);
+    printMemory(longListing, longField.html.size());
     const ListingFigure listing = measureListing(*program, *window, server, "/rows", page);
     std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
                 "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
                 "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
-                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms)\n",
+                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU "
+                "between two beats %.1f ms\n",
                 listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
                 listing.replyToLastRow, listing.replyToFinal, listing.listPaints,
-                listing.longestGuiGapMs);
-    const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
-    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
-                "longest GUI thread gap %.1f ms (target <= 16 ms)\n",
-                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
-    std::printf("resident memory after the search: VmRSS %.1f MiB, peak VmHWM %.1f MiB "
-                "(target <= 80 MB)\n",
-                statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+                listing.longestGuiGapMs, listing.longestGuiBusyMs);
+    printMemory(listing, page.html.size());
+    std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
+                statusMiB("VmRSS:"));
 
     if (!startups.empty()) {
         std::vector<double> walls;

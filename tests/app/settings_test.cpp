@@ -229,7 +229,9 @@ TEST(SettingsFile, EveryBadLineIsToldWithFileAndLineAndTheGoodOnesApply) {
     EXPECT_EQ(s.handoffCommand, (std::vector<std::string>{"my dl", "-q", "%u"}));
 
     EXPECT_EQ(fileTransport(s).limits.deadline, std::chrono::seconds(5));
+    EXPECT_EQ(fileTransport(s).limits.maxBodyBytes, net::smallFileTransport().limits.maxBodyBytes);
     EXPECT_EQ(pageTransport(s).limits.deadline, std::chrono::seconds(120));
+    EXPECT_EQ(pageTransport(s).limits.maxBodyBytes, net::pageTransport().limits.maxBodyBytes);
     EXPECT_EQ(pageTransport(s).proxy.mode, net::ProxySetting::Mode::Direct);
     // Only the deadline and the proxy come from the settings: the small
     // files keep their own cap, the pages theirs.

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "lumvar/build_settings.h"
+#include "search/site_markup_writer.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/raw_server.h"
 #include "tools/demo_site/demo_site.h"
 
 namespace {
@@ -181,6 +184,61 @@ TEST(CliOutputTest, ControlBytesFromThePageAreEscaped) {
     EXPECT_EQ(json.out, R"({"count": 1, "blocks": [[{"number": 1, "title": "A\u000bB\fC\u001eD\u007fE\\F", )"
                         R"("link": "http://x/\u001b[2J\u001b]0;owned\u0007", "target": null}]]})"
                         "\n");
+}
+
+// The search output goes out in blocks while it is built: a result of many
+// blocks, a name longer than a block and a row with every kind of escape come
+// out whole and in order, as TSV and as JSON.
+TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
+    struct Row {
+        std::string name, detail;
+    };
+    std::vector<Row> rows;
+    for (int i = 1; i <= 12'000; ++i) rows.push_back({"film " + std::to_string(i) + " \xD6\xD0", "/d/" + std::to_string(i)});
+    rows.push_back({std::string(300'000, 'n'), "/long"});
+    rows.push_back({"a\\b\tc\x1b\x7f\x81\x5C", "/odd"});
+    std::string page = "<html><body>";
+    lumvar::markup::writeListHead(page, "N", "T", "R");
+    for (const Row& row : rows) lumvar::markup::writeEntry(page, {row.detail, row.name, "t", "r", "2016"});
+    lumvar::markup::writeRegionEnd(page);
+    page += "</body></html>";
+
+    // GBK 中 and 乗 (0x81 0x5C) in UTF-8; the name's ASCII bytes escaped.
+    const auto utf8 = [](const std::string& gbk, bool json) {
+        std::string out;
+        for (std::size_t i = 0; i < gbk.size(); ++i) {
+            if (gbk.compare(i, 2, "\xD6\xD0") == 0) out += "\xE4\xB8\xAD", ++i;
+            else if (gbk.compare(i, 2, "\x81\x5C") == 0) out += "\xE4\xB9\x97", ++i;
+            else if (gbk[i] == '\\') out += "\\\\";
+            else if (gbk[i] == '\t') out += "\\t";
+            else if (gbk[i] == '\x1b') out += json ? "\\u001b" : "\\x1b";
+            else if (gbk[i] == '\x7f') out += json ? "\\u007f" : "\\x7f";
+            else out += gbk[i];
+        }
+        return out;
+    };
+    std::string tsv;
+    std::string json = "{\"found\": true, \"count\": " + std::to_string(rows.size()) + ", \"rows\": [";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        tsv += number + "\t" + utf8(rows[i].name, false) + "\tt\tr\t2016\t" + rows[i].detail + "\n";
+        json += (i == 0 ? "" : ", ") + std::string("{\"number\": ") + number + ", \"name\": \"" +
+                utf8(rows[i].name, true) + "\", \"type\": \"t\", \"resource\": \"r\", \"time\": \"2016\", \"detail\": \"" +
+                rows[i].detail + "\"}";
+    }
+    json += "]}\n";
+    ASSERT_GT(tsv.size(), 2u * 256 * 1024);  // several output blocks
+
+    RawServer server(replyWith(page));
+    const Outcome asTsv = runCli({"search", "x", "--base", server.url("/s?k=")});
+    EXPECT_EQ(asTsv.status, 0) << asTsv.err;
+    EXPECT_TRUE(asTsv.out == tsv) << "TSV of " << asTsv.out.size() << " bytes, expected " << tsv.size();
+    const Outcome asJson = runCli({"search", "x", "--json", "--base", server.url("/s?k=")});
+    EXPECT_EQ(asJson.status, 0) << asJson.err;
+    EXPECT_TRUE(asJson.out == json) << "JSON of " << asJson.out.size() << " bytes, expected " << json.size();
+    const Outcome full = runCli({"search", "x", "--base", server.url("/s?k=")}, {}, "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "lumvar-cli: cannot write the output: No space left on device\n");
 }
 
 // Output that cannot be written is a failure (2) with a message, whether it

@@ -31,7 +31,6 @@ const std::string kTwoBlocks =
            {"magnet:?xt=urn:btih:c", "C"}}) +
     block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) + "</body></html>";
 
-
 TEST_F(LinkWindowTest, LayoutAndInitialState) {
     open("");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -132,7 +132,7 @@ TEST(ScrapeSearchPageTest, RowsOutliveThePageAndSurviveMovesAndCopies) {
         kept.emplace(std::move(scraped));
     }
     const SearchPage copy = *kept;
-    kept.emplace(scrapeSearchPage(pageAround("<a href=\"/w/\">W</a></ol>x")));
+    kept.emplace(scrapeSearchPage(std::string_view(pageAround("<a href=\"/w/\">W</a></ol>x"))));
     for (const SearchPage* page : {&copy, static_cast<const SearchPage*>(&*kept)}) {
         ASSERT_EQ(page->rows.size(), 1U);
         ASSERT_EQ(page->chunks.size(), 2U);
@@ -261,6 +261,23 @@ private:
     std::mt19937 m_random;
 };
 
+// A page handed over is scraped in place, up to its first NUL byte: the views
+// point into the very buffer that was given.
+TEST(ScrapeSearchPageTest, AHandedOverPageIsKeptNotCopied) {
+    const std::string text = pageAround(std::string(100, 'x') + "<a href=\"/v/\">V</a><b>K</b></ol>tail");
+    std::string body = text + std::string("\0", 1) + pageAround("<a href=\"/w/\">W</a></ol>");
+    const char* buffer = body.data();
+    const SearchPage taken = scrapeSearchPage(std::move(body));
+    const SearchPage copied = scrapeSearchPage(std::string_view(text));
+    EXPECT_EQ(taken.bytes.get(), buffer);
+    EXPECT_EQ(taken.found, copied.found);
+    EXPECT_EQ(owned(taken.regions), owned(copied.regions));
+    EXPECT_EQ(owned(taken.chunks), owned(copied.chunks));
+    EXPECT_EQ(taken.rows, copied.rows);
+    ASSERT_EQ(taken.rows.size(), 1U);
+    EXPECT_EQ(taken.rows[0].name.data(), buffer + text.find(">V<") + 1);
+}
+
 TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
     RandomPages pages(1033);
     int withRows = 0;
@@ -274,6 +291,12 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
         ASSERT_EQ(owned(scraped.regions), expected.regions);
         ASSERT_EQ(owned(scraped.chunks), expected.chunks);
         ASSERT_EQ(scraped.rows, expected.rows);
+        // Handed over, the page is read up to its first NUL byte.
+        const SearchPage taken = scrapeSearchPage(std::string(page));
+        const SearchPage untilNul = scrapeSearchPage(bytesToText(page));
+        ASSERT_EQ(taken.found, untilNul.found);
+        ASSERT_EQ(owned(taken.chunks), owned(untilNul.chunks));
+        ASSERT_EQ(taken.rows, untilNul.rows);
         withRows += expected.rows.size() >= 2 ? 1 : 0;
         withFields += std::count_if(expected.rows.begin(), expected.rows.end(),
                                     [](const SearchRow& row) { return !row.name.empty(); });

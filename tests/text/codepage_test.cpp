@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -123,6 +124,85 @@ TEST(AnsiToUtf8Test, Table) {
     EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");
     EXPECT_EQ(utf8ToGbk("a\xFF" "b"), "a?b");  // invalid UTF-8: U+FFFD, which GBK lacks
     EXPECT_EQ(utf8ToGbk(""), "");
+}
+
+// gbkToUtf8 runs on a table read from iconv; it must give iconv's bytes on
+// every input. Every byte and every pair alone, every pair between ASCII
+// letters and before a lead byte, then random texts rich in lead bytes,
+// trail bytes, ASCII trails ('\\', '@', '~') and bytes that are no character.
+TEST(GbkToUtf8Test, TableGivesIconvsBytes) {
+    ASSERT_TRUE(gbkConvertedByTable());
+    int mismatches = 0;
+    const auto check = [&](const std::string& gbk) {
+        if (gbkToUtf8(gbk) == gbkToUtf8ByIconv(gbk)) return;
+        if (++mismatches <= 10) ADD_FAILURE() << "differs for " << urlEncode(gbk);
+    };
+    for (int first = 0; first <= 0xFF; ++first) {
+        check(std::string(1, static_cast<char>(first)));
+        for (int second = 0; second <= 0xFF; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            check(pair);
+            check("a" + pair + "b");
+            check(pair + "\x81");
+        }
+    }
+    std::mt19937 random(20261215);
+    const std::string_view interesting = "\x80\x81\xA1\xB0\xD6\xFE\xFF\x40\x5C\x7E\x7F\x00\x0A\xA0"sv;
+    for (int i = 0; i < 100'000; ++i) {
+        std::string gbk(random() % 24, '\0');
+        for (char& c : gbk) {
+            const unsigned pick = random() % 4;
+            c = pick == 0 ? interesting[random() % interesting.size()]
+                          : static_cast<char>(pick == 1 ? random() % 0x80 : 0x80 + random() % 0x80);
+        }
+        check(gbk);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
+    AsciiEscapes escapes{};
+    escapes['\\'] = "\\\\";
+    escapes['\t'] = "\\t";
+    escapes[0x1B] = "\\x1b";
+    struct Case {
+        const char* name;
+        std::string_view gbk;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"empty", "", "[]"},
+        {"ASCII escaped", "a\\b\tc\x1B", "[a\\\\b\\tc\\x1b]"},
+        {"a pair's ASCII trail is no character", "\x81\x5C\x95\x7E", "[\xE4\xB9\x97\xE6\x99\x98]"},
+        {"lead byte before a digit", "\x81" "0", "[\xEF\xBF\xBD" "0]"},
+        {"lead byte before a tab", "\x81\t", "[\xEF\xBF\xBD\\t]"},
+        {"cut-off lead byte", "x\x81", "[x\xEF\xBF\xBD]"},
+        {"euro sign", "\x80", "[\xE2\x82\xAC]"},
+        {"NUL is a character", "a\0b"sv, "[a\0b]"sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "[";
+        appendGbkAsUtf8(out, c.gbk, escapes);
+        out += ']';
+        EXPECT_EQ(out, c.expected);
+        std::string written(gbkAsUtf8Room(c.gbk.size()) + 2, '#');
+        written[0] = '[';
+        char* end = writeGbkAsUtf8(written.data() + 1, c.gbk, escapes);
+        *end++ = ']';
+        written.resize(static_cast<std::size_t>(end - written.data()));
+        EXPECT_EQ(written, c.expected);
+    }
+    // A text longer than one conversion step, with a pair across every step.
+    std::string gbk = "x";
+    std::string utf8 = "x";
+    for (int i = 0; i < 3000; ++i) {
+        gbk += "\xD6\xD0\\";
+        utf8 += "\xE4\xB8\xAD\\\\";
+    }
+    std::string out;
+    appendGbkAsUtf8(out, gbk, escapes);
+    EXPECT_EQ(out, utf8);
 }
 
 TEST(CodePageTest, LongTextsGrowTheOutput) {

@@ -1,6 +1,12 @@
 #include "tools/cli/cli_output.h"
 
+#include <array>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 
 #include "links/link_export.h"
 #include "links/link_flow.h"
@@ -16,22 +22,56 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+// What each ASCII character becomes in one output form: the `named` ones their
+// names, every other control byte (below 0x20, and DEL) `controlPrefix` and two
+// lower-case hex digits, the rest themselves.
+class EscapeTable {
+public:
+    EscapeTable(std::string_view controlPrefix, std::initializer_list<std::pair<char, std::string_view>> named) {
+        for (unsigned c = 0; c < m_escapes.size(); ++c) {
+            if (c >= 0x20 && c != 0x7F) continue;
+            char* text = m_controlTexts[c].data();
+            controlPrefix.copy(text, controlPrefix.size());
+            text[controlPrefix.size()] = kHex[c >> 4];
+            text[controlPrefix.size() + 1] = kHex[c & 0xF];
+            m_escapes[c] = std::string_view(text, controlPrefix.size() + 2);
+        }
+        for (const auto& [c, name] : named) m_escapes[ascii::byteOf(c)] = name;
+    }
+    EscapeTable(const EscapeTable&) = delete;
+    EscapeTable& operator=(const EscapeTable&) = delete;
 
-// `text` with every byte `named` gives a text for written as that text, and
-// every other control byte as `controlPrefix` and two lower-case hex digits.
-template <typename Named>
-std::string escaped(std::string_view text, std::string_view controlPrefix, Named named) {
+    [[nodiscard]] const AsciiEscapes& escapes() const { return m_escapes; }
+
+private:
+    AsciiEscapes m_escapes{};
+    std::array<std::array<char, kLongestAsciiEscape>, 128> m_controlTexts{};
+};
+
+const AsciiEscapes& tsvEscapes() {
+    static const EscapeTable table("\\x", {{'\\', "\\\\"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}});
+    return table.escapes();
+}
+
+const AsciiEscapes& jsonEscapes() {
+    static const EscapeTable table("\\u00", {{'"', "\\\""},
+                                             {'\\', "\\\\"},
+                                             {'\b', "\\b"},
+                                             {'\f', "\\f"},
+                                             {'\n', "\\n"},
+                                             {'\r', "\\r"},
+                                             {'\t', "\\t"}});
+    return table.escapes();
+}
+
+// `utf8` with its ASCII characters escaped as `escapes` says.
+std::string escaped(std::string_view utf8, const AsciiEscapes& escapes) {
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
         const unsigned char byte = ascii::byteOf(c);
-        if (const std::string_view name = named(c); !name.empty()) {
-            out += name;
-        } else if (isControlByte(byte)) {
-            out += controlPrefix;
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+        if (byte < 0x80 && !escapes[byte].empty()) {
+            out += escapes[byte];
         } else {
             out += c;
         }
@@ -39,8 +79,21 @@ std::string escaped(std::string_view text, std::string_view controlPrefix, Named
     return out;
 }
 
+// `"name": "value"` with the value converted from GBK; `name` needs no escape.
+void appendMember(std::string& out, std::string_view name, std::string_view gbk) {
+    out += '"';
+    out += name;
+    out += "\": \"";
+    appendGbkAsUtf8(out, gbk, jsonEscapes());
+    out += '"';
+}
+
 // One tab-separated field: UTF-8, escaped, on one line.
-std::string cell(std::string_view gbk) { return escapedField(gbkToUtf8(gbk)); }
+std::string cell(std::string_view gbk) {
+    std::string out;
+    appendGbkAsUtf8(out, gbk, tsvEscapes());
+    return out;
+}
 
 std::string row(std::initializer_list<std::string> fields) {
     std::string line;
@@ -53,9 +106,10 @@ std::string row(std::initializer_list<std::string> fields) {
     return line + '\n';
 }
 
-// `"name": "value"` with the value converted from GBK.
 std::string member(std::string_view name, std::string_view gbk) {
-    return jsonString(name) + ": " + jsonString(gbkToUtf8(gbk));
+    std::string out;
+    appendMember(out, name, gbk);
+    return out;
 }
 
 // "target": the real address of a wrapper link, or null.
@@ -67,6 +121,81 @@ std::string targetMember(std::string_view link) {
 
 std::string member(std::string_view name, int number) {
     return jsonString(name) + ": " + std::to_string(number);
+}
+
+// Output built a row at a time straight into one buffer and handed on
+// whenever it holds kOutputBlockBytes, so a long result is never in memory
+// whole and is written in few large writes. Fields are converted into the
+// buffer itself; only a field longer than kFieldStep takes a detour through
+// a string of its own (a hostile page's, not a film site's).
+class BlockWriter {
+public:
+    explicit BlockWriter(const BlockSink& sink)
+        : m_sink(sink), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void text(std::string_view plain) {
+        while (!plain.empty()) {
+            const std::size_t piece = std::min(plain.size(), kOutputBlockBytes);
+            std::memcpy(room(piece), plain.data(), piece);
+            m_used += piece;
+            plain.remove_prefix(piece);
+        }
+    }
+    void number(std::size_t value) {
+        char* at = room(kNumberRoom);
+        m_used = static_cast<std::size_t>(std::to_chars(at, at + kNumberRoom, value).ptr - m_buffer.get());
+    }
+    void field(std::string_view gbk, const AsciiEscapes& escapes) {
+        if (gbk.size() > kFieldStep) {
+            std::string utf8;
+            appendGbkAsUtf8(utf8, gbk, escapes);
+            text(utf8);
+            return;
+        }
+        m_used = static_cast<std::size_t>(writeGbkAsUtf8(room(gbkAsUtf8Room(gbk.size())), gbk, escapes) -
+                                          m_buffer.get());
+    }
+    // After each row: false once a block could not be handed on.
+    [[nodiscard]] bool rowDone() {
+        if (m_used >= kOutputBlockBytes) handOn();
+        return m_ok;
+    }
+    [[nodiscard]] bool finish() {
+        handOn();
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kFieldStep = 16 * 1024;
+    static constexpr std::size_t kNumberRoom = 24;
+    static constexpr std::size_t kBufferBytes = kOutputBlockBytes + gbkAsUtf8Room(kFieldStep);
+
+    // Where `bytes` more can be written; the block is handed on first when
+    // they would not fit behind it.
+    char* room(std::size_t bytes) {
+        if (kBufferBytes - m_used < bytes) handOn();
+        return m_buffer.get() + m_used;
+    }
+    void handOn() {
+        if (m_ok && m_used > 0) m_ok = m_sink(std::string_view(m_buffer.get(), m_used));
+        m_used = 0;
+    }
+
+    const BlockSink& m_sink;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+    bool m_ok = true;
+};
+
+std::string collected(bool (*write)(const SearchPage&, const BlockSink&), const SearchPage& page) {
+    std::string out;
+    (void)write(page, [&out](std::string_view block) {
+        out += block;
+        return true;
+    });
+    return out;
 }
 
 std::string_view replyName(net::ReplyKind reply) {
@@ -82,55 +211,56 @@ std::string_view replyName(net::ReplyKind reply) {
 
 }  // namespace
 
-std::string escapedField(std::string_view utf8) {
-    return escaped(utf8, "\\x", [](char c) -> std::string_view {
-        switch (c) {
-        case '\\': return "\\\\";
-        case '\t': return "\\t";
-        case '\r': return "\\r";
-        case '\n': return "\\n";
-        default: return {};
+std::string escapedField(std::string_view utf8) { return escaped(utf8, tsvEscapes()); }
+
+std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonEscapes()) + '"'; }
+
+bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = tsvEscapes();
+    std::size_t number = 0;
+    for (const SearchRow& entry : page.rows) {
+        out.number(++number);
+        for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
+            out.text("\t");
+            out.field(field, escapes);
         }
-    });
-}
-
-std::string jsonString(std::string_view utf8) {
-    return '"' + escaped(utf8, "\\u00", [](char c) -> std::string_view {
-               switch (c) {
-               case '"': return "\\\"";
-               case '\\': return "\\\\";
-               case '\b': return "\\b";
-               case '\f': return "\\f";
-               case '\n': return "\\n";
-               case '\r': return "\\r";
-               case '\t': return "\\t";
-               default: return {};
-               }
-           }) + '"';
-}
-
-std::string searchTsv(const SearchPage& page) {
-    std::string out;
-    int number = 0;
-    for (const auto& entry : page.rows) {
-        out += row({std::to_string(++number), cell(entry.name), cell(entry.type), cell(entry.resource),
-                    cell(entry.time), cell(entry.detail)});
+        out.text("\n");
+        if (!out.rowDone()) return false;
     }
-    return out;
+    return out.finish();
 }
 
-std::string searchJson(const SearchPage& page) {
-    std::string rows;
-    int number = 0;
-    for (const auto& entry : page.rows) {
-        if (number > 0) rows += ", ";
-        rows += "{" + member("number", ++number) + ", " + member("name", entry.name) + ", " +
-                member("type", entry.type) + ", " + member("resource", entry.resource) + ", " +
-                member("time", entry.time) + ", " + member("detail", entry.detail) + "}";
+bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = jsonEscapes();
+    out.text(resultsFound(page) ? "{\"found\": true, \"count\": " : "{\"found\": false, \"count\": ");
+    out.number(page.rows.size());
+    out.text(", \"rows\": [");
+    std::size_t number = 0;
+    for (const SearchRow& entry : page.rows) {
+        out.text(number == 0 ? "{\"number\": " : ", {\"number\": ");
+        out.number(++number);
+        const std::pair<std::string_view, std::string_view> members[] = {
+            {", \"name\": \"", entry.name},
+            {"\", \"type\": \"", entry.type},
+            {"\", \"resource\": \"", entry.resource},
+            {"\", \"time\": \"", entry.time},
+            {"\", \"detail\": \"", entry.detail}};
+        for (const auto& [opening, gbk] : members) {
+            out.text(opening);
+            out.field(gbk, escapes);
+        }
+        out.text("\"}");
+        if (!out.rowDone()) return false;
     }
-    return "{" + jsonString("found") + ": " + (resultsFound(page) ? "true" : "false") + ", " +
-           member("count", number) + ", " + jsonString("rows") + ": [" + rows + "]}\n";
+    out.text("]}\n");
+    return out.finish();
 }
+
+std::string searchTsv(const SearchPage& page) { return collected(writeSearchTsv, page); }
+
+std::string searchJson(const SearchPage& page) { return collected(writeSearchJson, page); }
 
 std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     std::string out;

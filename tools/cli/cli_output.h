@@ -19,6 +19,8 @@
 // block ends with a separator row that takes a number of its own.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +31,21 @@
 
 namespace lumvar::cli {
 
+// Takes one block of output; false when it could not be written.
+using BlockSink = std::function<bool(std::string_view)>;
+// The search output is built a row at a time and handed to a BlockSink in
+// blocks of about this many bytes.
+inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
+
 // "number, name, type, resource, update time, detail address" per row.
 [[nodiscard]] std::string searchTsv(const SearchPage& page);
 // {"found": b, "count": N, "rows": [{"number": 1, "name": ..., "type": ...,
 //  "resource": ..., "time": ..., "detail": ...}]}; "found" as resultsFound.
 [[nodiscard]] std::string searchJson(const SearchPage& page);
+// The same, handed to `sink` in blocks; false as soon as the sink fails (the
+// rest is not built).
+bool writeSearchTsv(const SearchPage& page, const BlockSink& sink);
+bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
 
 // "number, title, link" per link; an empty line for every separator but the
 // last.

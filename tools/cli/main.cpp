@@ -37,11 +37,15 @@ using cli::printError;
 using cli::quoted;
 using cli::writeAll;
 
-int finish(const std::string& out, bool found, std::string_view nothingFound) {
-    if (!writeAll(out)) return kExitFailure;
+int finishWritten(bool written, bool found, std::string_view nothingFound) {
+    if (!written) return kExitFailure;
     if (found) return kExitResults;
     printError(nothingFound);
     return kExitNothingFound;
+}
+
+int finish(const std::string& out, bool found, std::string_view nothingFound) {
+    return finishWritten(writeAll(out), found, nothingFound);
 }
 
 // A request that brought no page: one message on stderr, the error document
@@ -77,8 +81,11 @@ int runSearch(const cli::CliOptions& options, const Settings& settings) {
     const SearchOutcome outcome = fetchSearch(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    const std::string out = options.json ? cli::searchJson(outcome.page) : cli::searchTsv(outcome.page);
-    return finish(out, !outcome.page.rows.empty(), "nothing found");
+    // Written as it is built, in large blocks: the whole text is never held.
+    cli::StdoutWriter output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    (void)(options.json ? cli::writeSearchJson(outcome.page, toStdout) : cli::writeSearchTsv(outcome.page, toStdout));
+    return finishWritten(output.close(), !outcome.page.rows.empty(), "nothing found");
 }
 
 // The detail page of `links` and `send`; only a site-relative address needs
