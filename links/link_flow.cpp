@@ -27,7 +27,10 @@ LinkOutcome fetchLinks(std::string_view address, const net::Transport& transport
     net::Reply reply = net::requestPage(address, net::Method::Get, transport);
     LinkOutcome outcome{outcomeOf(reply), {}, {}};
     if (outcome.request.failed()) return outcome;
-    outcome.page = std::string(bytesToText(reply.body));
+    // The page is the body up to its first NUL byte; cutting the body and
+    // moving it keeps one copy of the page, not two.
+    reply.body.resize(bytesToText(reply.body).size());
+    outcome.page = std::move(reply.body);
     outcome.blocks = scrapeDetailPage(outcome.page);
     return outcome;
 }
