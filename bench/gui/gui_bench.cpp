@@ -56,6 +56,7 @@
 #include "search/search_actions.h"
 #include "search/status_texts.h"
 #include "text/gbk_literals.h"
+#include "tests/support/proc_status.h"
 #include "text/text_ops.h"
 
 extern char** environ;
@@ -368,12 +369,8 @@ GeneratedSearchPage longFieldPage(int bytes) {
 
 // A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
 double statusMiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-    }
-    return -1;
+    const long kib = test::procStatusKiB(key);
+    return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
 }
 
 // --- 4. start-up -------------------------------------------------------------
@@ -544,7 +541,7 @@ int run(int argc, char** argv) {
                 options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs);
     std::printf("resident memory after the search: VmRSS %.1f MiB, peak VmHWM %.1f MiB "
                 "(target <= 80 MB)\n",
-                statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+                statusMiB("VmRSS"), statusMiB("VmHWM"));
 
     if (!startups.empty()) {
         std::vector<double> walls;
