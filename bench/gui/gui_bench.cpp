@@ -56,6 +56,7 @@
 #include "search/search_actions.h"
 #include "search/status_texts.h"
 #include "text/gbk_literals.h"
+#include "tests/hostile/heartbeat.h"
 #include "tests/support/proc_status.h"
 #include "text/text_ops.h"
 
@@ -226,30 +227,6 @@ struct ListingFigure {
     double longestGuiGapMs = 0;    // the GUI thread's longest time without its events
 };
 
-// The longest time the GUI thread goes without serving its events: a timer
-// ticks every millisecond and keeps the longest gap between two ticks.
-class GuiHeartbeat {
-public:
-    GuiHeartbeat() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const Clock::time_point now = Clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.start();
-    }
-    [[nodiscard]] double longestMs() const {
-        return std::chrono::duration<double, std::milli>(std::max(m_longest, Clock::now() - m_last)).count();
-    }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last = Clock::now();
-    Clock::duration m_longest{};
-};
-
 // Notes the times of the list's and the status label's changes on screen.
 class ListingWatch : public QObject {
 public:
@@ -332,13 +309,13 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     watch.expectRows(page.rows.size());
     program.state.searchBaseUrl.set(server.url(path + "?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
-    const GuiHeartbeat heartbeat;
+    const testing::Heartbeat heartbeat(1);  // ticks every millisecond
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
         std::fprintf(stderr, "the long search never showed its final status\n");
         std::exit(EXIT_FAILURE);
     }
-    const double longestGap = heartbeat.longestMs();
+    const double longestGap = heartbeat.longestGapMs();
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
     if (!sent || sent->path != path || !rowsMatch(window, page)) {
         std::fprintf(stderr, "the search of %s listed the wrong rows\n", path.c_str());
