@@ -53,13 +53,11 @@ build_preset() {
     cmake --build --preset "$preset" -j "$(nproc)"
 }
 
-# Runs a command with DISPLAY on an X desktop of its own: an Xvfb whose
-# display number the server picks itself (-displayfd: never a fixed number
-# that another run may hold) and openbox on it, so windows are framed and can
-# take the keyboard focus as on a real desktop. Stops both afterwards and
-# returns the command's status. Needs xvfb, openbox and x11-utils.
-with_own_desktop() {
-    local number_file xvfb manager status=0
+# Runs a command with DISPLAY on an Xvfb of its own, whose display number the
+# server picks itself (-displayfd: never a fixed number that another run may
+# hold), and stops that server afterwards. Returns the command's status.
+with_own_xvfb() {
+    local number_file xvfb status=0
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
     xvfb=$!
@@ -75,18 +73,9 @@ with_own_desktop() {
         rm -f "$number_file"
         return 1
     fi
-    local display
-    display=":$(head -n 1 "$number_file")"
+    DISPLAY=":$(head -n 1 "$number_file")" "$@" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
     rm -f "$number_file"
-    DISPLAY=$display openbox --sm-disable >/dev/null 2>&1 &
-    manager=$!
-    # Ready once it announces what it supports on the root window.
-    for _ in $(seq 100); do
-        DISPLAY=$display xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
-        sleep 0.1
-    done
-    DISPLAY=$display "$@" || status=$?
-    kill "$manager" "$xvfb" 2>/dev/null || true
-    wait "$manager" "$xvfb" 2>/dev/null || true
     return "$status"
 }
