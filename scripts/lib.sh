@@ -59,7 +59,9 @@ build_preset() {
 with_own_xvfb() {
     local number_file xvfb status=0
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" 2>/dev/null &
+    # -noreset: by default the server resets when its last client leaves, and
+    # a test program that connects meanwhile is refused.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
     xvfb=$!
     # The number is written once the server accepts clients.
     for _ in $(seq 100); do
