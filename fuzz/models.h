@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -192,18 +193,28 @@ inline std::int32_t modelTextToInt(std::string_view text) {
             folded.push_back(text[c.at]);
             continue;
         }
+        // The full-width ranges the rule folds: GBK lead byte, first and last
+        // trail byte, and the half-width byte the first trail byte becomes.
+        struct FullWidth {
+            unsigned char lead, first, last;
+            char half;
+            bool sameForAll;  // every trail byte of the range gives `half`
+        };
+        static constexpr FullWidth kFullWidth[] = {
+            {0xA3, 0xA1, 0xFE, '!', false},  // A3A1..A3FE: '!'..'~'
+            {0xA1, 0xA1, 0xA1, ' ', true},   // ideographic space
+            {0xA1, 0xAB, 0xAB, '~', true},   // wave dash
+            {0xA1, 0xEE, 0xEF, '*', true},   // the two stars
+        };
         const auto lead = static_cast<unsigned char>(text[c.at]);
         const auto trail = static_cast<unsigned char>(text[c.at + 1]);
-        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
-            folded.push_back(static_cast<char>(trail - 0x80));
-        } else if (lead == 0xA1 && trail == 0xA1) {
-            folded.push_back(' ');
-        } else if (lead == 0xA1 && trail == 0xAB) {
-            folded.push_back('~');
-        } else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF)) {
-            folded.push_back('*');
-        } else {
+        const auto* range = std::find_if(std::begin(kFullWidth), std::end(kFullWidth), [&](const FullWidth& f) {
+            return f.lead == lead && trail >= f.first && trail <= f.last;
+        });
+        if (range == std::end(kFullWidth)) {
             folded.append(text.substr(c.at, 2));
+        } else {
+            folded.push_back(range->sameForAll ? range->half : static_cast<char>(range->half + (trail - range->first)));
         }
     }
     std::size_t i = 0;

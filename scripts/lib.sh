@@ -52,3 +52,32 @@ build_preset() {
     fi
     cmake --build --preset "$preset" -j "$(nproc)"
 }
+
+# Runs a command with DISPLAY on an Xvfb of its own, whose display number the
+# server picks itself (-displayfd: never a fixed number that another run may
+# hold), and stops that server afterwards. Returns the command's status.
+with_own_xvfb() {
+    local number_file xvfb status=0
+    number_file=$(mktemp)
+    # -noreset: by default the server resets when its last client leaves, and
+    # a test program that connects meanwhile is refused.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
+    xvfb=$!
+    # The number is written once the server accepts clients.
+    for _ in $(seq 100); do
+        [ -s "$number_file" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -s "$number_file" ]; then
+        echo "lumvar: Xvfb did not start" >&2
+        kill "$xvfb" 2>/dev/null || true
+        rm -f "$number_file"
+        return 1
+    fi
+    DISPLAY=":$(head -n 1 "$number_file")" "$@" || status=$?
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -f "$number_file"
+    return "$status"
+}

@@ -58,6 +58,7 @@
 #include "search/search_actions.h"
 #include "search/status_texts.h"
 #include "text/gbk_literals.h"
+#include "tests/support/proc_status.h"
 #include "text/text_ops.h"
 
 extern char** environ;
@@ -219,12 +220,8 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
 
 // A "VmRSS"-style line of /proc/self/status in MiB; -1 when missing.
 double statusMiB(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
-    }
-    return -1;
+    const long kib = test::procStatusKiB(key);
+    return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
 }
 
 // Starts the peak resident size (VmHWM) over from the present size, so that
@@ -372,7 +369,7 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     watch.expectRows(page.rows.size());
     program.state.searchBaseUrl.set(server.url(path + "?keyword="));
     window.keywordBox()->setText(QStringLiteral("rows"));
-    const double restingMiB = statusMiB("VmRSS:");
+    const double restingMiB = statusMiB("VmRSS");
     const bool peakReset = resetPeakRss();
     const GuiHeartbeat heartbeat;
     window.searchButton()->click();
@@ -382,7 +379,7 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     }
     const double longestGap = heartbeat.longestMs();
     const double longestBusy = heartbeat.longestBusyMs();
-    const double peakMiB = peakReset ? statusMiB("VmHWM:") : -1;
+    const double peakMiB = peakReset ? statusMiB("VmHWM") : -1;
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
     if (!sent || sent->path != path || !rowsMatch(window, page)) {
         std::fprintf(stderr, "the search of %s listed the wrong rows\n", path.c_str());
@@ -592,7 +589,7 @@ int run(int argc, char** argv) {
                 listing.longestGuiGapMs, listing.longestGuiBusyMs);
     printMemory(listing, page.html.size());
     std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
-                statusMiB("VmRSS:"));
+                statusMiB("VmRSS"));
 
     if (!startups.empty()) {
         std::vector<double> walls;

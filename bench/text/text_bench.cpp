@@ -85,18 +85,28 @@ void BM_ExtractAllBlocks(benchmark::State& state) {
     setBytes(state);
 }
 
-// The link window's extraction: blocks, then titles and links in each.
-void BM_ExtractAllDetailMarkers(benchmark::State& state) {
-    TextList blocks;
-    TextList titles;
-    TextList links;
+// The link window's extraction: blocks, then titles and links in each, the
+// pieces kept as owned strings (extractAllBetween) or as views into the page
+// (extractAllPieces: no block or item is copied).
+void extractInto(std::string_view text, std::string_view left, std::string_view right, TextList& out) {
+    extractAllBetween(text, left, right, out);
+}
+void extractInto(std::string_view text, std::string_view left, std::string_view right, TextViews& out) {
+    extractAllPieces(text, left, right, out);
+}
+
+template <typename Pieces>
+void extractAllDetail(benchmark::State& state) {
+    Pieces blocks;
+    Pieces titles;
+    Pieces links;
     std::int64_t pairs = 0;
     for (auto _ : state) {
         pairs = 0;
-        extractAllBetween(page().html, kBlockStart, kBlockEnd, blocks);
-        for (const std::string& block : blocks) {
-            extractAllBetween(block, kTitleStart, kTitleEnd, titles);
-            extractAllBetween(block, kLinkStart, kLinkEnd, links);
+        extractInto(page().html, kBlockStart, kBlockEnd, blocks);
+        for (const std::string_view block : blocks) {
+            extractInto(block, kTitleStart, kTitleEnd, titles);
+            extractInto(block, kLinkStart, kLinkEnd, links);
             pairs += static_cast<std::int64_t>(std::min(titles.size(), links.size()));
         }
         benchmark::DoNotOptimize(pairs);
@@ -105,25 +115,8 @@ void BM_ExtractAllDetailMarkers(benchmark::State& state) {
     setBytes(state);
 }
 
-// The same walk with pieces as views: no block or item is copied.
-void BM_ExtractAllDetailPieces(benchmark::State& state) {
-    TextViews blocks;
-    TextViews titles;
-    TextViews links;
-    std::int64_t pairs = 0;
-    for (auto _ : state) {
-        pairs = 0;
-        extractAllPieces(page().html, kBlockStart, kBlockEnd, blocks);
-        for (const std::string_view block : blocks) {
-            extractAllPieces(block, kTitleStart, kTitleEnd, titles);
-            extractAllPieces(block, kLinkStart, kLinkEnd, links);
-            pairs += static_cast<std::int64_t>(std::min(titles.size(), links.size()));
-        }
-        benchmark::DoNotOptimize(pairs);
-    }
-    state.counters["links"] = static_cast<double>(pairs);
-    setBytes(state);
-}
+void BM_ExtractAllDetailMarkers(benchmark::State& state) { extractAllDetail<TextList>(state); }
+void BM_ExtractAllDetailPieces(benchmark::State& state) { extractAllDetail<TextViews>(state); }
 
 // The scraping rules the link window and the search use, whole pages in,
 // owned rows out; the argument is the page size in KiB.

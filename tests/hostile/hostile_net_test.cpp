@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "net/plain_fetch.h"
 #include "net/request.h"
 #include "tests/hostile/hostile_server.h"
+#include "tests/support/proc_status.h"
 
 namespace lumvar {
 namespace {
@@ -29,14 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBodyCap = std::size_t{1} << 20;
 
 // Peak resident memory of the process so far, in KiB.
-long peakRssKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
+long peakRssKiB() { return test::procStatusKiB("VmHWM"); }
 
 // Stalls end after a second below 100 bytes per second; bodies stop at 1 MiB;
 // the whole request at 5 s. The named defaults (30 s, 64 MiB, 2 min) behave

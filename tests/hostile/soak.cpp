@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "tests/search/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/proc_status.h"
 #include "text/gbk_literals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,14 +42,7 @@
 namespace lumvar {
 namespace {
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
+long residentKiB() { return test::procStatusKiB("VmRSS"); }
 
 std::string countText(int count) { return countStatusText(count); }
 

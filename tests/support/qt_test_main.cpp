@@ -1,7 +1,10 @@
 // main() of the test programs that drive real widgets.
 //
 // Widgets run offscreen unless QT_QPA_PLATFORM says otherwise, so the tests
-// need no display; listing the tests creates no QApplication at all.
+// need no display; listing the tests creates no QApplication at all. ctest
+// sets offscreen for the window tests, whatever the caller's desktop uses;
+// LUMVAR_TEST_QPA_PLATFORM overrides that, for scripts/sanitize's pass on an
+// X display of its own (xcb).
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (const char* chosen = std::getenv("LUMVAR_TEST_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", chosen, 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "links/detail_rules.h"
+#include "links/real_address.h"
 #include "search/search_rules.h"
 #include "text/codepage.h"
 #include "text/gbk_literals.h"
@@ -286,46 +287,11 @@ TEST(DemoSiteTest, SeriesDetailPageListsEveryEpisode) {
         << blocks[2].links[4];
 }
 
-// Standard Base64 with padding back to bytes; "\x01" marks a character
-// outside the alphabet. Enough to read the demo's own wrapper links.
-std::string fromBase64(std::string_view text) {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=') break;
-        const std::size_t value = kAlphabet.find(c);
-        if (value == std::string_view::npos) return "\x01";
-        bits = (bits << 6) | static_cast<unsigned>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFFU));
-        }
-    }
-    return out;
-}
-
-// The address a wrapper link carries, or "" when its wrapper is not one of
-// the three forms exactly.
+// The address a wrapper link carries, read with the program's own decoder
+// (tested on its own in tests/links), or "" when it does not decode.
 std::string unwrap(std::string_view link) {
-    const auto strip = [](std::string payload, std::string_view head, std::string_view tail) {
-        if (!payload.starts_with(head) || !payload.ends_with(tail) ||
-            payload.size() < head.size() + tail.size()) {
-            return std::string();
-        }
-        return payload.substr(head.size(), payload.size() - head.size() - tail.size());
-    };
-    if (link.starts_with("thunder://")) return strip(fromBase64(link.substr(10)), "AA", "ZZ");
-    if (link.starts_with("qqdl://")) return fromBase64(link.substr(7));
-    if (link.starts_with("flashget://")) {
-        const std::size_t amp = link.find('&');
-        if (amp == std::string_view::npos) return {};
-        return strip(fromBase64(link.substr(11, amp - 11)), "[FLASHGET]", "[FLASHGET]");
-    }
-    return {};
+    const RealAddress real = realAddressOf(link);
+    return real.kind == RealAddress::Kind::Decoded ? real.address : std::string();
 }
 
 // Every fifth title ends with a block of one thunder://, one flashget:// and
