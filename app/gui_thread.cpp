@@ -102,7 +102,11 @@ public:
         }
     }
 
-private:
+    // The receiver of the posted drain calls. Made by the GUI thread as the
+    // application starts (see below), so the object the GUI thread later
+    // dispatches to was written by that thread itself: made by the first
+    // worker instead, its only ordering with the GUI thread's reads would be
+    // Qt's event queue, which ThreadSanitizer cannot see.
     QObject* receiver() {
         std::call_once(m_receiverOnce, [this] {
             m_receiver = new DrainReceiver;
@@ -111,6 +115,7 @@ private:
         return m_receiver;
     }
 
+private:
     // The posted call carries no data of its own: drain() takes the jobs from
     // the queue under our mutex, and one posted call at a time is enough. It
     // is posted under our mutex, so whoever takes the lock next comes after
@@ -167,6 +172,8 @@ private:
 
 void DrainReceiver::drain() { GuiQueue::instance().drain(); }
 
+void makeReceiverOnGuiThread() { GuiQueue::instance().receiver(); }
+
 std::shared_ptr<Handover> makeHandover() {
     auto handover = std::make_shared<Handover>();
     handover->mutex = &GuiQueue::instance().mutex();
@@ -175,6 +182,8 @@ std::shared_ptr<Handover> makeHandover() {
 }
 
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(makeReceiverOnGuiThread)
 
 bool isGuiThread() {
     auto* app = QCoreApplication::instance();
