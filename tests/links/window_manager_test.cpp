@@ -177,7 +177,9 @@ protected:
                 frame = outerFrame(window->winId());
                 return frame == expected;
             },
-            5000);
+            // Ends as soon as the frame is right; a loaded machine can keep
+            // the window manager's reply a few seconds.
+            20000);
         return frame;
     }
 };
