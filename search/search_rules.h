@@ -74,7 +74,7 @@ using RowTaker = std::function<bool(const SearchRow&)>;
 // time as the first region is walked, without building regions, chunks or
 // rows (a reader that needs each row once). The page is scraped up to its
 // first NUL byte; the views point into `page`.
-RowWalk forEachSearchRow(std::string_view page, const RowTaker& take);
+[[nodiscard]] RowWalk forEachSearchRow(std::string_view page, const RowTaker& take);
 
 // The four cells and the detail address of one chunk, as views into `chunk`.
 [[nodiscard]] SearchRow scrapeSearchEntry(std::string_view chunk);
