@@ -1,10 +1,12 @@
 #include "net/curl_transfer.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -144,13 +146,25 @@ private:
             // The body goes into one buffer of the declared size (a lying
             // length costs at most the cap, and untouched pages cost nothing),
             // so a large page is not copied as it grows.
-            if (m_headersDone) m_body.reserve(std::min(m_declaredLength, m_maxBody));
+            if (m_headersDone) reserveBody(std::min(m_declaredLength, m_maxBody));
             return;
         } else {
             noteContentLength(line);
         }
         m_rawHeaders.append(line);
         m_rawHeaders.append("\r\n");
+    }
+
+    // A large body's pages are asked for as huge pages where the system
+    // grants them on request: a 10 MB page otherwise takes some 2,500 page
+    // faults as it arrives, the receive's largest cost (docs/performance.md).
+    void reserveBody(std::size_t bytes) {
+        m_body.reserve(bytes);
+        constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<std::uintptr_t>(m_body.data());
+        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t last = (begin + m_body.capacity()) & ~(kHugePage - 1);
+        if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 
     void noteContentLength(std::string_view line) {

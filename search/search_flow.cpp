@@ -17,6 +17,13 @@ SearchOutcome fetchSearch(std::string_view address, const net::Transport& transp
     return outcome;
 }
 
+SearchWalk walkSearch(std::string_view address, const net::Transport& transport, const RowTaker& take) {
+    net::Reply reply = net::requestPage(address, net::Method::Post, transport);
+    SearchWalk walk{outcomeOf(reply), {}};
+    if (!walk.request.failed()) walk.rows = forEachSearchRow(reply.body, take);
+    return walk;
+}
+
 bool resultsFound(const SearchPage& page) { return page.found && !page.regions.empty(); }
 
 }  // namespace lumvar

@@ -30,6 +30,15 @@ struct SearchOutcome {
 // NUL byte when it is a page.
 [[nodiscard]] SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport = {});
 
+struct SearchWalk {
+    RequestOutcome request;
+    RowWalk rows;  // nothing found and no row after a failure
+};
+
+// The same request, its page's rows handed to `take` as the scrape finds them
+// (forEachSearchRow) instead of collected into a SearchPage.
+[[nodiscard]] SearchWalk walkSearch(std::string_view address, const net::Transport& transport, const RowTaker& take);
+
 // True when the page lists results: it names the result column and a result
 // region follows. A page that names the column without a region has found
 // nothing, exactly like a page without the column.

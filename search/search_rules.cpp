@@ -34,7 +34,8 @@ struct FirstRegion {
 
 // `regions` receives every region; only the first is measured here, the
 // rest come from the collection's own walk, resumed at the first's end.
-FirstRegion findRegions(std::string_view page, TextViews& regions) {
+// Without `regions` the rest of the page is not read.
+FirstRegion findRegions(std::string_view page, TextViews* regions) {
     FirstRegion first;
     // The start marker has no letters: the letter-blind collection finds it
     // exactly where the letter-exact search does.
@@ -57,10 +58,11 @@ FirstRegion findRegions(std::string_view page, TextViews& regions) {
         return first;
     }
     first.entryEnds = extent.entryEnds;
-    regions.push_back(first.text);
+    if (regions == nullptr) return first;
+    regions->push_back(first.text);
     const std::size_t endAt = contentAt + extent.end;  // the right marker: the next origin
     regionMarkers().forEachIn(page, 0, static_cast<int>(endAt) + 1,
-                              [&](std::string_view region) { regions.push_back(region); });
+                              [&](std::string_view region) { regions->push_back(region); });
     return first;
 }
 
@@ -100,9 +102,23 @@ SearchRow scrapeSearchEntry(std::string_view chunk) {
     return row;
 }
 
+RowWalk forEachSearchRow(std::string_view page, const RowTaker& take) {
+    const FirstRegion first = findRegions(bytesToText(page), nullptr);
+    RowWalk walk{!first.text.empty(), 0};
+    if (!walk.found) return walk;
+    bool taking = true;
+    detail::results::scanRegion(first.text, true,
+                                [&](std::size_t, std::size_t, const auto& fields, bool isEntry) {
+                                    if (!isEntry || !taking) return;
+                                    ++walk.rows;
+                                    taking = take(rowOf(first.text, fields));
+                                });
+    return walk;
+}
+
 SearchPage scrapeSearchPage(std::string_view page) {
     SearchPage result;
-    const FirstRegion first = findRegions(page, result.regions);
+    const FirstRegion first = findRegions(page, &result.regions);
     result.found = first.found;
     if (result.regions.empty()) {
         return result;
@@ -131,7 +147,7 @@ SearchPage scrapeSearchPage(std::string&& page) {
     // owns from here on (no copy, no second page-sized block).
     const auto owner = std::make_shared<const std::string>(std::move(page));
     SearchPage result;
-    const FirstRegion first = findRegions(bytesToText(*owner), result.regions);
+    const FirstRegion first = findRegions(bytesToText(*owner), &result.regions);
     result.found = first.found;
     if (result.regions.empty()) {
         return result;

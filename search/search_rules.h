@@ -11,6 +11,8 @@
 // marker after it, untrimmed and undecoded; a missing marker gives "".
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +59,22 @@ struct SearchPage {
 // Takes the page over instead (a reply body, scraped up to its first NUL
 // byte): no copy, the result keeps the whole page.
 [[nodiscard]] SearchPage scrapeSearchPage(std::string&& page);
+
+// What a walk of a page's rows found: `found` as resultsFound gives for the
+// scraped page, `rows` how many rows were handed on.
+struct RowWalk {
+    bool found = false;
+    std::size_t rows = 0;
+};
+
+// Takes one row; false stops the walk.
+using RowTaker = std::function<bool(const SearchRow&)>;
+
+// The rows scrapeSearchPage(page).rows would hold, handed to `take` one at a
+// time as the first region is walked, without building regions, chunks or
+// rows (a reader that needs each row once). The page is scraped up to its
+// first NUL byte; the views point into `page`.
+[[nodiscard]] RowWalk forEachSearchRow(std::string_view page, const RowTaker& take);
 
 // The four cells and the detail address of one chunk, as views into `chunk`.
 [[nodiscard]] SearchRow scrapeSearchEntry(std::string_view chunk);

@@ -44,6 +44,21 @@ std::string pageAround(const std::string& region) {
            "<p>footer</p></body></html>";
 }
 
+// The rows forEachSearchRow hands on, and what it says of the page.
+struct Walked {
+    RowWalk walk;
+    std::vector<SearchRow> rows;
+};
+
+Walked walkedRows(std::string_view page) {
+    Walked walked;
+    walked.walk = forEachSearchRow(page, [&walked](const SearchRow& row) {
+        walked.rows.push_back(row);
+        return true;
+    });
+    return walked;
+}
+
 struct PageCase {
     const char* name;
     std::string page;
@@ -117,7 +132,25 @@ TEST(ScrapeSearchPageTest, Table) {
         EXPECT_EQ(owned(page.regions), c.regions);
         EXPECT_EQ(owned(page.chunks), c.chunks);
         EXPECT_EQ(page.rows, c.rows);
+        const Walked walked = walkedRows(c.page);
+        EXPECT_EQ(walked.rows, c.rows);
+        EXPECT_EQ(walked.walk.rows, c.rows.size());
+        EXPECT_EQ(walked.walk.found, c.found && !c.regions.empty());
     }
+}
+
+// A taker that says stop gets no further row.
+TEST(ForEachSearchRowTest, StopsWhenTheTakerSaysSo) {
+    const std::string page = pageAround(entry("/a/1", "One", "TV", "HD", "2016-06-02") + "</ol>" +
+                                        entry("/a/2", "Two", "TV", "HD", "2016-06-03") + "</ol>tail");
+    std::vector<std::string> names;
+    const RowWalk walk = forEachSearchRow(page, [&names](const SearchRow& row) {
+        names.emplace_back(row.name);
+        return false;
+    });
+    EXPECT_EQ(names, std::vector<std::string>{"One"});
+    EXPECT_EQ(walk.rows, 1U);
+    EXPECT_TRUE(walk.found);
 }
 
 // The scrape's views point into its own copy of the regions, which neither
@@ -297,6 +330,10 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
         ASSERT_EQ(taken.found, untilNul.found);
         ASSERT_EQ(owned(taken.chunks), owned(untilNul.chunks));
         ASSERT_EQ(taken.rows, untilNul.rows);
+        // Walked row by row, the page is read the way a handed-over one is.
+        const Walked walked = walkedRows(page);
+        ASSERT_EQ(walked.rows, taken.rows);
+        ASSERT_EQ(walked.walk.found, taken.found && !taken.regions.empty());
         withRows += expected.rows.size() >= 2 ? 1 : 0;
         withFields += std::count_if(expected.rows.begin(), expected.rows.end(),
                                     [](const SearchRow& row) { return !row.name.empty(); });

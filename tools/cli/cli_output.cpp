@@ -215,20 +215,32 @@ std::string escapedField(std::string_view utf8) { return escaped(utf8, tsvEscape
 
 std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonEscapes()) + '"'; }
 
-bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
+bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
     BlockWriter out(sink);
     const AsciiEscapes& escapes = tsvEscapes();
     std::size_t number = 0;
-    for (const SearchRow& entry : page.rows) {
+    bool written = true;
+    source([&](const SearchRow& entry) {
         out.number(++number);
         for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
             out.text("\t");
             out.field(field, escapes);
         }
         out.text("\n");
-        if (!out.rowDone()) return false;
-    }
-    return out.finish();
+        written = out.rowDone();
+        return written;
+    });
+    return written && out.finish();
+}
+
+bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
+    return writeSearchTsv(
+        [&page](const RowTaker& take) {
+            for (const SearchRow& entry : page.rows) {
+                if (!take(entry)) return;
+            }
+        },
+        sink);
 }
 
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {

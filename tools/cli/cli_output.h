@@ -47,6 +47,13 @@ inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 bool writeSearchTsv(const SearchPage& page, const BlockSink& sink);
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
 
+// Hands rows, in order, to the taker it is given until the taker says stop
+// (e.g. walkSearch in search/search_flow.h).
+using RowSource = std::function<void(const RowTaker&)>;
+// The tab-separated lines of the rows `source` hands on, written as they come:
+// no row list is needed. False as soon as the sink fails.
+bool writeSearchTsv(const RowSource& source, const BlockSink& sink);
+
 // "number, title, link" per link; an empty line for every separator but the
 // last.
 [[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);

@@ -76,15 +76,29 @@ std::string searchBase(const cli::CliOptions& options, const Settings& settings)
                                   addresses.defaultSearchBase);
 }
 
+// Tab-separated lines are written while the page is walked: no row list is
+// built for rows that are read once (docs/performance.md, end to end).
+int runSearchTsv(const cli::CliOptions& options, const Settings& settings, const std::string& address) {
+    cli::StdoutWriter output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    SearchWalk walk;
+    // A failed write stops the walk; close() reports it.
+    (void)cli::writeSearchTsv(
+        [&](const RowTaker& take) { walk = walkSearch(address, pageTransport(settings), take); }, toStdout);
+    if (walk.request.failed()) return failed(options, walk.request, address);
+    return finishWritten(output.close(), walk.rows.rows > 0, "nothing found");
+}
+
 int runSearch(const cli::CliOptions& options, const Settings& settings) {
     const std::string address = searchAddress(searchBase(options, settings), utf8ToGbk(options.word));
+    if (!options.json) return runSearchTsv(options, settings, address);
     const SearchOutcome outcome = fetchSearch(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
 
     // Written as it is built, in large blocks: the whole text is never held.
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
-    (void)(options.json ? cli::writeSearchJson(outcome.page, toStdout) : cli::writeSearchTsv(outcome.page, toStdout));
+    (void)cli::writeSearchJson(outcome.page, toStdout);
     return finishWritten(output.close(), !outcome.page.rows.empty(), "nothing found");
 }
 
