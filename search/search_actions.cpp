@@ -31,10 +31,10 @@ void endWithoutList(Program& program, const MainWindowControls& main, std::uint6
     });
 }
 
-// The cells of result `index` (0-based) as the list shows them.
-ListRow resultRow(int index, const SearchRow& entry) {
-    return {numberToText(index + 1), std::string(entry.name), std::string(entry.type),
-            std::string(entry.resource), std::string(entry.time)};
+// The cells of result `index` (0-based) as the list shows them: the number
+// is its own text, the fields stay views into the page's bytes.
+ListViewRow resultRow(int index, const SearchRow& entry) {
+    return {numberToText(index + 1), entry.name, entry.type, entry.resource, entry.time};
 }
 
 }  // namespace
@@ -78,9 +78,8 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         return;
     }
     // What a search replaces is released here, after its GUI step.
-    std::vector<ListRow> oldRows;
-    std::shared_ptr<const TextList> oldRegions;
-    std::shared_ptr<const TextList> oldChunks;
+    ListContents oldRows;
+    std::shared_ptr<const SearchPage> oldPage;
     if (!resultsFound(page)) {
         // A page that names the result column but has no result region also
         // ends the old list.
@@ -89,15 +88,14 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
             [&] {
                 if (!page.found) return;
                 oldRows = ops::takeRows(main.resultList);
-                oldRegions = state.resultRegions.exchange({});
-                oldChunks = state.resultChunks.exchange({});
+                oldPage = state.resultPage.exchange({});
             });
         return;
     }
 
-    // Built here, not in the GUI step, which only swaps them in.
-    TextList regions(page.regions.begin(), page.regions.end());
-    TextList chunks(page.chunks.begin(), page.chunks.end());
+    // Published whole: the copy shares the page's bytes, and its views are
+    // built here, not in the GUI step, which only swaps it in.
+    SearchPage published = page;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
@@ -105,18 +103,19 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
         oldRows = ops::takeRows(main.resultList);
-        oldRegions = state.resultRegions.exchange(std::move(regions));
-        oldChunks = state.resultChunks.exchange(std::move(chunks));
+        oldPage = state.resultPage.exchange(std::move(published));
     });
     if (!newest) return;
 
     // Rows go over in batches that fit a frame; each batch is one step that
     // first checks this search is still the newest.
-    RowBatch batch;
+    // The list keeps the page's bytes alive instead of copying the cells.
+    const std::shared_ptr<const void> owner = page.bytes;
+    BasicRowBatch<ListCell> batch;
     const auto handOver = [&] {
         ops::batch([&] {
             newest = isNewest(program, generation);
-            if (newest) (void)ops::appendRows(main.resultList, batch.rows());
+            if (newest) (void)ops::appendViewRows(main.resultList, owner, batch.rows());
         });
         batch.clear();
         return newest;
@@ -142,9 +141,9 @@ void openSelectedResult(Program& program, const MainWindowControls& main,
     if (ops::rowCount(main.resultList) == 0) return;
     const int row = ops::selectedRow(main.resultList);
     if (row < 0) return;
-    const auto chunks = program.state.resultChunks.snapshot();
-    if (static_cast<std::size_t>(row) >= chunks->size()) return;
-    program.state.detailUrl.set(std::string(detailAddressOf((*chunks)[static_cast<std::size_t>(row)])));
+    const auto page = program.state.resultPage.snapshot();
+    if (static_cast<std::size_t>(row) >= page->chunks.size()) return;
+    program.state.detailUrl.set(std::string(detailAddressOf(page->chunks[static_cast<std::size_t>(row)])));
     openLinkWindow();
 }
 
