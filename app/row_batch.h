@@ -1,11 +1,14 @@
 // Rows gathered on a worker and handed to a list in groups small enough for
 // one step of the GUI thread (a frame): at most kMaxRows rows or kMaxBytes of
-// text, whichever comes first. A row is a vector of cells, each a text or a
-// variant of texts (anything with a size). No Qt.
+// text, whichever comes first. A row is a vector of cells: texts, or a
+// variant of a text and a view (a view holds no text of the batch's own and
+// counts as no bytes). No Qt.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -17,13 +20,18 @@ std::size_t cellBytes(const Text& cell) {
 }
 template <typename... Texts>
 std::size_t cellBytes(const std::variant<Texts...>& cell) {
-    return std::visit([](const auto& text) { return text.size(); }, cell);
+    return std::visit(
+        [](const auto& text) -> std::size_t {
+            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) return 0;
+            else return text.size();
+        },
+        cell);
 }
 
-template <typename Cell>
+template <typename Cell, std::size_t MaxRows = 256>
 class BasicRowBatch {
 public:
-    static constexpr std::size_t kMaxRows = 256;
+    static constexpr std::size_t kMaxRows = MaxRows;
     static constexpr std::size_t kMaxBytes = std::size_t{256} * 1024;
 
     // Adds a row of cells; true once the batch should be handed over.

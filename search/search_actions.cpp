@@ -109,9 +109,11 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
 
     // Rows go over in batches that fit a frame; each batch is one step that
     // first checks this search is still the newest.
-    // The list keeps the page's bytes alive instead of copying the cells.
+    // The list keeps the page's bytes alive instead of copying the cells, so
+    // a batch costs the GUI thread little beyond one insertion and the
+    // repaint after it: larger batches mean fewer repaints.
     const std::shared_ptr<const void> owner = page.bytes;
-    BasicRowBatch<ListCell> batch;
+    BasicRowBatch<ListCell, 2048> batch;
     const auto handOver = [&] {
         ops::batch([&] {
             newest = isNewest(program, generation);
