@@ -20,9 +20,9 @@ struct SharedState {
     std::atomic<bool> searchFinished{false};
     std::atomic<bool> keywordBoxCleared{false};
     Published<std::string> buildDate;
-    // The last listed search page, published whole (its bytes are shared, not
-    // copied): the result list's row i is its chunk i. Empty (no chunks)
-    // when no list is shown.
+    // The last listed search page (its bytes shared, not copied; its rows
+    // left out, the list holds them): the result list's row i is its chunk
+    // i. Empty (no chunks) when no list is shown.
     Published<SearchPage> resultPage;
     Published<std::string> detailUrl;
     // Bumped by every accepted search; a search whose number is no longer the

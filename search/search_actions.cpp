@@ -67,8 +67,8 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     });
 
     const std::string address = searchAddress(state.searchBaseUrl.get(), ops::text(main.keywordBox));
-    const SearchOutcome outcome = fetchSearch(address, program.transport);
-    const SearchPage& page = outcome.page;
+    SearchOutcome outcome = fetchSearch(address, program.transport);
+    SearchPage& page = outcome.page;
 
     if (outcome.request.failed()) {
         // The list is left as it was; the status says whether it is from before.
@@ -93,9 +93,14 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         return;
     }
 
-    // Published whole: the copy shares the page's bytes, and its views are
-    // built here, not in the GUI step, which only swaps it in.
-    SearchPage published = page;
+    // Published without its rows, which only the listing below reads: the
+    // published page takes the regions and chunks over and shares the bytes
+    // (nothing page-sized is copied), and the GUI step only swaps it in.
+    SearchPage published;
+    published.found = page.found;
+    published.regions = std::move(page.regions);
+    published.chunks = std::move(page.chunks);
+    published.bytes = page.bytes;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
