@@ -17,7 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a thread that expects the other side within microseconds looks
+// How long a worker that expects its job to be done within microseconds looks
 // again (yielding) before it sleeps: waking a sleeping thread on an idle core
 // costs more than applying one change.
 constexpr std::chrono::microseconds kSpin{100};
@@ -60,13 +60,9 @@ public:
     }
 
     void enqueue(std::shared_ptr<Handover> handover) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(handover));
-            m_queued.store(m_jobs.size(), std::memory_order_release);
-            postDrainLocked();
-        }
-        m_jobArrived.notify_one();
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(handover));
+        postDrainLocked();
     }
 
     void waitUntilDone(const Handover& handover) {
@@ -82,13 +78,13 @@ public:
     std::mutex& mutex() { return m_mutex; }
     std::condition_variable& doneSignal() { return m_doneSignal; }
 
-    // A worker that hands over one change after another (a search listing
-    // its rows) waits for each before it sends the next. Going back to the
-    // event loop between them would repaint the window once per change, so
-    // after a job the GUI thread waits a moment for the next one, and only
-    // returns to the loop (to paint and take input) when none follows or the
-    // round has lasted kRoundBudget. Every change is still applied before its
-    // worker goes on; repaints are merely coalesced.
+    // Runs the jobs queued so far, and those that arrive meanwhile, for up
+    // to kRoundBudget; then the loop runs (paints, takes input) before the
+    // rest. A worker that hands over one change after another (a search
+    // listing its rows) sends them in batches, so the round does not wait
+    // for the next one: waiting held the GUI thread off its loop while the
+    // worker built the batch. Every change is still applied before its
+    // worker goes on; a repaint follows a batch, not each row.
     void drain() {
         const Clock::time_point roundEnd = Clock::now() + kRoundBudget;
         {
@@ -127,44 +123,28 @@ private:
         QMetaObject::invokeMethod(receiver(), "drain", Qt::QueuedConnection);
     }
 
-    // The next job of this round, or null when the round ends. After a job
-    // (`linger`), waits for the next one: first looking (see kSpin), then
-    // sleeping until kLinger or the round's end.
-    std::shared_ptr<Handover> takeNext(bool linger, Clock::time_point roundEnd) {
-        if (linger) {
-            const Clock::time_point spinEnd = std::min(Clock::now() + kSpin, roundEnd);
-            while (m_queued.load(std::memory_order_acquire) == 0 && Clock::now() < spinEnd) {
-                std::this_thread::yield();
-            }
-        }
-        std::unique_lock lock(m_mutex);
-        if (m_jobs.empty()) {
-            if (!linger) return nullptr;
-            const Clock::time_point lingerEnd = std::min(Clock::now() + kLinger, roundEnd);
-            if (!m_jobArrived.wait_until(lock, lingerEnd, [this] { return !m_jobs.empty(); })) {
-                return nullptr;
-            }
-        } else if (linger && Clock::now() >= roundEnd) {
-            // Leave the rest to the next round, after the loop has run.
+    // The next job of this round, or null when none is queued or the round
+    // is over (`ranOne`: the rest is left to a drain call posted for after
+    // the loop has run).
+    std::shared_ptr<Handover> takeNext(bool ranOne, Clock::time_point roundEnd) {
+        std::lock_guard lock(m_mutex);
+        if (m_jobs.empty()) return nullptr;
+        if (ranOne && Clock::now() >= roundEnd) {
             postDrainLocked();
             return nullptr;
         }
         std::shared_ptr<Handover> next = std::move(m_jobs.front());
         m_jobs.pop_front();
-        m_queued.store(m_jobs.size(), std::memory_order_release);
         return next;
     }
 
-    static constexpr std::chrono::microseconds kLinger{2000};
     // A third of a frame: the round and the repaint after it (about 10 ms for
     // the main window offscreen) together fit one.
     static constexpr std::chrono::milliseconds kRoundBudget{5};
 
     std::mutex m_mutex;
     std::condition_variable m_doneSignal;
-    std::condition_variable m_jobArrived;
     std::deque<std::shared_ptr<Handover>> m_jobs;
-    std::atomic<std::size_t> m_queued{0};  // m_jobs.size(), for looking without the lock
     bool m_drainPosted = false;
     std::once_flag m_receiverOnce;
     QObject* m_receiver = nullptr;

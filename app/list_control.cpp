@@ -27,7 +27,8 @@ GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent)
 }
 
 int GbkTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid() || columns() == 0) return 0;
+    return static_cast<int>(m_contents.cells.size() / columns());
 }
 
 int GbkTableModel::columnCount(const QModelIndex& parent) const {
@@ -63,48 +64,81 @@ QVariant GbkTableModel::headerData(int section, Qt::Orientation orientation, int
     return m_headings[static_cast<std::size_t>(section)];
 }
 
+void GbkTableModel::beginAppend(std::size_t count) {
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+}
+
+std::string_view GbkTableModel::keep(std::string&& text) {
+    if (text.empty()) return {};
+    return m_contents.texts.emplace_back(std::move(text));
+}
+
 int GbkTableModel::appendRow() {
-    const int row = static_cast<int>(m_rows.size());
-    beginInsertRows({}, row, row);
-    m_rows.emplace_back(m_headings.size());
+    const int row = rowCount();
+    beginAppend(1);
+    m_contents.cells.resize(m_contents.cells.size() + columns());
     endInsertRows();
     return row;
 }
 
 int GbkTableModel::appendRows(std::vector<ListRow> rows) {
-    const int first = static_cast<int>(m_rows.size());
+    const int first = rowCount();
     if (rows.empty()) return first;
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    // One insertion for the whole batch: the views are told once.
+    beginAppend(rows.size());
     for (ListRow& row : rows) {
-        row.resize(m_headings.size());
-        m_rows.push_back(std::move(row));
+        row.resize(columns());
+        for (std::string& text : row) m_contents.cells.push_back(keep(std::move(text)));
+    }
+    endInsertRows();
+    return first;
+}
+
+int GbkTableModel::appendViewRows(std::shared_ptr<const void> owner, std::vector<ListViewRow> rows) {
+    const int first = rowCount();
+    if (rows.empty()) return first;
+    if (owner && (m_contents.owners.empty() || m_contents.owners.back() != owner)) {
+        m_contents.owners.push_back(std::move(owner));
+    }
+    beginAppend(rows.size());
+    for (ListViewRow& row : rows) {
+        row.resize(columns());
+        for (ListCell& cell : row) {
+            if (auto* text = std::get_if<std::string>(&cell)) {
+                m_contents.cells.push_back(keep(std::move(*text)));
+            } else {
+                m_contents.cells.push_back(std::get<std::string_view>(cell));
+            }
+        }
     }
     endInsertRows();
     return first;
 }
 
 void GbkTableModel::setCell(int row, int column, std::string_view text) {
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return;
-    if (column < 0 || column >= static_cast<int>(m_headings.size())) return;
-    m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::string(text);
+    if (row < 0 || row >= rowCount()) return;
+    if (column < 0 || column >= static_cast<int>(columns())) return;
+    m_contents.cells[static_cast<std::size_t>(row) * columns() + static_cast<std::size_t>(column)] =
+        keep(std::string(text));
     const QModelIndex changed = index(row, column);
     Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
 std::string_view GbkTableModel::cell(int row, int column) const {
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
-    if (column < 0 || column >= static_cast<int>(m_headings.size())) return {};
-    return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (row < 0 || row >= rowCount()) return {};
+    if (column < 0 || column >= static_cast<int>(columns())) return {};
+    return m_contents.cells[static_cast<std::size_t>(row) * columns() + static_cast<std::size_t>(column)];
 }
 
 void GbkTableModel::clearRows() { (void)takeRows(); }
 
-std::vector<ListRow> GbkTableModel::takeRows() {
+ListContents GbkTableModel::takeRows() {
     beginResetModel();
-    std::vector<ListRow> rows = std::move(m_rows);
-    m_rows.clear();
+    ListContents contents = std::move(m_contents);
+    m_contents = {};
     endResetModel();
-    return rows;
+    return contents;
 }
 
 ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
@@ -133,6 +167,10 @@ int ListControl::appendRow() { return m_model->appendRow(); }
 
 int ListControl::appendRows(std::vector<ListRow> rows) { return m_model->appendRows(std::move(rows)); }
 
+int ListControl::appendViewRows(std::shared_ptr<const void> owner, std::vector<ListViewRow> rows) {
+    return m_model->appendViewRows(std::move(owner), std::move(rows));
+}
+
 void ListControl::setCellText(int row, int column, std::string_view text) {
     m_model->setCell(row, column, text);
 }
@@ -145,7 +183,7 @@ std::string_view ListControl::cellView(int row, int column) const { return m_mod
 
 void ListControl::clearRows() { m_model->clearRows(); }
 
-std::vector<ListRow> ListControl::takeRows() { return m_model->takeRows(); }
+ListContents ListControl::takeRows() { return m_model->takeRows(); }
 
 int ListControl::selectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedRows();

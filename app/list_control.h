@@ -14,9 +14,12 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace lumvar {
@@ -25,6 +28,20 @@ inline constexpr std::size_t kShownCellBytes = 1024;
 
 // One row's cells, left to right.
 using ListRow = std::vector<std::string>;
+
+// A cell given either as its own text, moved into the list, or as a view into
+// bytes an owner keeps alive (see appendViewRows), which the list keeps
+// instead of a copy.
+using ListCell = std::variant<std::string, std::string_view>;
+using ListViewRow = std::vector<ListCell>;
+
+// What a list held, handed over whole by takeRows so that a long list can be
+// released off the GUI thread.
+struct ListContents {
+    std::deque<std::string_view> cells;
+    std::deque<std::string> texts;
+    std::vector<std::shared_ptr<const void>> owners;
+};
 
 // The part of a GBK text a cell shows: all of it up to kShownCellBytes bytes,
 // else the longest run of whole characters within that many bytes.
@@ -52,16 +69,27 @@ public:
     // Appends every row (each padded or cut to the column count) in one step;
     // the first new row's index.
     int appendRows(std::vector<ListRow> rows);
+    // The same for rows whose view cells point into bytes `owner` keeps
+    // alive; the list keeps `owner` until its rows are taken or cleared.
+    int appendViewRows(std::shared_ptr<const void> owner, std::vector<ListViewRow> rows);
+    // Keeps the new text until the rows are cleared (the old one as well).
     void setCell(int row, int column, std::string_view text);
     [[nodiscard]] std::string_view cell(int row, int column) const;
     // Asked on hover only; shown cut like a cell (see shownCellText).
     void setCellToolTip(CellToolTip toolTip);
     void clearRows();
-    [[nodiscard]] std::vector<ListRow> takeRows();
+    [[nodiscard]] ListContents takeRows();
 
 private:
+    [[nodiscard]] std::size_t columns() const { return m_headings.size(); }
+    void beginAppend(std::size_t count);
+    std::string_view keep(std::string&& text);
+
     std::vector<QString> m_headings;
-    std::vector<ListRow> m_rows;
+    // Row-major, columns() cells a row; views into m_texts or into the bytes
+    // of m_owners. Deques: growing moves no element, so no view goes stale
+    // and no list-sized block is copied on the GUI thread.
+    ListContents m_contents;
     CellToolTip m_toolTip;
 };
 
@@ -73,6 +101,7 @@ public:
     [[nodiscard]] int rowCount() const;
     int appendRow();
     int appendRows(std::vector<ListRow> rows);
+    int appendViewRows(std::shared_ptr<const void> owner, std::vector<ListViewRow> rows);
     void setCellText(int row, int column, std::string_view text);
     // The empty text for a row or column outside the list (row -1 included).
     [[nodiscard]] std::string cellText(int row, int column) const;
@@ -81,7 +110,7 @@ public:
     void clearRows();
     // Empties the list and hands its rows over, so the caller can release
     // them on another thread.
-    [[nodiscard]] std::vector<ListRow> takeRows();
+    [[nodiscard]] ListContents takeRows();
     // The first selected row, -1 when none is.
     [[nodiscard]] int selectedRow() const;
     // Every selected row, in list order.

@@ -1,7 +1,7 @@
 // The state the windows and the workers of one Program share.
 //
 // Flags are atomics; texts and lists are published whole (see Published), so a
-// worker replacing `resultChunks` while the GUI thread reads it is safe.
+// worker replacing `resultPage` while the GUI thread reads it is safe.
 // Texts are GBK.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/published.h"
+#include "search/search_rules.h"
 #include "text/text_ops.h"
 
 namespace lumvar {
@@ -19,8 +20,10 @@ struct SharedState {
     std::atomic<bool> searchFinished{false};
     std::atomic<bool> keywordBoxCleared{false};
     Published<std::string> buildDate;
-    Published<TextList> resultRegions;
-    Published<TextList> resultChunks;
+    // The last listed search page (its bytes shared, not copied; its rows
+    // left out, the list holds them): the result list's row i is its chunk
+    // i. Empty (no chunks) when no list is shown.
+    Published<SearchPage> resultPage;
     Published<std::string> detailUrl;
     // Bumped by every accepted search; a search whose number is no longer the
     // newest stops changing the shared list and status.

@@ -80,6 +80,11 @@ int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows) {
     return readOnGui<int>([&] { return list ? list->appendRows(std::move(rows)) : -1; });
 }
 
+int appendViewRows(const QPointer<ListControl>& list, const std::shared_ptr<const void>& owner,
+                   std::vector<ListViewRow>& rows) {
+    return readOnGui<int>([&] { return list ? list->appendViewRows(owner, std::move(rows)) : -1; });
+}
+
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
     runOnGui([&] {
         if (list) list->setCellText(row, column, text);
@@ -97,8 +102,8 @@ void clearRows(const QPointer<ListControl>& list) {
     });
 }
 
-std::vector<ListRow> takeRows(const QPointer<ListControl>& list) {
-    return readOnGui<std::vector<ListRow>>([&] { return list ? list->takeRows() : std::vector<ListRow>(); });
+ListContents takeRows(const QPointer<ListControl>& list) {
+    return readOnGui<ListContents>([&] { return list ? list->takeRows() : ListContents(); });
 }
 
 int selectedRow(const QPointer<ListControl>& list) {

@@ -51,12 +51,15 @@ int appendRow(const QPointer<ListControl>& list);
 // first new row's index, -1 when the list is gone. Keep a call's rows to what
 // fits a frame (see RowBatch).
 int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows);
+// The same for rows whose view cells point into bytes `owner` keeps alive.
+int appendViewRows(const QPointer<ListControl>& list, const std::shared_ptr<const void>& owner,
+                   std::vector<ListViewRow>& rows);
 void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
 [[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
 void clearRows(const QPointer<ListControl>& list);
 // Empties the list and hands its rows to the caller, who releases them (a
 // long list is released off the GUI thread so).
-[[nodiscard]] std::vector<ListRow> takeRows(const QPointer<ListControl>& list);
+[[nodiscard]] ListContents takeRows(const QPointer<ListControl>& list);
 [[nodiscard]] int selectedRow(const QPointer<ListControl>& list);
 void selectRow(const QPointer<ListControl>& list, int row);
 

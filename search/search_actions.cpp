@@ -31,10 +31,10 @@ void endWithoutList(Program& program, const MainWindowControls& main, std::uint6
     });
 }
 
-// The cells of result `index` (0-based) as the list shows them.
-ListRow resultRow(int index, const SearchRow& entry) {
-    return {numberToText(index + 1), std::string(entry.name), std::string(entry.type),
-            std::string(entry.resource), std::string(entry.time)};
+// The cells of result `index` (0-based) as the list shows them: the number
+// is its own text, the fields stay views into the page's bytes.
+ListViewRow resultRow(int index, const SearchRow& entry) {
+    return {numberToText(index + 1), entry.name, entry.type, entry.resource, entry.time};
 }
 
 }  // namespace
@@ -67,8 +67,8 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     });
 
     const std::string address = searchAddress(state.searchBaseUrl.get(), ops::text(main.keywordBox));
-    const SearchOutcome outcome = fetchSearch(address, program.transport);
-    const SearchPage& page = outcome.page;
+    SearchOutcome outcome = fetchSearch(address, program.transport);
+    SearchPage& page = outcome.page;
 
     if (outcome.request.failed()) {
         // The list is left as it was; the status says whether it is from before.
@@ -78,9 +78,8 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         return;
     }
     // What a search replaces is released here, after its GUI step.
-    std::vector<ListRow> oldRows;
-    std::shared_ptr<const TextList> oldRegions;
-    std::shared_ptr<const TextList> oldChunks;
+    ListContents oldRows;
+    std::shared_ptr<const SearchPage> oldPage;
     if (!resultsFound(page)) {
         // A page that names the result column but has no result region also
         // ends the old list.
@@ -89,15 +88,19 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
             [&] {
                 if (!page.found) return;
                 oldRows = ops::takeRows(main.resultList);
-                oldRegions = state.resultRegions.exchange({});
-                oldChunks = state.resultChunks.exchange({});
+                oldPage = state.resultPage.exchange({});
             });
         return;
     }
 
-    // Built here, not in the GUI step, which only swaps them in.
-    TextList regions(page.regions.begin(), page.regions.end());
-    TextList chunks(page.chunks.begin(), page.chunks.end());
+    // Published without its rows, which only the listing below reads: the
+    // published page takes the regions and chunks over and shares the bytes
+    // (nothing page-sized is copied), and the GUI step only swaps it in.
+    SearchPage published;
+    published.found = page.found;
+    published.regions = std::move(page.regions);
+    published.chunks = std::move(page.chunks);
+    published.bytes = page.bytes;
     bool newest = true;
     ops::batch([&] {
         newest = isNewest(program, generation);
@@ -105,18 +108,21 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         // The list is emptied before the chunks are replaced, so the rows on
         // screen always belong to the chunks a double-click reads.
         oldRows = ops::takeRows(main.resultList);
-        oldRegions = state.resultRegions.exchange(std::move(regions));
-        oldChunks = state.resultChunks.exchange(std::move(chunks));
+        oldPage = state.resultPage.exchange(std::move(published));
     });
     if (!newest) return;
 
     // Rows go over in batches that fit a frame; each batch is one step that
     // first checks this search is still the newest.
-    RowBatch batch;
+    // The list keeps the page's bytes alive instead of copying the cells, so
+    // a batch costs the GUI thread little beyond one insertion and the
+    // repaint after it: larger batches mean fewer repaints.
+    const std::shared_ptr<const void> owner = page.bytes;
+    BasicRowBatch<ListCell, 2048> batch;
     const auto handOver = [&] {
         ops::batch([&] {
             newest = isNewest(program, generation);
-            if (newest) (void)ops::appendRows(main.resultList, batch.rows());
+            if (newest) (void)ops::appendViewRows(main.resultList, owner, batch.rows());
         });
         batch.clear();
         return newest;
@@ -142,9 +148,9 @@ void openSelectedResult(Program& program, const MainWindowControls& main,
     if (ops::rowCount(main.resultList) == 0) return;
     const int row = ops::selectedRow(main.resultList);
     if (row < 0) return;
-    const auto chunks = program.state.resultChunks.snapshot();
-    if (static_cast<std::size_t>(row) >= chunks->size()) return;
-    program.state.detailUrl.set(std::string(detailAddressOf((*chunks)[static_cast<std::size_t>(row)])));
+    const auto page = program.state.resultPage.snapshot();
+    if (static_cast<std::size_t>(row) >= page->chunks.size()) return;
+    program.state.detailUrl.set(std::string(detailAddressOf(page->chunks[static_cast<std::size_t>(row)])));
     openLinkWindow();
 }
 

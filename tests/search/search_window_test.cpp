@@ -81,7 +81,7 @@ TEST_F(SearchWindow, ListsEveryEntryAndShowsTheCountInRed) {
     EXPECT_EQ(row(0), (std::vector<std::string>{"1", kNameA, "Kind", "Res", "2016-06-01"}));
     EXPECT_EQ(row(1), (std::vector<std::string>{"2", "Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"3", "Third", "Tv", "720p", "2016-06-03"}));
-    EXPECT_EQ(program.state.resultChunks.snapshot()->size(), 4u);
+    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 4u);
     EXPECT_TRUE(program.state.searchFinished.load());
 }
 
@@ -178,8 +178,9 @@ TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
         const int rows = window->resultList()->rowCount();
         EXPECT_EQ(rows, c.status == countText(1) ? 1 : 0);
         // Rows and chunks stay matched: one chunk more than rows, or none.
-        const auto chunks = program.state.resultChunks.snapshot();
-        EXPECT_TRUE(chunks->empty() || static_cast<int>(chunks->size()) == rows + 1);
+        const auto page = program.state.resultPage.snapshot();
+        const TextViews& chunks = page->chunks;
+        EXPECT_TRUE(chunks.empty() || static_cast<int>(chunks.size()) == rows + 1);
     }
 }
 
@@ -263,7 +264,7 @@ TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
     EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(1));
     ASSERT_EQ(window->resultList()->rowCount(), 1);
     EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
-    EXPECT_EQ(program.state.resultChunks.snapshot()->size(), 2u);
+    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 2u);
 }
 
 // A result whose name is megabytes long, and a list of many rows: the window
