@@ -155,30 +155,43 @@ template <typename L>
     });
 }
 
-// The block loop for one lane width; the last bytes go through a zero-padded copy.
-template <typename L, typename Walk>
-[[gnu::always_inline]] inline void walkBlocks(Walk& walk) {
-    const unsigned char* text = walk.text();
-    const std::size_t size = walk.size();
-    std::uint64_t carry = 0;
+// Calls step(block, offset, inText) for every kBlock bytes of `text`, in
+// order, until it returns true (then true). A block with at least `direct`
+// bytes from its start to the text's end is read in place; the last ones come
+// from a zero-padded copy, and `inText` marks which of a block's bytes are
+// text (all of them for a block read in place).
+template <std::size_t direct, typename Step>
+[[gnu::always_inline]] inline bool forEachBlock(const unsigned char* text, std::size_t size,
+                                                Step&& step) {
     std::size_t i = 0;
-    for (; size - i >= kDirect; i += kBlock) {
-        const std::uint64_t candidates = markerBits<L>(text + i);
-        visitAll(walk, text + i, i, candidates & ~secondHalves(highBits<L>(text + i), carry));
+    for (; size - i >= direct; i += kBlock) {
+        if (step(text + i, i, ~std::uint64_t{0})) return true;
     }
     if (i < size) {
-        const std::size_t rest = size - i;  // below kDirect
-        unsigned char padded[2 * kBlock + 32] = {};
+        const std::size_t rest = size - i;  // below `direct`
+        unsigned char padded[direct + 2 * kBlock] = {};
         std::memcpy(padded, text + i, rest);
         for (std::size_t j = 0; j < rest; j += kBlock) {
             const std::size_t inBlock = rest - j;
             const std::uint64_t inText =
                 inBlock >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << inBlock) - 1;
-            const std::uint64_t candidates = markerBits<L>(padded + j);
-            visitAll(walk, padded + j, i + j,
-                     candidates & ~secondHalves(highBits<L>(padded + j), carry) & inText);
+            if (step(padded + j, i + j, inText)) return true;
         }
     }
+    return false;
+}
+
+// The block loop for one lane width.
+template <typename L, typename Walk>
+[[gnu::always_inline]] inline void walkBlocks(Walk& walk) {
+    std::uint64_t carry = 0;
+    forEachBlock<kDirect>(walk.text(), walk.size(),
+                          [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
+                              LUMVAR_INLINE_LANES {
+        const std::uint64_t candidates = markerBits<L>(block);
+        visitAll(walk, block, offset, candidates & ~secondHalves(highBits<L>(block), carry) & inText);
+        return false;
+    });
     walk.finish();
 }
 
@@ -253,25 +266,11 @@ template <typename L>
         }
         return false;
     };
-    std::size_t i = 0;
-    for (; size - i >= kDirectBounds; i += kBlock) {
-        if (checkAll(text + i, i, filter(text + i))) {
-            return extent;
-        }
-    }
-    if (i < size) {
-        const std::size_t rest = size - i;  // below kDirectBounds
-        unsigned char padded[2 * kBlock + 64] = {};
-        std::memcpy(padded, text + i, rest);
-        for (std::size_t j = 0; j < rest; j += kBlock) {
-            const std::size_t inBlock = rest - j;
-            const std::uint64_t inText =
-                inBlock >= kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << inBlock) - 1;
-            if (checkAll(padded + j, i + j, filter(padded + j) & inText)) {
-                return extent;
-            }
-        }
-    }
+    forEachBlock<kDirectBounds>(text, size,
+                                [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
+                                    LUMVAR_INLINE_LANES {
+        return checkAll(block, offset, filter(block) & inText);
+    });
     return extent;
 }
 
