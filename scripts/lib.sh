@@ -4,7 +4,8 @@
 LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Debian packages the build, the tests (the Python peers of the scrape
-# comparison and the aria2c the hand-off tests start included) and the window
+# comparison, the curl the end-to-end benchmark runs beside lumvar-cli and the
+# aria2c the hand-off tests start included) and the window
 # program need.
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
@@ -13,7 +14,7 @@ LUMVAR_BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4
-    aria2
+    aria2 curl
 )
 
 # What the window-manager, desktop-file and package tests need besides: an X
