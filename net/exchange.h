@@ -1,5 +1,5 @@
 // One exchange from parts already worked out: the step shared by the request
-// API (net/request.h) and the two spec-shaped layers over it (sendHttpRequest,
+// API (net/request.h) and the request routine and the plain fetch over it (sendHttpRequest,
 // fetchUrlBytes). Internal to net/.
 #pragma once
 

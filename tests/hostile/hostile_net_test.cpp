@@ -1,8 +1,8 @@
 // The web access layer against servers that misbehave: every row ends, within
 // the limits of its request, as the documented kind of reply with the
 // documented body, for the request routine's exchange (requestPage) and the
-// plain fetch's (fetchFile) alike; the spec-shaped layers over them keep
-// their outputs.
+// plain fetch's (fetchFile) alike; sendHttpRequest and fetchUrlBytes over
+// them keep their outputs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,7 +71,7 @@ struct Routine {
     HttpRequestOptions options;
 };
 
-// The spec-shaped routine, for rows that end quickly under any limits.
+// The request routine (sendHttpRequest), for rows that end quickly under any limits.
 Routine routine(const std::string& address, bool noRedirect = false) {
     Routine out;
     out.options.noRedirect = noRedirect;
