@@ -20,7 +20,7 @@
 #include "app/shared_state.h"
 #include "app/startup.h"
 #include "app/timings.h"
-#include "links/handoff_dispatch.h"
+#include "app/handoff_settings.h"
 #include "net/request.h"
 
 namespace lumvar {

@@ -302,6 +302,15 @@ net::Transport fileTransport(const Settings& settings) {
     return transport;
 }
 
+HandoffSettings handoffSettingsOf(const Settings& settings) {
+    HandoffSettings handoff;
+    handoff.mode = settings.handoff;
+    handoff.aria2Rpc = settings.aria2Rpc;
+    handoff.aria2Secret = settings.aria2Secret;
+    handoff.command = settings.handoffCommand;
+    return handoff;
+}
+
 CommandTemplate splitCommandTemplate(std::string_view text) {
     CommandTemplate result;
     std::vector<std::string> words;

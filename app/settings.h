@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/handoff_mode.h"
+#include "app/handoff_settings.h"
 #include "net/request.h"
 
 namespace lumvar {
@@ -105,6 +105,10 @@ using SettingsReport = std::function<void(const std::string&)>;
 // maker's small file (settings and version files).
 [[nodiscard]] net::Transport pageTransport(const Settings& settings);
 [[nodiscard]] net::Transport fileTransport(const Settings& settings);
+// The hand-off's part ("handoff", "aria2-rpc", "aria2-secret",
+// "handoff-command"); the system target's programs and timeout keep their
+// defaults.
+[[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
 
 // A hand-off command template split into words, without a shell: words are
 // separated by blanks (space, tab); '…' and "…" group blanks into a word and

@@ -1,7 +1,6 @@
 #include "app/window_program.h"
 
 #include "app/startup_rules.h"
-#include "links/handoff_settings.h"
 #include "links/link_window.h"
 #include "search/search_actions.h"
 

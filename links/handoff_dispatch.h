@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/handoff_mode.h"
+#include "app/handoff_settings.h"
 #include "links/real_address.h"
 
 namespace lumvar {
@@ -38,17 +38,6 @@ namespace lumvar {
 // "system", "aria2", "command" (exact, lower case) and back.
 [[nodiscard]] std::optional<HandoffMode> handoffModeNamed(std::string_view name);
 [[nodiscard]] std::string_view handoffModeName(HandoffMode mode);
-
-struct HandoffSettings {
-    HandoffMode mode = HandoffMode::System;       // "handoff"
-    std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";  // "aria2-rpc"
-    std::string aria2Secret;                      // "aria2-secret"; empty: none
-    std::vector<std::string> command;             // "handoff-command", split into argv
-    // The system target's programs (replaceable for tests and odd desktops).
-    std::string opener = "xdg-open";
-    std::string handlerQuery = "xdg-mime";
-    std::chrono::milliseconds programTimeout{15'000};
-};
 
 struct HandoffResult {
     enum class Outcome {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "links/detail_rules.h"
-#include "links/handoff_dispatch.h"
+#include "app/handoff_settings.h"
 
 namespace lumvar::cli {
 

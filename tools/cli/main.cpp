@@ -14,7 +14,6 @@
 
 #include "app/settings.h"
 #include "app/startup_rules.h"
-#include "links/handoff_settings.h"
 #include "links/link_flow.h"
 #include "net/request.h"
 #include "search/search_flow.h"
