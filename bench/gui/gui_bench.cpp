@@ -58,6 +58,7 @@
 #include "search/search_actions.h"
 #include "search/status_texts.h"
 #include "text/gbk_literals.h"
+#include "tests/hostile/heartbeat.h"
 #include "tests/support/proc_status.h"
 #include "text/text_ops.h"
 
@@ -248,45 +249,6 @@ struct ListingFigure {
     double peakMiB = -1;           // VmHWM from the search's start to its final status
 };
 
-// The longest time the GUI thread goes without serving its events: a timer
-// ticks every millisecond and keeps the longest gap between two ticks. On a
-// busy machine a gap also holds time the thread waited for a core, so the
-// thread's own CPU time between two ticks is kept too: the longest of those
-// is the work that held the loop up.
-class GuiHeartbeat {
-public:
-    GuiHeartbeat() {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const Clock::time_point now = Clock::now();
-            const double cpu = threadCpuSeconds();
-            m_longest = std::max(m_longest, now - m_last);
-            m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
-            m_last = now;
-            m_lastCpu = cpu;
-        });
-        m_timer.start();
-    }
-    [[nodiscard]] double longestMs() const {
-        return std::chrono::duration<double, std::milli>(std::max(m_longest, Clock::now() - m_last)).count();
-    }
-    [[nodiscard]] double longestBusyMs() const { return m_longestBusy * 1e3; }
-
-private:
-    static double threadCpuSeconds() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
-
-    QTimer m_timer;
-    Clock::time_point m_last = Clock::now();
-    Clock::duration m_longest{};
-    double m_lastCpu = threadCpuSeconds();
-    double m_longestBusy = 0;
-};
-
 // Notes the times of the list's and the status label's changes on screen.
 class ListingWatch : public QObject {
 public:
@@ -371,13 +333,13 @@ ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer&
     window.keywordBox()->setText(QStringLiteral("rows"));
     const double restingMiB = statusMiB("VmRSS");
     const bool peakReset = resetPeakRss();
-    const GuiHeartbeat heartbeat;
+    const testing::Heartbeat heartbeat(1);  // ticks every millisecond
     window.searchButton()->click();
     if (!runLoopUntil([&] { return watch.finalPainted(); }, milliseconds(300'000), 5)) {
         std::fprintf(stderr, "the long search never showed its final status\n");
         std::exit(EXIT_FAILURE);
     }
-    const double longestGap = heartbeat.longestMs();
+    const double longestGap = heartbeat.longestGapMs();
     const double longestBusy = heartbeat.longestBusyMs();
     const double peakMiB = peakReset ? statusMiB("VmHWM") : -1;
     const std::optional<SentReply> sent = server.nextSent(milliseconds(1000));
