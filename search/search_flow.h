@@ -30,14 +30,16 @@ struct SearchOutcome {
 // NUL byte when it is a page.
 [[nodiscard]] SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport = {});
 
-struct SearchWalk {
+// The search request alone: its outcome and, when it brought a page, the
+// reply body as it arrived, for a caller that walks the rows itself
+// (forEachSearchRow) and so decides how long the bytes live.
+struct SearchReply {
     RequestOutcome request;
-    RowWalk rows;  // nothing found and no row after a failure
+    std::string body;  // empty after a failure
 };
 
-// The same request, its page's rows handed to `take` as the scrape finds them
-// (forEachSearchRow) instead of collected into a SearchPage.
-[[nodiscard]] SearchWalk walkSearch(std::string_view address, const net::Transport& transport, const RowTaker& take);
+// The request of fetchSearch, without the scrape.
+[[nodiscard]] SearchReply requestSearch(std::string_view address, const net::Transport& transport = {});
 
 // True when the page lists results: it names the result column and a result
 // region follows. A page that names the column without a region has found

@@ -216,21 +216,24 @@ std::string escapedField(std::string_view utf8) { return escaped(utf8, tsvEscape
 std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonEscapes()) + '"'; }
 
 bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
-    BlockWriter out(sink);
-    const AsciiEscapes& escapes = tsvEscapes();
-    std::size_t number = 0;
-    bool written = true;
-    source([&](const SearchRow& entry) {
-        out.number(++number);
-        for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
-            out.text("\t");
-            out.field(field, escapes);
+    return pipeRows(source, [&sink](RowBatches& batches) {
+        BlockWriter out(sink);
+        const AsciiEscapes& escapes = tsvEscapes();
+        std::size_t number = 0;
+        std::vector<SearchRow> batch;
+        while (batches.next(batch)) {
+            for (const SearchRow& entry : batch) {
+                out.number(++number);
+                for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
+                    out.text("\t");
+                    out.field(field, escapes);
+                }
+                out.text("\n");
+                if (!out.rowDone()) return false;
+            }
         }
-        out.text("\n");
-        written = out.rowDone();
-        return written;
+        return out.finish();
     });
-    return written && out.finish();
 }
 
 bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {

@@ -28,6 +28,7 @@
 #include "links/detail_rules.h"
 #include "net/request.h"
 #include "search/search_rules.h"
+#include "tools/cli/row_batches.h"
 
 namespace lumvar::cli {
 
@@ -47,11 +48,11 @@ inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 bool writeSearchTsv(const SearchPage& page, const BlockSink& sink);
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
 
-// Hands rows, in order, to the taker it is given until the taker says stop
-// (e.g. walkSearch in search/search_flow.h).
-using RowSource = std::function<void(const RowTaker&)>;
-// The tab-separated lines of the rows `source` hands on, written as they come:
-// no row list is needed. False as soon as the sink fails.
+// The tab-separated lines of the rows `source` hands on (e.g. forEachSearchRow
+// over a reply body), written as they come: no row list is needed. The rows
+// are converted and handed to `sink` on a second thread while `source` walks
+// on (row_batches.h); both are done when this returns. False as soon as the
+// sink fails, which also stops the walk.
 bool writeSearchTsv(const RowSource& source, const BlockSink& sink);
 
 // "number, title, link" per link; an empty line for every separator but the

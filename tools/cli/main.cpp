@@ -76,16 +76,17 @@ std::string searchBase(const cli::CliOptions& options, const Settings& settings)
 }
 
 // Tab-separated lines are written while the page is walked: no row list is
-// built for rows that are read once (docs/performance.md, end to end).
+// built for rows that are read once, and the output is converted on a second
+// thread beside the walk (docs/performance.md, end to end).
 int runSearchTsv(const cli::CliOptions& options, const Settings& settings, const std::string& address) {
+    const SearchReply reply = requestSearch(address, pageTransport(settings));
+    if (reply.request.failed()) return failed(options, reply.request, address);
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
-    SearchWalk walk;
+    RowWalk walk;
     // A failed write stops the walk; close() reports it.
-    (void)cli::writeSearchTsv(
-        [&](const RowTaker& take) { walk = walkSearch(address, pageTransport(settings), take); }, toStdout);
-    if (walk.request.failed()) return failed(options, walk.request, address);
-    return finishWritten(output.close(), walk.rows.rows > 0, "nothing found");
+    (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = forEachSearchRow(reply.body, take); }, toStdout);
+    return finishWritten(output.close(), walk.rows > 0, "nothing found");
 }
 
 int runSearch(const cli::CliOptions& options, const Settings& settings) {
