@@ -1,7 +1,7 @@
 // The search page scrape on any page: the one-pass field walk over the
 // scrape's one copy of the regions against the rules of search/site_markup.h
 // written out with the extraction models (region, chunks at every entry end,
-// each field at its first markers).
+// each field at its first markers), and the row-by-row walk against the scrape.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -38,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMVAR_FUZZ_CHECK(std::string(detailAddressOf(chunk)) == row.detail);
         LUMVAR_FUZZ_CHECK(scrapeSearchEntry(chunk) == row);
     }
+
+    // Walked row by row, the page is read as a handed-over one is: up to its
+    // first NUL byte.
+    const SearchPage taken = scrapeSearchPage(std::string(page));
+    std::size_t walked = 0;
+    const RowWalk walk = forEachSearchRow(page, [&](const SearchRow& row) {
+        LUMVAR_FUZZ_CHECK(walked < taken.rows.size() && row == taken.rows[walked]);
+        ++walked;
+        return true;
+    });
+    LUMVAR_FUZZ_CHECK(walk.rows == taken.rows.size() && walked == walk.rows);
+    LUMVAR_FUZZ_CHECK(walk.found == (taken.found && !taken.regions.empty()));
 
     // A chunk on its own, as a double-click reads it, gives the same fields.
     if (!chunks.empty()) {

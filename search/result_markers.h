@@ -186,6 +186,16 @@ template <typename L>
     return L::eq(here, L::splat('<')) & (entryEnd | regionEnd);
 }
 
+// Per lane, for the region's end alone: '<' then 'd' or 'D' (the region end,
+// in either letter case), or a NUL byte (where a page's text ends).
+template <typename L>
+[[gnu::always_inline]] constexpr typename L::V endLanes(const unsigned char* p) {
+    const auto here = L::load(p);
+    const auto next = L::load(p + 1);
+    const auto regionEnd = L::eq(here, L::splat('<')) & L::eq(next | L::splat(0x20), L::splat('d'));
+    return regionEnd | L::eq(here, L::splat(0));
+}
+
 // ---- Compile-time checks of the table against the walk ----
 
 // Whether a filter passes `text` at its first byte (one lane, plain bytes).
@@ -244,7 +254,8 @@ static_assert(markersFitTheWalk(),
            admits(boundLanes<simd::Byte>, std::string_view(upper, 3)) &&
            markup::kEntryEnd.size() <= 16 && end.size() <= 32;
 }
-static_assert(boundsFitTheMeasure(),
+static_assert(boundsFitTheMeasure() && admits(endLanes<simd::Byte>, markup::kRegionEnd) &&
+                  admits(endLanes<simd::Byte>, std::string_view("\0\0\0", 3)),
               "a region bound the measuring pass cannot take: see site_markup.h");
 
 }  // namespace lumvar::detail::results

@@ -10,7 +10,8 @@
 // over the region's character starts serves the split and all fields at once.
 //
 // Two passes: measureRegion finds where the region ends and counts its entry
-// ends, so the results are sized once; scanRegion then walks the region. Both
+// ends, so the results are sized once (regionEndBeforeNul finds the end alone,
+// for a walk that builds no list); scanRegion then walks the region. Both
 // take candidates from a block filter (64 bytes at a time, one loop for every
 // lane width, the marker's next one or two bytes tested too) and compare
 // markers only there (the filters and the markers' rules: result_markers.h,
@@ -274,13 +275,51 @@ template <typename L>
     return extent;
 }
 
+// The region's end alone, for a reader that needs no entry count; a NUL byte
+// before it ends the search (the page's text ends there). Region ends are few
+// and nothing else passes the filter but a NUL, so this runs at about the
+// speed of reading the bytes.
+template <typename L>
+[[gnu::always_inline]] inline std::size_t findEndBlocks(const unsigned char* text, std::size_t size) {
+    constexpr std::size_t kDirectBounds = kBlock + 32;  // a region end past a candidate
+    const auto filter = [](const unsigned char* p) LUMVAR_INLINE_LANES {
+        return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+            return endLanes<L>(q);
+        });
+    };
+    std::size_t end = kUnset;
+    std::size_t known = 0;
+    forEachBlock<kDirectBounds>(text, size,
+                                [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
+                                    LUMVAR_INLINE_LANES {
+        for (std::uint64_t candidates = filter(block) & inText; candidates != 0; candidates &= candidates - 1) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctzll(candidates));
+            const unsigned char* p = block + bit;
+            if (*p == 0) return true;
+            if (isRegionEnd(p) && isCharStart(text, offset + bit, known)) {
+                end = offset + bit;
+                return true;
+            }
+        }
+        return false;
+    });
+    return end;
+}
+
 template <typename L>
 RegionExtent measureWith(const unsigned char* text, std::size_t size) {
     return measureBlocks<L>(text, size);
 }
+template <typename L>
+std::size_t findEndWith(const unsigned char* text, std::size_t size) {
+    return findEndBlocks<L>(text, size);
+}
 #if LUMVAR_HAVE_AVX2
 LUMVAR_AVX2 inline RegionExtent measureAvx2(const unsigned char* text, std::size_t size) {
     return measureBlocks<simd::Lanes<32>>(text, size);
+}
+LUMVAR_AVX2 inline std::size_t findEndAvx2(const unsigned char* text, std::size_t size) {
+    return findEndBlocks<simd::Lanes<32>>(text, size);
 }
 #endif
 
@@ -296,6 +335,18 @@ LUMVAR_AVX2 inline RegionExtent measureAvx2(const unsigned char* text, std::size
     }
 #endif
     return measureWith<simd::BaseLanes>(bytes, text.size());
+}
+
+// Where the region that begins `text` ends, as measureRegion finds it, when
+// no NUL byte comes before; kUnset otherwise.
+[[nodiscard]] inline std::size_t regionEndBeforeNul(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if LUMVAR_HAVE_AVX2
+    if (simd::haveAvx2()) {
+        return findEndAvx2(bytes, text.size());
+    }
+#endif
+    return findEndWith<simd::BaseLanes>(bytes, text.size());
 }
 
 // Splits `region` at every entry end (or, without `splitEntries`, takes it as

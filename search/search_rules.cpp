@@ -87,6 +87,20 @@ void cutEntries(SearchPage& result, std::size_t entryEnds) {
         });
 }
 
+// The first region of the page's text up to its first NUL byte, as
+// findRegions finds it, without counting its entries and without a pass of
+// its own for the NUL: the region's end is searched for in the whole page,
+// stopping at a NUL, and the update time is taken when no NUL precedes it.
+std::string_view firstRegionBeforeNul(std::string_view page) {
+    const int at = findText(page, markup::kUpdateTime);
+    if (at == -1) return {};
+    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
+    if (contentAt >= page.size() || std::memchr(page.data(), 0, contentAt) != nullptr) return {};
+    const std::size_t end = detail::results::regionEndBeforeNul(page.substr(contentAt));
+    if (end == detail::results::kUnset) return {};
+    return trimText(page.substr(contentAt, end));
+}
+
 }  // namespace
 
 std::string_view detailAddressOf(std::string_view chunk) {
@@ -103,15 +117,15 @@ SearchRow scrapeSearchEntry(std::string_view chunk) {
 }
 
 RowWalk forEachSearchRow(std::string_view page, const RowTaker& take) {
-    const FirstRegion first = findRegions(bytesToText(page), nullptr);
-    RowWalk walk{!first.text.empty(), 0};
+    const std::string_view region = firstRegionBeforeNul(page);
+    RowWalk walk{!region.empty(), 0};
     if (!walk.found) return walk;
     bool taking = true;
-    detail::results::scanRegion(first.text, true,
+    detail::results::scanRegion(region, true,
                                 [&](std::size_t, std::size_t, const auto& fields, bool isEntry) {
                                     if (!isEntry || !taking) return;
                                     ++walk.rows;
-                                    taking = take(rowOf(first.text, fields));
+                                    taking = take(rowOf(region, fields));
                                 });
     return walk;
 }

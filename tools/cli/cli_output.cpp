@@ -217,6 +217,9 @@ std::string jsonString(std::string_view utf8) { return '"' + escaped(utf8, jsonE
 
 bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
     return pipeRows(source, [&sink](RowBatches& batches) {
+        // The conversion table is read from iconv while the page's region is
+        // still being looked for, not when the first rows wait.
+        (void)gbkConvertedByTable();
         BlockWriter out(sink);
         const AsciiEscapes& escapes = tsvEscapes();
         std::size_t number = 0;
