@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string byTable = gbkToUtf8(text);
     LUMVAR_FUZZ_CHECK(byTable == gbkToUtf8ByIconv(text));
     AsciiEscapes escapes{};
-    escapes['\\'] = "\\\\";
-    escapes['\n'] = "\\n";
-    escapes[0x7F] = "\\u007f";
+    escapes.set('\\', "\\\\");
+    escapes.set('\n', "\\n");
+    escapes.set(0x7F, "\\u007f");
     std::string escaped;
     for (const char c : byTable) {
         const auto byte = static_cast<unsigned char>(c);

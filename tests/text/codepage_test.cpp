@@ -162,9 +162,9 @@ TEST(GbkToUtf8Test, TableGivesIconvsBytes) {
 
 TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
     AsciiEscapes escapes{};
-    escapes['\\'] = "\\\\";
-    escapes['\t'] = "\\t";
-    escapes[0x1B] = "\\x1b";
+    escapes.set('\\', "\\\\");
+    escapes.set('\t', "\\t");
+    escapes.set(0x1B, "\\x1b");
     struct Case {
         const char* name;
         std::string_view gbk;

@@ -28,15 +28,15 @@ constexpr char kHex[] = "0123456789abcdef";
 class EscapeTable {
 public:
     EscapeTable(std::string_view controlPrefix, std::initializer_list<std::pair<char, std::string_view>> named) {
-        for (unsigned c = 0; c < m_escapes.size(); ++c) {
+        for (unsigned c = 0; c < 0x80; ++c) {
             if (c >= 0x20 && c != 0x7F) continue;
             char* text = m_controlTexts[c].data();
             controlPrefix.copy(text, controlPrefix.size());
             text[controlPrefix.size()] = kHex[c >> 4];
             text[controlPrefix.size() + 1] = kHex[c & 0xF];
-            m_escapes[c] = std::string_view(text, controlPrefix.size() + 2);
+            m_escapes.set(static_cast<unsigned char>(c), std::string_view(text, controlPrefix.size() + 2));
         }
-        for (const auto& [c, name] : named) m_escapes[ascii::byteOf(c)] = name;
+        for (const auto& [c, name] : named) m_escapes.set(ascii::byteOf(c), name);
     }
     EscapeTable(const EscapeTable&) = delete;
     EscapeTable& operator=(const EscapeTable&) = delete;
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] const AsciiEscapes& escapes() const { return m_escapes; }
 
 private:
-    AsciiEscapes m_escapes{};
+    AsciiEscapes m_escapes;
     std::array<std::array<char, kLongestAsciiEscape>, 128> m_controlTexts{};
 };
 

@@ -1,0 +1,96 @@
+// GBK to UTF-8 with escapes as the command line writes a search result: the
+// five fields of every row of the generated ~10 MB search page (bench/scrape/
+// site_pages.h), each written through writeGbkAsUtf8 with the TSV escapes
+// (control bytes, DEL and '\'), one after the other into one buffer. Bytes
+// per second count the UTF-8 written, so the time per output byte is
+// 1 / bytes_per_second. Fields are short (a few to some tens of bytes), so
+// this measures the per-field cost as much as the per-byte one.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/scrape/site_pages.h"
+#include "search/search_rules.h"
+#include "text/codepage.h"
+
+namespace lumvar::bench {
+namespace {
+
+struct Fields {
+    SearchPage page;
+    std::vector<std::string_view> fields;  // every row's five fields in order
+    std::size_t room = 0;                  // gbkAsUtf8Room summed over them
+};
+
+const Fields& fields() {
+    static const Fields all = [] {
+        Fields out;
+        out.page = scrapeSearchPage(generateSearchPage(10U << 20).html);
+        for (const SearchRow& row : out.page.rows) {
+            for (const std::string_view field : {row.name, row.type, row.resource, row.time, row.detail}) {
+                out.fields.push_back(field);
+                out.room += gbkAsUtf8Room(field.size());
+            }
+        }
+        return out;
+    }();
+    return all;
+}
+
+const AsciiEscapes& tsvLikeEscapes() {
+    static const AsciiEscapes escapes = [] {
+        static const std::string controls = [] {
+            std::string texts;
+            for (unsigned c = 0; c < 0x20; ++c) texts += {'\\', 'x', "01"[c >> 4], "0123456789abcdef"[c & 0xF]};
+            return texts;
+        }();
+        AsciiEscapes table;
+        for (unsigned c = 0; c < 0x20; ++c) table.set(c, std::string_view(controls).substr(4 * c, 4));
+        table.set(0x7F, "\\x7f");
+        table.set('\\', "\\\\");
+        table.set('\t', "\\t");
+        table.set('\n', "\\n");
+        table.set('\r', "\\r");
+        return table;
+    }();
+    return escapes;
+}
+
+void BM_WriteSearchFieldsTsv(benchmark::State& state) {
+    const Fields& all = fields();
+    const AsciiEscapes& escapes = tsvLikeEscapes();
+    const auto buffer = std::make_unique_for_overwrite<char[]>(all.room);
+    std::size_t written = 0;
+    for (auto _ : state) {
+        char* at = buffer.get();
+        for (const std::string_view field : all.fields) at = writeGbkAsUtf8(at, field, escapes);
+        written = static_cast<std::size_t>(at - buffer.get());
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["fields"] = static_cast<double>(all.fields.size());
+    state.counters["utf8_bytes"] = static_cast<double>(written);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(written));
+}
+
+BENCHMARK(BM_WriteSearchFieldsTsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumvar::bench
+
+// The page is generated and scraped before any benchmark runs, so that
+// profilers counting inside the benchmark functions see only the conversion.
+int main(int argc, char** argv) {
+    (void)lumvar::bench::fields();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
