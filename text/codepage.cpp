@@ -434,7 +434,6 @@ template <bool kEscaped>
     // and the escapes' members, which the compiler would then read again for
     // every character.
     const std::uint32_t* pairs = table.pairs();
-    const std::string_view* escapeOf = escapes != nullptr ? escapes->texts() : nullptr;
     const RunCopier<kEscaped> runs(escapes);
     const bool copyRuns = kCopyRuns && runs.enabled();
     char* to = dest;
@@ -454,15 +453,12 @@ template <bool kEscaped>
         }
         if (byte < 0x80) {
             if constexpr (kEscaped) {
-                const std::string_view escape = escapeOf[byte];
-                if (!escape.empty()) {
-                    std::memcpy(to, escape.data(), escape.size());
-                    to += escape.size();
-                    ++at;
-                    continue;
-                }
+                // The character or its escape, copied in one move.
+                std::memcpy(to, escapes->written(byte), kLongestAsciiEscape);
+                to += escapes->writtenLength(byte);
+            } else {
+                *to++ = static_cast<char>(byte);
             }
-            *to++ = static_cast<char>(byte);
             ++at;
             continue;
         }
@@ -520,17 +516,33 @@ void appendConverted(std::string& out, std::string_view gbk, const AsciiEscapes*
 
 }  // namespace
 
+AsciiEscapes::AsciiEscapes() {
+    for (unsigned c = 0; c < 0x80; ++c) set(static_cast<unsigned char>(c), {});
+}
+
 void AsciiEscapes::set(unsigned char c, std::string_view text) {
     assert(c < 0x80 && text.size() <= kLongestAsciiEscape);
-    m_texts[c & 0x7F] = text;
+    c &= 0x7F;
+    if (text.empty()) text = std::string_view(reinterpret_cast<const char*>(&c), 1);
+    m_written[c] = {};
+    text.copy(m_written[c].data(), text.size());
+    m_writtenLengths[c] = static_cast<unsigned char>(text.size());
+
     m_printableLanes = {};
     std::size_t count = 0;
     for (unsigned printable = 0x20; printable < 0x7F; ++printable) {
-        if (m_texts[printable].empty()) continue;
-        if (count < kPrintableSlots) m_printableLanes[count].fill(static_cast<unsigned char>(printable));
+        const auto byte = static_cast<unsigned char>(printable);
+        if ((*this)[byte].empty()) continue;
+        if (count < kPrintableSlots) m_printableLanes[count].fill(byte);
         ++count;
     }
     m_fewPrintables = count <= kPrintableSlots;
+}
+
+std::string_view AsciiEscapes::operator[](unsigned char c) const {
+    c &= 0x7F;
+    const std::string_view text(m_written[c].data(), m_writtenLengths[c]);
+    return text.size() == 1 && ascii::byteOf(text[0]) == c ? std::string_view() : text;
 }
 
 bool gbkConvertedByTable() { return gbkTable().complete(); }

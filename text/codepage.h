@@ -47,9 +47,9 @@ inline constexpr std::size_t kLongestAsciiEscape = 8;
 // What an ASCII character of a GBK text becomes in UTF-8 output: the text set
 // for character c (below 0x80), when not empty, is written in place of c (a
 // byte of a two-byte character is never one). At most kLongestAsciiEscape
-// bytes each; the texts are viewed, not copied. Beside the texts the table
-// keeps which printable characters (0x20-0x7E) have one, so the conversion
-// can tell whole runs of characters that are written as they are.
+// bytes each, copied into the table. Beside the texts the table keeps which
+// printable characters (0x20-0x7E) have one, so the conversion can tell whole
+// runs of characters that are written as they are.
 class AsciiEscapes {
 public:
     // The most printable characters with an escape for which the conversion
@@ -57,13 +57,21 @@ public:
     static constexpr std::size_t kPrintableSlots = 4;
 
     // Nothing escaped.
-    AsciiEscapes() = default;
+    AsciiEscapes();
 
-    // From now on `text` is written in place of `c`; "" writes `c` itself.
+    // From now on `text` is written in place of `c`; "" (or c itself) writes
+    // `c` as it is.
     void set(unsigned char c, std::string_view text);
 
-    [[nodiscard]] std::string_view operator[](unsigned char c) const { return m_texts[c & 0x7F]; }
-    [[nodiscard]] const std::string_view* texts() const { return m_texts.data(); }
+    // The escape of `c`; "" when it is written as it is.
+    [[nodiscard]] std::string_view operator[](unsigned char c) const;
+
+    // What `c` is written as, its escape or itself, in the first
+    // writtenLength(c) of kLongestAsciiEscape bytes (so all of them can be
+    // copied in one move).
+    [[nodiscard]] const char* written(unsigned char c) const { return m_written[c & 0x7F].data(); }
+    [[nodiscard]] std::size_t writtenLength(unsigned char c) const { return m_writtenLengths[c & 0x7F]; }
+
     // The printable characters with an escape, each 16 times over (a block
     // of lanes to compare with), in the first slots and 0 in the rest; false
     // when there are more than kPrintableSlots of them.
@@ -73,7 +81,8 @@ public:
     }
 
 private:
-    std::array<std::string_view, 128> m_texts{};
+    std::array<std::array<char, kLongestAsciiEscape>, 128> m_written{};
+    std::array<unsigned char, 128> m_writtenLengths{};
     std::array<std::array<unsigned char, 16>, kPrintableSlots> m_printableLanes{};
     bool m_fewPrintables = true;
 };

@@ -41,15 +41,15 @@ const Fields& fields() {
     return all;
 }
 
+// The command line's TSV escapes: control bytes as \x and two hex digits,
+// tab, line feed and carriage return by name, and the backslash doubled.
 const AsciiEscapes& tsvLikeEscapes() {
     static const AsciiEscapes escapes = [] {
-        static const std::string controls = [] {
-            std::string texts;
-            for (unsigned c = 0; c < 0x20; ++c) texts += {'\\', 'x', "01"[c >> 4], "0123456789abcdef"[c & 0xF]};
-            return texts;
-        }();
         AsciiEscapes table;
-        for (unsigned c = 0; c < 0x20; ++c) table.set(c, std::string_view(controls).substr(4 * c, 4));
+        for (unsigned c = 0; c < 0x20; ++c) {
+            const char text[] = {'\\', 'x', "01"[c >> 4], "0123456789abcdef"[c & 0xF]};
+            table.set(static_cast<unsigned char>(c), std::string_view(text, sizeof text));
+        }
         table.set(0x7F, "\\x7f");
         table.set('\\', "\\\\");
         table.set('\t', "\\t");
