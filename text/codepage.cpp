@@ -427,26 +427,28 @@ private:
 // of a pair), writing at `dest`, which has room for gbkAsUtf8Room bytes of
 // what it reads. Returns where it stopped.
 template <bool kEscaped>
-[[gnu::always_inline]] inline std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at, std::size_t stop,
-                        char*& dest, const AsciiEscapes* escapes) {
+[[gnu::always_inline]] inline std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at,
+                                                      std::size_t stop, char*& dest, const AsciiEscapes* escapes) {
+    using Runs = RunCopier<kEscaped>;
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
     // Held in locals: the bytes written through `to` could alias the table's
     // and the escapes' members, which the compiler would then read again for
     // every character.
     const std::uint32_t* pairs = table.pairs();
-    const RunCopier<kEscaped> runs(escapes);
+    const Runs runs(escapes);
     const bool copyRuns = kCopyRuns && runs.enabled();
     char* to = dest;
     while (at < stop) {
         unsigned byte = bytes[at];
+        // Nested rather than one condition: fewer instructions, as measured.
         if (byte < 0x80) {
-            if (copyRuns && stop - at >= runs.kShortest) {
+            if (copyRuns && stop - at >= Runs::kShortest) {
                 const std::size_t copied = runs.copy(bytes + at, stop - at, to);
                 at += copied;
                 to += copied;
-                if (copied == RunCopier<kEscaped>::Block::kWidth) continue;
-                // The block ended at its input's end or at a byte that is no
-                // plain character.
+                if (copied == Runs::Block::kWidth) continue;
+                // The block ended at the end of the input or at a byte that
+                // is no plain character: that byte takes the paths below.
                 if (at == stop) break;
                 byte = bytes[at];
             }
