@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/scrape/site_pages.h"
+#include "bench/text/prepared_main.h"
 #include "search/search_rules.h"
 #include "text/codepage.h"
 
@@ -82,15 +83,6 @@ BENCHMARK(BM_WriteSearchFieldsTsv)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace lumvar::bench
 
-// The page is generated and scraped before any benchmark runs, so that
-// profilers counting inside the benchmark functions see only the conversion.
 int main(int argc, char** argv) {
-    (void)lumvar::bench::fields();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumvar::bench::runPrepared(argc, argv, [] { (void)lumvar::bench::fields(); });
 }
