@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "fuzz/models.h"
@@ -68,25 +69,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string utf8 = ansiToUtf8(text);
     LUMVAR_FUZZ_CHECK(isUtf8(utf8));
     LUMVAR_FUZZ_CHECK(utf8 == gbkToUtf8(beforeNul));
+    // The input as the fuzzer gave it, so that a read past its end is one
+    // past the allocation; the output in a buffer of exactly the room.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::unique_ptr<char[]> room = std::make_unique<char[]>(gbkAsUtf8Room(size));
     // The table gives iconv's bytes, and written with escapes it is the same
-    // text with its ASCII characters escaped.
-    const std::string byTable = gbkToUtf8(text);
+    // text with its ASCII characters escaped: with every slot of escaped
+    // printable characters used (runs copied in blocks), with one more (a
+    // byte at a time) and with none.
+    const std::string byTable = gbkToUtf8(input);
     LUMVAR_FUZZ_CHECK(byTable == gbkToUtf8ByIconv(text));
-    AsciiEscapes escapes{};
-    escapes['\\'] = "\\\\";
-    escapes['\n'] = "\\n";
-    escapes[0x7F] = "\\u007f";
-    std::string escaped;
-    for (const char c : byTable) {
-        const auto byte = static_cast<unsigned char>(c);
-        escaped += byte < 0x80 && !escapes[byte].empty() ? std::string(escapes[byte]) : std::string(1, c);
+    AsciiEscapes slotsFull;
+    slotsFull.set('\\', "\\\\");
+    slotsFull.set('"', "\\\"");
+    slotsFull.set('/', "%2F");
+    slotsFull.set('0', "<zero>");
+    slotsFull.set('\n', "\\n");
+    slotsFull.set(0x7F, "\\u007f");
+    AsciiEscapes tooMany = slotsFull;
+    tooMany.set('<', "&lt;");
+    const AsciiEscapes none;
+    const AsciiEscapes* const tables[] = {&slotsFull, &tooMany, &none};
+    for (const AsciiEscapes* escapes : tables) {
+        std::string escaped;
+        for (const char c : byTable) {
+            const auto byte = static_cast<unsigned char>(c);
+            escaped += byte < 0x80 && !(*escapes)[byte].empty() ? std::string((*escapes)[byte]) : std::string(1, c);
+        }
+        std::string appended = "x";
+        appendGbkAsUtf8(appended, input, *escapes);
+        LUMVAR_FUZZ_CHECK(appended == "x" + escaped);
+        const char* end = writeGbkAsUtf8(room.get(), input, *escapes);
+        LUMVAR_FUZZ_CHECK(std::string_view(room.get(), static_cast<std::size_t>(end - room.get())) == escaped);
     }
-    std::string appended = "x";
-    appendGbkAsUtf8(appended, text, escapes);
-    LUMVAR_FUZZ_CHECK(appended == "x" + escaped);
-    std::string written(gbkAsUtf8Room(text.size()), '\0');
-    written.resize(static_cast<std::size_t>(writeGbkAsUtf8(written.data(), text, escapes) - written.data()));
-    LUMVAR_FUZZ_CHECK(written == escaped);
 
     for (const int codePage : {kCodePageGbk, kCodePageUtf8}) {
         const Bytes wide = ansiToWide(text, codePage);

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "text/ascii.h"
+#include "text/simd.h"
 
 namespace lumvar {
 
@@ -333,32 +335,132 @@ const GbkTable& gbkTable() {
 // buffer on the stack.
 constexpr std::size_t kStepBytes = 512;
 
+// The UTF-8 of an ASCII character is the character, so a run of them that
+// needs no escape is copied as it is, a block of 16 bytes at a time: up to 16
+// bytes are loaded (never past the end given), all 16 stored at the output,
+// and both advance by the bytes at the block's start that need nothing else.
+// What the store wrote past them is written over by what follows, or lies in
+// the room the caller gave: a block starts only where at least kShortest
+// bytes are left, and each of those has room for kLongestAsciiEscape bytes.
+// Built on SSE2 (little-endian); elsewhere every byte takes the loop below.
+#if defined(__SSE2__)
+constexpr bool kCopyRuns = true;
+#else
+constexpr bool kCopyRuns = false;
+#endif
+
+template <bool kEscaped>
+class RunCopier {
+public:
+    using Block = simd::Lanes<16>;
+    using V = Block::V;
+    static constexpr std::size_t kShortest = 4;
+    static_assert(kShortest * kLongestAsciiEscape >= Block::kWidth, "a block's store fits the room");
+
+    // Without escapes every ASCII byte is copied; with them every printable
+    // one the table leaves alone (none when it escapes too many to compare).
+    explicit RunCopier(const AsciiEscapes* escapes) : m_escapes(escapes) {}
+
+    [[nodiscard]] bool enabled() const {
+        if constexpr (kEscaped) return m_escapes->fewEscapedPrintables();
+        return true;
+    }
+
+    // Copies the bytes that need no escape at the start of the `left` bytes
+    // (at least kShortest) at `from` to `to`; returns how many (16 at most).
+    [[gnu::always_inline]] std::size_t copy(const unsigned char* from, std::size_t left, char* to) const {
+        std::uint32_t stops = 0;
+        V block;
+        if (left >= Block::kWidth) {
+            block = Block::load(from);
+        } else {
+            block = loadShort(from, left);
+            stops = 1U << left;
+        }
+        std::memcpy(to, &block, Block::kWidth);
+        return static_cast<std::size_t>(__builtin_ctz(stops | ~plainLanes(block)));
+    }
+
+private:
+    typedef signed char Signed __attribute__((vector_size(16)));
+    typedef std::uint64_t Halves __attribute__((vector_size(16)));
+
+    // The `left` (kShortest to 15) bytes at `from` in the low lanes, 0 above,
+    // read as two overlapping words each side of the middle.
+    [[gnu::always_inline]] static V loadShort(const unsigned char* from, std::size_t left) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        if (left > 8) {
+            std::memcpy(&low, from, 8);
+            std::memcpy(&high, from + left - 8, 8);
+            high >>= 8 * (16 - left);
+        } else {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, from, 4);
+            std::memcpy(&last, from + left - 4, 4);
+            low = first | ((std::uint64_t{last} >> (8 * (8 - left))) << 32);
+        }
+        return (V)(Halves{low, high});
+    }
+
+    // One bit per lane, set where the byte is copied as it is.
+    [[gnu::always_inline]] std::uint32_t plainLanes(V block) const {
+        if constexpr (kEscaped) {
+            // Signed, the bytes from 0x80 up are below 0: one compare leaves
+            // the printable bytes and DEL.
+            V plain = (V)((Signed)block > 0x1F) & ~Block::eq(block, Block::splat(0x7F));
+            // An empty slot holds 0, which is no printable byte anyway.
+            for (std::size_t k = 0; k < AsciiEscapes::kPrintableSlots; ++k) {
+                plain &= ~Block::eq(block, Block::load(m_escapes->escapedPrintableLanes(k)));
+            }
+            return static_cast<std::uint32_t>(Block::mask(plain));
+        } else {
+            return ~static_cast<std::uint32_t>(Block::mask(block)) & 0xFFFF;
+        }
+    }
+
+    const AsciiEscapes* m_escapes;
+};
+
 // Converts gbk from `at` until `stop` is reached or passed (by the second byte
 // of a pair), writing at `dest`, which has room for gbkAsUtf8Room bytes of
 // what it reads. Returns where it stopped.
 template <bool kEscaped>
-std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at, std::size_t stop,
-                        char*& dest, const AsciiEscapes* escapes) {
+[[gnu::always_inline]] inline std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at,
+                                                      std::size_t stop, char*& dest, const AsciiEscapes* escapes) {
+    using Runs = RunCopier<kEscaped>;
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
     // Held in locals: the bytes written through `to` could alias the table's
     // and the escapes' members, which the compiler would then read again for
     // every character.
     const std::uint32_t* pairs = table.pairs();
-    const std::string_view* escapeOf = escapes != nullptr ? escapes->data() : nullptr;
+    const Runs runs(escapes);
+    const bool copyRuns = kCopyRuns && runs.enabled();
     char* to = dest;
     while (at < stop) {
-        const unsigned byte = bytes[at];
+        unsigned byte = bytes[at];
+        // Nested rather than one condition: fewer instructions, as measured.
+        if (byte < 0x80) {
+            if (copyRuns && stop - at >= Runs::kShortest) {
+                const std::size_t copied = runs.copy(bytes + at, stop - at, to);
+                at += copied;
+                to += copied;
+                if (copied == Runs::Block::kWidth) continue;
+                // The block ended at the end of the input or at a byte that
+                // is no plain character: that byte takes the paths below.
+                if (at == stop) break;
+                byte = bytes[at];
+            }
+        }
         if (byte < 0x80) {
             if constexpr (kEscaped) {
-                const std::string_view escape = escapeOf[byte];
-                if (!escape.empty()) {
-                    std::memcpy(to, escape.data(), escape.size());
-                    to += escape.size();
-                    ++at;
-                    continue;
-                }
+                // The character or its escape, copied in one move.
+                std::memcpy(to, escapes->written(byte), kLongestAsciiEscape);
+                to += escapes->writtenLength(byte);
+            } else {
+                *to++ = static_cast<char>(byte);
             }
-            *to++ = static_cast<char>(byte);
             ++at;
             continue;
         }
@@ -369,9 +471,15 @@ std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t
             code = table.single(byte);
             at += 1;
         }
-        to[0] = static_cast<char>(code & 0xFF);
-        to[1] = static_cast<char>((code >> 8) & 0xFF);
-        to[2] = static_cast<char>((code >> 16) & 0xFF);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The count in the fourth byte lands past the character, in the
+            // room its input byte or bytes give.
+            std::memcpy(to, &code, 4);
+        } else {
+            to[0] = static_cast<char>(code & 0xFF);
+            to[1] = static_cast<char>((code >> 8) & 0xFF);
+            to[2] = static_cast<char>((code >> 16) & 0xFF);
+        }
         to += code >> 24;
     }
     dest = to;
@@ -408,22 +516,44 @@ void appendConverted(std::string& out, std::string_view gbk, const AsciiEscapes*
     }
 }
 
-bool escapesFit(const AsciiEscapes& escapes) {
-    return std::all_of(escapes.begin(), escapes.end(),
-                       [](std::string_view e) { return e.size() <= kLongestAsciiEscape; });
+}  // namespace
+
+AsciiEscapes::AsciiEscapes() {
+    for (unsigned c = 0; c < 0x80; ++c) set(static_cast<unsigned char>(c), {});
 }
 
-}  // namespace
+void AsciiEscapes::set(unsigned char c, std::string_view text) {
+    assert(c < 0x80 && text.size() <= kLongestAsciiEscape);
+    c &= 0x7F;
+    if (text.empty()) text = std::string_view(reinterpret_cast<const char*>(&c), 1);
+    m_written[c] = {};
+    text.copy(m_written[c].data(), text.size());
+    m_writtenLengths[c] = static_cast<unsigned char>(text.size());
+
+    m_printableLanes = {};
+    std::size_t count = 0;
+    for (unsigned printable = 0x20; printable < 0x7F; ++printable) {
+        const auto byte = static_cast<unsigned char>(printable);
+        if ((*this)[byte].empty()) continue;
+        if (count < kPrintableSlots) m_printableLanes[count].fill(byte);
+        ++count;
+    }
+    m_fewPrintables = count <= kPrintableSlots;
+}
+
+std::string_view AsciiEscapes::operator[](unsigned char c) const {
+    c &= 0x7F;
+    const std::string_view text(m_written[c].data(), m_writtenLengths[c]);
+    return text.size() == 1 && ascii::byteOf(text[0]) == c ? std::string_view() : text;
+}
 
 bool gbkConvertedByTable() { return gbkTable().complete(); }
 
 void appendGbkAsUtf8(std::string& out, std::string_view gbk, const AsciiEscapes& escapes) {
-    assert(escapesFit(escapes));
     appendConverted<true>(out, gbk, &escapes);
 }
 
 char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escapes) {
-    assert(escapesFit(escapes));
     const GbkTable& table = gbkTable();
     if (!table.complete()) {
         convertByIconv(gbk, &escapes, [&dest](std::string_view piece) {

@@ -13,6 +13,7 @@
 
 #include "bench/scrape/scrape_checks.h"
 #include "bench/scrape/site_pages.h"
+#include "bench/text/prepared_main.h"
 #include "search/site_markup.h"
 #include "text/extract.h"
 #include "text/text_ops.h"
@@ -133,15 +134,6 @@ BENCHMARK(BM_ExtractAllDetailPieces)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace lumvar::bench
 
-// The page is generated before any benchmark runs, so that profilers counting
-// inside the benchmark functions see only the scans.
 int main(int argc, char** argv) {
-    (void)lumvar::bench::page();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lumvar::bench::runPrepared(argc, argv, [] { (void)lumvar::bench::page(); });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -162,9 +163,9 @@ TEST(GbkToUtf8Test, TableGivesIconvsBytes) {
 
 TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
     AsciiEscapes escapes{};
-    escapes['\\'] = "\\\\";
-    escapes['\t'] = "\\t";
-    escapes[0x1B] = "\\x1b";
+    escapes.set('\\', "\\\\");
+    escapes.set('\t', "\\t");
+    escapes.set(0x1B, "\\x1b");
     struct Case {
         const char* name;
         std::string_view gbk;
@@ -203,6 +204,85 @@ TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
     std::string out;
     appendGbkAsUtf8(out, gbk, escapes);
     EXPECT_EQ(out, utf8);
+}
+
+// Runs of plain ASCII are copied a block of 16 bytes at a time: a run may end
+// at any position of a block, at its input's end or at a byte that is no
+// plain character, and the bytes past the end must stay unread and the room
+// past gbkAsUtf8Room unwritten. Every such byte at every position of texts of
+// up to 40 bytes, with escape tables that fill every slot of escaped
+// printable characters, that have too many for runs, and that have none,
+// against iconv's bytes escaped one by one (iconv's UTF-8 has a byte below
+// 0x80 only where the text had that character).
+TEST(GbkToUtf8Test, RunsEndAtEveryPositionOfABlock) {
+    AsciiEscapes slotsFull;
+    slotsFull.set('\\', "\\\\");
+    slotsFull.set('"', "\\\"");
+    slotsFull.set('/', "%2F");
+    slotsFull.set('~', "~~");
+    slotsFull.set('\t', "\\t");
+    slotsFull.set(0x7F, "\\u007f");
+    AsciiEscapes tooMany = slotsFull;
+    tooMany.set('<', "&lt;");
+    const AsciiEscapes none;
+    struct Table {
+        const char* name;
+        const AsciiEscapes& escapes;
+    };
+    const Table tables[] = {{"slots full", slotsFull}, {"too many", tooMany}, {"none", none}};
+    struct Piece {
+        const char* name;
+        std::string_view bytes;
+    };
+    const Piece pieces[] = {
+        {"escaped printable", "\\"},
+        {"last slot's printable", "~"},
+        {"escaped control", "\t"},
+        {"control without escape", "\x1B"},
+        {"DEL", "\x7F"},
+        {"NUL", "\0"sv},
+        {"two-byte character", "\xD6\xD0"},
+        {"lead byte, the next byte its trail or cut off", "\xD6"},
+        {"pair with an escaped ASCII trail", "\x81\x5C"},
+        {"euro sign", "\x80"},
+        {"byte that is no character", "\xFF"},
+    };
+    constexpr std::string_view kPlain = "abcdefghijklmnopqrstuvwxyz0123456789 .:-ABCDEFGHIJ";
+    constexpr std::size_t kGuard = 16;
+    int mismatches = 0;
+    for (const Table& table : tables) {
+        for (const Piece& piece : pieces) {
+            for (std::size_t length = 0; length <= 40; ++length) {
+                for (std::size_t at = 0; at <= length; ++at) {
+                    std::string gbk(kPlain.substr(0, length));
+                    gbk.insert(at, piece.bytes);
+                    std::string expected;
+                    for (const char c : gbkToUtf8ByIconv(gbk)) {
+                        const auto byte = static_cast<unsigned char>(c);
+                        const std::string_view escape = byte < 0x80 ? table.escapes[byte] : "";
+                        expected += escape.empty() ? std::string_view(&c, 1) : escape;
+                    }
+                    std::string appended;
+                    appendGbkAsUtf8(appended, gbk, table.escapes);
+                    // The text alone on the heap, so that a read past it is
+                    // one past the allocation, and the room followed by a guard.
+                    const auto input = std::make_unique<char[]>(gbk.size());
+                    gbk.copy(input.get(), gbk.size());
+                    std::string written(gbkAsUtf8Room(gbk.size()) + kGuard, '#');
+                    char* end = writeGbkAsUtf8(written.data(), std::string_view(input.get(), gbk.size()),
+                                               table.escapes);
+                    const bool guardKept = written.substr(written.size() - kGuard) == std::string(kGuard, '#');
+                    written.resize(static_cast<std::size_t>(end - written.data()));
+                    if (appended == expected && written == expected && guardKept) continue;
+                    if (++mismatches <= 10) {
+                        ADD_FAILURE() << table.name << ", " << piece.name << " at " << at << " of " << length
+                                      << ": " << urlEncode(gbk);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CodePageTest, LongTextsGrowTheOutput) {

@@ -25,43 +25,36 @@ constexpr char kHex[] = "0123456789abcdef";
 // What each ASCII character becomes in one output form: the `named` ones their
 // names, every other control byte (below 0x20, and DEL) `controlPrefix` and two
 // lower-case hex digits, the rest themselves.
-class EscapeTable {
-public:
-    EscapeTable(std::string_view controlPrefix, std::initializer_list<std::pair<char, std::string_view>> named) {
-        for (unsigned c = 0; c < m_escapes.size(); ++c) {
-            if (c >= 0x20 && c != 0x7F) continue;
-            char* text = m_controlTexts[c].data();
-            controlPrefix.copy(text, controlPrefix.size());
-            text[controlPrefix.size()] = kHex[c >> 4];
-            text[controlPrefix.size() + 1] = kHex[c & 0xF];
-            m_escapes[c] = std::string_view(text, controlPrefix.size() + 2);
-        }
-        for (const auto& [c, name] : named) m_escapes[ascii::byteOf(c)] = name;
+AsciiEscapes escapeTable(std::string_view controlPrefix,
+                         std::initializer_list<std::pair<char, std::string_view>> named) {
+    AsciiEscapes escapes;
+    for (unsigned c = 0; c < 0x80; ++c) {
+        if (c >= 0x20 && c != 0x7F) continue;
+        std::array<char, kLongestAsciiEscape> text{};
+        controlPrefix.copy(text.data(), controlPrefix.size());
+        text[controlPrefix.size()] = kHex[c >> 4];
+        text[controlPrefix.size() + 1] = kHex[c & 0xF];
+        escapes.set(static_cast<unsigned char>(c), std::string_view(text.data(), controlPrefix.size() + 2));
     }
-    EscapeTable(const EscapeTable&) = delete;
-    EscapeTable& operator=(const EscapeTable&) = delete;
-
-    [[nodiscard]] const AsciiEscapes& escapes() const { return m_escapes; }
-
-private:
-    AsciiEscapes m_escapes{};
-    std::array<std::array<char, kLongestAsciiEscape>, 128> m_controlTexts{};
-};
+    for (const auto& [c, name] : named) escapes.set(ascii::byteOf(c), name);
+    return escapes;
+}
 
 const AsciiEscapes& tsvEscapes() {
-    static const EscapeTable table("\\x", {{'\\', "\\\\"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}});
-    return table.escapes();
+    static const AsciiEscapes table =
+        escapeTable("\\x", {{'\\', "\\\\"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}});
+    return table;
 }
 
 const AsciiEscapes& jsonEscapes() {
-    static const EscapeTable table("\\u00", {{'"', "\\\""},
-                                             {'\\', "\\\\"},
-                                             {'\b', "\\b"},
-                                             {'\f', "\\f"},
-                                             {'\n', "\\n"},
-                                             {'\r', "\\r"},
-                                             {'\t', "\\t"}});
-    return table.escapes();
+    static const AsciiEscapes table = escapeTable("\\u00", {{'"', "\\\""},
+                                                           {'\\', "\\\\"},
+                                                           {'\b', "\\b"},
+                                                           {'\f', "\\f"},
+                                                           {'\n', "\\n"},
+                                                           {'\r', "\\r"},
+                                                           {'\t', "\\t"}});
+    return table;
 }
 
 // `utf8` with its ASCII characters escaped as `escapes` says.
