@@ -231,10 +231,17 @@ int measureTimes(const Options& options) {
         return 1;
     }
     const std::string base = server.url("/search.asp?keyword=");
+    // The server reports every reply it sent through a pipe; unread, the
+    // reports would fill it after some hundred replies and stop the server.
+    const auto dropReports = [&server](std::chrono::milliseconds wait) {
+        while (server.nextSent(wait)) {
+        }
+    };
     if (options.serveSeconds > 0) {
         std::printf("%s\n", base.c_str());
         std::fflush(stdout);
-        ::sleep(static_cast<unsigned>(options.serveSeconds));
+        const auto end = Clock::now() + std::chrono::seconds(options.serveSeconds);
+        while (Clock::now() < end) dropReports(std::chrono::milliseconds(200));
         return 0;
     }
     const std::vector<std::string> cliArgs = {options.cli, "search", "film", "--base", base};
@@ -275,6 +282,7 @@ int measureTimes(const Options& options) {
                          viaCli.status);
             return 1;
         }
+        dropReports(std::chrono::milliseconds(0));
         curlTimes.push_back(viaCurl.seconds);
         cliTimes.push_back(viaCli.seconds);
         curlCpu.push_back(viaCurl.cpuSeconds);
