@@ -158,13 +158,18 @@ private:
     // A large body's pages are asked for as huge pages where the system
     // grants them on request: a 10 MB page otherwise takes some 2,500 page
     // faults as it arrives, the receive's largest cost (docs/performance.md).
+    // The whole buffer is named, from the start of its first page: a large
+    // block is a mapping of its own, which the kernel places on a huge-page
+    // boundary, so its first huge page starts just before the buffer.
     void reserveBody(std::size_t bytes) {
         m_body.reserve(bytes);
         constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+        constexpr std::uintptr_t kPage = 4096;
+        if (m_body.capacity() < kHugePage) return;
         const auto begin = reinterpret_cast<std::uintptr_t>(m_body.data());
-        const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-        const std::uintptr_t last = (begin + m_body.capacity()) & ~(kHugePage - 1);
-        if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        const std::uintptr_t first = begin & ~(kPage - 1);
+        const std::uintptr_t last = (begin + m_body.capacity() + kPage - 1) & ~(kPage - 1);
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 
     void noteContentLength(std::string_view line) {
