@@ -114,6 +114,8 @@ public:
     }
 
     bool headersDone() const { return m_headersDone; }
+    // A status line arrived: something was sent, even if a redirect then failed.
+    bool replied() const { return m_replied; }
     std::string& rawHeaders() { return m_rawHeaders; }
     std::string& body() { return m_body; }
 
@@ -135,6 +137,7 @@ private:
         if (line.starts_with("HTTP/")) {
             m_rawHeaders.clear();
             m_inHeaders = true;
+            m_replied = true;
             m_headersDone = false;
             m_interim = statusCodeOf(line) / 100 == 1;
             m_declaredLength = 0;
@@ -188,6 +191,7 @@ private:
     std::size_t m_maxBody;
     std::size_t m_declaredLength = 0;
     bool m_inHeaders = false;
+    bool m_replied = false;
     bool m_interim = false;
     bool m_headersDone = false;
     std::string m_rawHeaders;
@@ -332,7 +336,10 @@ TransferOutcome runTransfer(const TransferRequest& request) {
         outcome.end = TransferEnd::Complete;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
         outcome.end = TransferEnd::TimedOut;
-    } else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) {
+    } else if ((code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) &&
+               !receiver.replied()) {
+        // Only the first lookup means nothing was sent; a redirect's target
+        // without an address ends an exchange that had a reply.
         outcome.end = TransferEnd::NotResolved;
     } else if (outcome.finalHeaders) {
         outcome.end = TransferEnd::BodyBroke;

@@ -319,6 +319,20 @@ TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
     }
 }
 
+// A redirect to a host without an address ends an exchange that did have a
+// reply: the reply's headers are kept, not dropped as if nothing was sent.
+// (A label of over 63 bytes has no address without asking any name server.)
+TEST(HttpRequestTest, ARedirectToAHostWithoutAddressKeepsTheReply) {
+    const std::string nowhere = "http://" + std::string(70, 'a') + ".test/p";
+    const std::string head = "HTTP/1.1 302 Found\r\nLocation: " + nowhere + "\r\nContent-Length: 0\r\n";
+    RawServer server(replyWith(head + "\r\n"));
+    HttpRequestOptions options;
+    options.rawHeaders = "old";
+    EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "");
+    EXPECT_EQ(options.rawHeaders, head);
+    EXPECT_EQ(options.returnedHeaders, nowhere);
+}
+
 TEST(HttpRequestTest, PostRedirectedBy302IsFetchedWithGet) {
     RawServer server(redirectOnce);
     HttpRequestOptions options;
