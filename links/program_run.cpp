@@ -68,14 +68,17 @@ void readOutput(int fd, std::string& output, std::size_t cap, Clock::time_point 
     }
 }
 
-// Waits for `pid` until the deadline; true with `status` set when it ended.
-bool waitUntil(pid_t pid, int& status, Clock::time_point deadline) {
+enum class Wait { Ended, TimedOut, Lost };
+
+// Waits for `pid` until the deadline; `status` is set when it ended, errno
+// says why when the wait was lost (e.g. SIGCHLD ignored: no child to wait for).
+Wait waitUntil(pid_t pid, int& status, Clock::time_point deadline) {
     auto pause = std::chrono::milliseconds(1);
     while (true) {
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return true;
-        if (done < 0 && errno != EINTR) return true;  // nothing to wait for
-        if (Clock::now() >= deadline) return false;
+        if (done == pid) return Wait::Ended;
+        if (done < 0 && errno != EINTR) return Wait::Lost;
+        if (Clock::now() >= deadline) return Wait::TimedOut;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
@@ -125,7 +128,14 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const ProgramOptions
     readEnd.reset();
 
     int status = 0;
-    if (!waitUntil(pid, status, deadline)) {
+    const Wait wait = waitUntil(pid, status, deadline);
+    if (wait == Wait::Lost) {
+        // Its exit status is unknown: never reported as a success.
+        run.outcome = ProgramRun::Outcome::Lost;
+        run.error = std::generic_category().message(errno);
+        return run;
+    }
+    if (wait == Wait::TimedOut) {
         run.outcome = ProgramRun::Outcome::TimedOut;
         if (options.killOnTimeout) {
             ::kill(pid, SIGKILL);
@@ -159,6 +169,8 @@ std::string describeFailure(const std::string& program, const ProgramRun& run) {
         return "could not start " + program + ": " + run.error;
     case ProgramRun::Outcome::TimedOut:
         return program + " did not finish in time";
+    case ProgramRun::Outcome::Lost:
+        return "lost track of " + program + ": " + run.error;
     }
     return {};
 }

@@ -30,11 +30,12 @@ struct ProgramRun {
         Signalled,   // ended by signal number exitStatus
         NotStarted,  // could not start at all; error says why
         TimedOut,    // still running when the timeout passed
+        Lost,        // started, but its end could not be waited for; error says why
     };
     Outcome outcome = Outcome::NotStarted;
     int exitStatus = -1;
     std::string output;  // captured standard output
-    std::string error;   // strerror of a failed start
+    std::string error;   // strerror of a failed start or a lost wait
 
     [[nodiscard]] bool succeeded() const { return outcome == Outcome::Exited && exitStatus == 0; }
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include "tests/support/aria2_process.h"
@@ -169,6 +170,24 @@ TEST(CommandHandOff, FillsTheTemplateWithOneArgumentAndReadsTheExitStatus) {
     EXPECT_EQ(handOff("http://127.0.0.1/a", settings).outcome, Outcome::Failed);
     settings.command = {};
     EXPECT_EQ(handOff("http://127.0.0.1/a", settings).detail, "no handoff-command set");
+}
+
+// With SIGCHLD ignored (as a parent may leave it to lumvar-cli) the kernel
+// reaps the program itself and its exit status is lost: that is no success.
+TEST(CommandHandOff, AnExitStatusThatCannotBeReadIsNoSuccess) {
+    FakePrograms fakes;
+    HandoffSettings settings;
+    settings.mode = HandoffMode::Command;
+    settings.command = {fakes.recorder("add"), "%u"};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+    const HandoffResult result = handOff("http://127.0.0.1/a", settings);
+    ::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(result.outcome, Outcome::Failed) << result.summary();
+    EXPECT_NE(result.detail.find("lost track of"), std::string::npos) << result.detail;
+    EXPECT_EQ(fakes.recorded(), "1\n[http://127.0.0.1/a]\n");
 }
 
 // A loopback port that takes connections into its backlog and never answers,
