@@ -34,6 +34,24 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The options QApplication reads itself (in either "-name" or "--name"
+// form), taken here and ignored so that they reach it.
+const QList<QCommandLineOption>& qtOwnOptions() {
+    static const QList<QCommandLineOption> options = [] {
+        QList<QCommandLineOption> list;
+        for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                                 "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                                 "geometry", "style", "stylesheet", "name", "title", "visual"}) {
+            list.append(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+        }
+        for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+            list.append(QCommandLineOption(QString::fromLatin1(name)));
+        }
+        return list;
+    }();
+    return options;
+}
+
 }  // namespace
 
 WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
@@ -48,7 +66,10 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"));
 
     QCommandLineParser parser;
+    // "-platform offscreen" is one option, as QApplication reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption& option : options) parser.addOption(option);
+    for (const QCommandLineOption& option : qtOwnOptions()) parser.addOption(option);
     parser.addOption(help);
     parser.addOption(version);
 

@@ -36,6 +36,14 @@ TEST(WindowCommandLine, SettingsOptionsAreCollectedForLoading) {
     EXPECT_TRUE(parse({}).settings.values.empty());
 }
 
+// Qt's own options pass untouched, for QApplication to read after.
+TEST(WindowCommandLine, QtsOwnOptionsAreLeftToQt) {
+    const WindowCommandLine line = parse({"-platform", "offscreen", "-style=fusion", "--reverse", "-display", ":7",
+                                          "--maker-host", "m.example:1"});
+    ASSERT_EQ(line.action, WindowCommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_EQ(line.settings.values, (Values{{"maker-host", "m.example:1"}}));
+}
+
 TEST(WindowCommandLine, HelpVersionAndErrors) {
     struct Case {
         const char* name;
