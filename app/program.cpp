@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <QApplication>
+
+#include <string_view>
 #include <QMessageBox>
 
 #include <condition_variable>
@@ -17,12 +19,21 @@ namespace lumvar {
 namespace {
 
 // Without a display Qt would abort with a toolkit message; say it plainly.
-bool hasDisplay() {
+// Qt's own -platform and -display options name one as well.
+bool hasDisplay(int argc, char** argv) {
     auto isSet = [](const char* name) {
         const char* value = std::getenv(name);
         return value != nullptr && *value != '\0';
     };
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM")) return true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (!arg.starts_with('-')) continue;
+        arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+        arg = arg.substr(0, arg.find('='));
+        if (arg == "platform" || arg == "display") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -116,7 +127,7 @@ MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
 }
 
 void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
-    if (!hasDisplay()) {
+    if (!hasDisplay(argc, argv)) {
         std::fputs("lumvar: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
                    "unset); lumvar-cli does the same search in a terminal.\n",
                    stderr);
