@@ -182,15 +182,6 @@ private:
     bool m_ok = true;
 };
 
-std::string collected(bool (*write)(const SearchPage&, const BlockSink&), const SearchPage& page) {
-    std::string out;
-    (void)write(page, [&out](std::string_view block) {
-        out += block;
-        return true;
-    });
-    return out;
-}
-
 std::string_view replyName(net::ReplyKind reply) {
     switch (reply) {
     case net::ReplyKind::Page: return "page";
@@ -232,16 +223,6 @@ bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
     });
 }
 
-bool writeSearchTsv(const SearchPage& page, const BlockSink& sink) {
-    return writeSearchTsv(
-        [&page](const RowTaker& take) {
-            for (const SearchRow& entry : page.rows) {
-                if (!take(entry)) return;
-            }
-        },
-        sink);
-}
-
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
     BlockWriter out(sink);
     const AsciiEscapes& escapes = jsonEscapes();
@@ -268,10 +249,6 @@ bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
     out.text("]}\n");
     return out.finish();
 }
-
-std::string searchTsv(const SearchPage& page) { return collected(writeSearchTsv, page); }
-
-std::string searchJson(const SearchPage& page) { return collected(writeSearchJson, page); }
 
 std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     std::string out;

@@ -38,21 +38,18 @@ using BlockSink = std::function<bool(std::string_view)>;
 // blocks of about this many bytes.
 inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 
-// "number, name, type, resource, update time, detail address" per row.
-[[nodiscard]] std::string searchTsv(const SearchPage& page);
 // {"found": b, "count": N, "rows": [{"number": 1, "name": ..., "type": ...,
 //  "resource": ..., "time": ..., "detail": ...}]}; "found" as resultsFound.
-[[nodiscard]] std::string searchJson(const SearchPage& page);
-// The same, handed to `sink` in blocks; false as soon as the sink fails (the
-// rest is not built).
-bool writeSearchTsv(const SearchPage& page, const BlockSink& sink);
+// Handed to `sink` in blocks; false as soon as the sink fails (the rest is
+// not built).
 bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
 
-// The tab-separated lines of the rows `source` hands on (e.g. forEachSearchRow
-// over a reply body), written as they come: no row list is needed. The rows
-// are converted and handed to `sink` on a second thread while `source` walks
-// on (row_batches.h); both are done when this returns. False as soon as the
-// sink fails, which also stops the walk.
+// The tab-separated lines, "number, name, type, resource, update time, detail
+// address", of the rows `source` hands on (e.g. forEachSearchRow over a reply
+// body), written as they come: no row list is needed. The rows are converted
+// and handed to `sink` on a second thread while `source` walks on
+// (row_batches.h); both are done when this returns. False as soon as the sink
+// fails, which also stops the walk.
 bool writeSearchTsv(const RowSource& source, const BlockSink& sink);
 
 // "number, title, link" per link; an empty line for every separator but the
