@@ -67,8 +67,10 @@ bool startsWithNoCase(std::string_view line, std::string_view prefix) {
 
 // The request as the target gets it: origin form, no proxy or connection
 // headers, and "Connection: close" so the target's end marks the reply's.
+// "" for a request cut off inside its head, which is not forwarded.
 std::string forwardedRequest(const Target& target, std::string_view request) {
     const std::size_t headEnd = request.find("\r\n\r\n");
+    if (headEnd == std::string_view::npos) return {};
     std::string out = target.originLine + "\r\n";
     std::size_t at = request.find("\r\n") + 2;
     while (at < headEnd) {
@@ -84,8 +86,10 @@ std::string forwardedRequest(const Target& target, std::string_view request) {
     return out;
 }
 
-// Everything the target answers, up to its close; "" when it cannot be reached.
+// Everything the target answers, up to its close; "" when it cannot be
+// reached or there is nothing to send.
 std::string exchangeWith(const Target& target, const std::string& request) {
+    if (request.empty()) return {};
     const int fd = ::socket(target.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return {};
     int connected = -1;
