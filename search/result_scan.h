@@ -229,27 +229,38 @@ struct RegionExtent {
     return true;
 }
 
-// Few candidates pass this filter, so each finds its character start by
-// looking back from it rather than with the block-wise parity.
-template <typename L>
+// Few candidates pass these filters, so each finds its character start by
+// looking back from it rather than with the block-wise parity. With
+// `kCountEntries` the entry ends are counted on the way; without, the filter
+// passes only region ends and NUL bytes, a NUL ends the search (the page's
+// text ends there), and the pass runs at about the speed of reading the bytes.
+template <typename L, bool kCountEntries>
 [[gnu::always_inline]] inline RegionExtent measureBlocks(const unsigned char* text,
                                                          std::size_t size) {
     constexpr std::size_t kDirectBounds = kBlock + 32;  // a region end past a candidate
     const auto filter = [](const unsigned char* p) LUMVAR_INLINE_LANES {
         return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
-            return boundLanes<L>(q);
+            if constexpr (kCountEntries) {
+                return boundLanes<L>(q);
+            } else {
+                return endLanes<L>(q);
+            }
         });
     };
     RegionExtent extent;
     std::size_t known = 0;
-    // True once the region end is found.
+    // True once the search ends: at the region end, or (not counting) a NUL.
     const auto check = [&](const unsigned char* p, std::size_t pos) {
-        if (p[1] == '/') {
-            if (std::memcmp(p, markup::kEntryEnd.data(), markup::kEntryEnd.size()) == 0 &&
-                isCharStart(text, pos, known)) {
-                ++extent.entryEnds;
+        if constexpr (kCountEntries) {
+            if (p[1] == '/') {
+                if (std::memcmp(p, markup::kEntryEnd.data(), markup::kEntryEnd.size()) == 0 &&
+                    isCharStart(text, pos, known)) {
+                    ++extent.entryEnds;
+                }
+                return false;
             }
-            return false;
+        } else if (p[0] == 0) {
+            return true;
         }
         if (isRegionEnd(p) && isCharStart(text, pos, known)) {
             extent.end = pos;
@@ -275,79 +286,37 @@ template <typename L>
     return extent;
 }
 
-// The region's end alone, for a reader that needs no entry count; a NUL byte
-// before it ends the search (the page's text ends there). Region ends are few
-// and nothing else passes the filter but a NUL, so this runs at about the
-// speed of reading the bytes.
-template <typename L>
-[[gnu::always_inline]] inline std::size_t findEndBlocks(const unsigned char* text, std::size_t size) {
-    constexpr std::size_t kDirectBounds = kBlock + 32;  // a region end past a candidate
-    const auto filter = [](const unsigned char* p) LUMVAR_INLINE_LANES {
-        return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
-            return endLanes<L>(q);
-        });
-    };
-    std::size_t end = kUnset;
-    std::size_t known = 0;
-    forEachBlock<kDirectBounds>(text, size,
-                                [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
-                                    LUMVAR_INLINE_LANES {
-        for (std::uint64_t candidates = filter(block) & inText; candidates != 0; candidates &= candidates - 1) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctzll(candidates));
-            const unsigned char* p = block + bit;
-            if (*p == 0) return true;
-            if (isRegionEnd(p) && isCharStart(text, offset + bit, known)) {
-                end = offset + bit;
-                return true;
-            }
-        }
-        return false;
-    });
-    return end;
-}
-
-template <typename L>
+template <typename L, bool kCountEntries>
 RegionExtent measureWith(const unsigned char* text, std::size_t size) {
-    return measureBlocks<L>(text, size);
-}
-template <typename L>
-std::size_t findEndWith(const unsigned char* text, std::size_t size) {
-    return findEndBlocks<L>(text, size);
+    return measureBlocks<L, kCountEntries>(text, size);
 }
 #if LUMVAR_HAVE_AVX2
-LUMVAR_AVX2 inline RegionExtent measureAvx2(const unsigned char* text, std::size_t size) {
-    return measureBlocks<simd::Lanes<32>>(text, size);
-}
-LUMVAR_AVX2 inline std::size_t findEndAvx2(const unsigned char* text, std::size_t size) {
-    return findEndBlocks<simd::Lanes<32>>(text, size);
+template <bool kCountEntries>
+LUMVAR_AVX2 RegionExtent measureAvx2(const unsigned char* text, std::size_t size) {
+    return measureBlocks<simd::Lanes<32>, kCountEntries>(text, size);
 }
 #endif
+
+template <bool kCountEntries>
+[[nodiscard]] RegionExtent measure(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+#if LUMVAR_HAVE_AVX2
+    if (simd::haveAvx2()) {
+        return measureAvx2<kCountEntries>(bytes, text.size());
+    }
+#endif
+    return measureWith<simd::BaseLanes, kCountEntries>(bytes, text.size());
+}
 
 // ---- Entry points ----
 
 // The extent of the region that begins `text` (character starts count from
 // its first byte).
-[[nodiscard]] inline RegionExtent measureRegion(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-#if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) {
-        return measureAvx2(bytes, text.size());
-    }
-#endif
-    return measureWith<simd::BaseLanes>(bytes, text.size());
-}
+[[nodiscard]] inline RegionExtent measureRegion(std::string_view text) { return measure<true>(text); }
 
 // Where the region that begins `text` ends, as measureRegion finds it, when
 // no NUL byte comes before; kUnset otherwise.
-[[nodiscard]] inline std::size_t regionEndBeforeNul(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-#if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) {
-        return findEndAvx2(bytes, text.size());
-    }
-#endif
-    return findEndWith<simd::BaseLanes>(bytes, text.size());
-}
+[[nodiscard]] inline std::size_t regionEndBeforeNul(std::string_view text) { return measure<false>(text).end; }
 
 // Splits `region` at every entry end (or, without `splitEntries`, takes it as
 // one entry) and hands each chunk with its fields to `take`.

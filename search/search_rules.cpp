@@ -1,6 +1,7 @@
 #include "search/search_rules.h"
 
 #include <cstring>
+#include <optional>
 
 #include "search/result_scan.h"
 #include "search/site_markup.h"
@@ -23,6 +24,16 @@ const MarkerPair& detailMarkers() {
     return prepared;
 }
 
+// Where the first region's text begins: just after the page's first
+// "更新时间"; nullopt when the page does not name it. The marker has no
+// letters: the letter-blind collection finds it exactly where this
+// letter-exact search does.
+std::optional<std::size_t> regionContentAt(std::string_view page) {
+    const int at = findText(page, markup::kUpdateTime);
+    if (at == -1) return std::nullopt;
+    return static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
+}
+
 // The page's first result region, found the way the whole collection finds
 // it (start marker, first end marker after it, trimmed), with its entry ends
 // counted in the same pass so the results are sized once.
@@ -37,14 +48,12 @@ struct FirstRegion {
 // Without `regions` the rest of the page is not read.
 FirstRegion findRegions(std::string_view page, TextViews* regions) {
     FirstRegion first;
-    // The start marker has no letters: the letter-blind collection finds it
-    // exactly where the letter-exact search does.
-    const int at = findText(page, markup::kUpdateTime);
-    first.found = at != -1;
+    const std::optional<std::size_t> start = regionContentAt(page);
+    first.found = start.has_value();
     if (!first.found) {
         return first;
     }
-    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
+    const std::size_t contentAt = *start;
     if (contentAt >= page.size()) {
         return first;
     }
@@ -92,13 +101,11 @@ void cutEntries(SearchPage& result, std::size_t entryEnds) {
 // its own for the NUL: the region's end is searched for in the whole page,
 // stopping at a NUL, and the update time is taken when no NUL precedes it.
 std::string_view firstRegionBeforeNul(std::string_view page) {
-    const int at = findText(page, markup::kUpdateTime);
-    if (at == -1) return {};
-    const std::size_t contentAt = static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
-    if (contentAt >= page.size() || std::memchr(page.data(), 0, contentAt) != nullptr) return {};
-    const std::size_t end = detail::results::regionEndBeforeNul(page.substr(contentAt));
+    const std::optional<std::size_t> contentAt = regionContentAt(page);
+    if (!contentAt || *contentAt >= page.size() || std::memchr(page.data(), 0, *contentAt) != nullptr) return {};
+    const std::size_t end = detail::results::regionEndBeforeNul(page.substr(*contentAt));
     if (end == detail::results::kUnset) return {};
-    return trimText(page.substr(contentAt, end));
+    return trimText(page.substr(*contentAt, end));
 }
 
 }  // namespace

@@ -386,18 +386,25 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
             ++expectedExtent.entryEnds;
             from = hit + 5;
         }
-        const auto checkExtent = [&](RegionExtent got) {
+        // Without the count, a NUL byte before the end leaves no end.
+        const std::size_t nul = region.find('\0');
+        const std::size_t expectedEndBeforeNul =
+            nul < expectedExtent.end ? kUnset : expectedExtent.end;
+        const auto checkExtent = [&](RegionExtent got, RegionExtent endOnly) {
             EXPECT_EQ(got.end, expectedExtent.end);
             EXPECT_EQ(got.entryEnds, expectedExtent.entryEnds);
+            EXPECT_EQ(endOnly.end, expectedEndBeforeNul);
         };
         const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
-        checkExtent(measureWith<simd::Byte>(bytes, region.size()));
-        checkExtent(measureWith<simd::Lanes<16>>(bytes, region.size()));
+        checkExtent(measureWith<simd::Byte, true>(bytes, region.size()),
+                    measureWith<simd::Byte, false>(bytes, region.size()));
+        checkExtent(measureWith<simd::Lanes<16>, true>(bytes, region.size()),
+                    measureWith<simd::Lanes<16>, false>(bytes, region.size()));
         check([](auto& walk) { walkWith<simd::Byte>(walk); });
         check([](auto& walk) { walkWith<simd::Lanes<16>>(walk); });
 #if LUMVAR_HAVE_AVX2
         if (simd::haveAvx2()) {
-            checkExtent(measureAvx2(bytes, region.size()));
+            checkExtent(measureAvx2<true>(bytes, region.size()), measureAvx2<false>(bytes, region.size()));
             check([](auto& walk) { walkAvx2(walk); });
         }
 #endif
