@@ -17,13 +17,6 @@ bool hasControlByte(std::string_view text) {
     return false;
 }
 
-bool isHostNameByte(char c) { return ascii::isAlnum(c) || c == '-' || c == '.' || c == '_'; }
-
-bool isIpv6Byte(char c) {
-    return ascii::isDigit(c) || (ascii::toLower(c) >= 'a' && ascii::toLower(c) <= 'f') || c == ':' ||
-           c == '.';
-}
-
 // Decimal digits only (no sign, no blanks); nothing when there are none, or
 // others, or the number is out of range.
 std::optional<unsigned long> decimal(std::string_view text) {
@@ -65,7 +58,7 @@ std::optional<std::string> hostProblem(std::string_view hostPort) {
         if (!after.empty()) port = after.substr(1);
         if (host.find(':') == std::string_view::npos) return "not an IPv6 address in brackets";
         for (char c : host) {
-            if (!isIpv6Byte(c)) return "not an IPv6 address in brackets";
+            if (!net::isIpv6Byte(c)) return "not an IPv6 address in brackets";
         }
     } else {
         const std::size_t colon = hostPort.find(':');
@@ -78,7 +71,7 @@ std::optional<std::string> hostProblem(std::string_view hostPort) {
         }
         if (host.empty()) return "the host is empty";
         for (char c : host) {
-            if (!isHostNameByte(c)) return "a host name is letters, digits, '-', '.' and '_'";
+            if (!net::isHostNameByte(c)) return "a host name is letters, digits, '-', '.' and '_'";
         }
     }
     if (port) return portProblem(*port);

@@ -1,7 +1,8 @@
 #include "net/aria2_rpc.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "net/request_rules.h"
 
 namespace lumvar::net {
 namespace {
@@ -17,20 +18,11 @@ std::string withoutSecret(std::string text, const std::string& secret) {
     return text;
 }
 
-// The RPC address as a message shows it: without any "user:password@".
-std::string shownAddress(std::string_view address) {
-    const std::size_t hostStart = address.find("://") == std::string_view::npos ? 0 : address.find("://") + 3;
-    const std::size_t hostEnd = std::min(address.find('/', hostStart), address.size());
-    const std::size_t at = address.substr(0, hostEnd).rfind('@');
-    if (at == std::string_view::npos || at < hostStart) return std::string(address);
-    return std::string(address.substr(0, hostStart)) + std::string(address.substr(at + 1));
-}
-
 Aria2Reply readReply(const Reply& reply, const Aria2Endpoint& endpoint) {
     Aria2Reply out;
     if (!reply.arrived()) {
         out.kind = Aria2Reply::Kind::Unreachable;
-        out.message = "aria2 not reachable at " + shownAddress(endpoint.rpcAddress);
+        out.message = "aria2 not reachable at " + addressForMessage(endpoint.rpcAddress);
         if (!reply.error.empty()) out.message += " (" + reply.error + ")";
         return out;
     }
@@ -51,7 +43,7 @@ Aria2Reply readReply(const Reply& reply, const Aria2Endpoint& endpoint) {
         return out;
     }
     out.kind = Aria2Reply::Kind::NotAria2;
-    out.message = "no aria2 JSON-RPC reply at " + shownAddress(endpoint.rpcAddress) + " (HTTP " +
+    out.message = "no aria2 JSON-RPC reply at " + addressForMessage(endpoint.rpcAddress) + " (HTTP " +
                   std::to_string(reply.status) + ")";
     return out;
 }

@@ -14,14 +14,7 @@ namespace {
 constexpr std::size_t kMaxHost = 255;
 constexpr std::size_t kMaxObject = 64 * 1024;
 
-bool isHostByte(char c) { return ascii::isAlnum(c) || c == '-' || c == '.' || c == '_'; }
-
-bool isIpv6Byte(char c) {
-    return ascii::isDigit(c) || (ascii::toLower(c) >= 'a' && ascii::toLower(c) <= 'f') || c == ':' ||
-           c == '.';
-}
-
-bool isPlainHost(std::string_view host) { return std::ranges::all_of(host, isHostByte); }
+bool isPlainHost(std::string_view host) { return std::ranges::all_of(host, isHostNameByte); }
 
 bool isIpv6Literal(std::string_view host) {
     return host.size() > 2 && host.front() == '[' && host.back() == ']' &&
@@ -29,6 +22,13 @@ bool isIpv6Literal(std::string_view host) {
 }
 
 }  // namespace
+
+bool isHostNameByte(char c) { return ascii::isAlnum(c) || c == '-' || c == '.' || c == '_'; }
+
+bool isIpv6Byte(char c) {
+    return ascii::isDigit(c) || (ascii::toLower(c) >= 'a' && ascii::toLower(c) <= 'f') || c == ':' ||
+           c == '.';
+}
 
 std::string userAgentFor(std::string_view extraHeaders) {
     if (findText(extraHeaders, "User-Agent:", 1, true) == -1) return std::string(kRoutineAgent);

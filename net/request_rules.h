@@ -92,6 +92,11 @@ struct HeaderScan {
 };
 [[nodiscard]] HeaderScan scanHeaderBlock(std::string_view rawHeaders);
 
+// The bytes of a plain host name (letters, digits, '-', '.', '_') and of an
+// IPv6 literal between its brackets (hex digits, ':', '.').
+[[nodiscard]] bool isHostNameByte(char c);
+[[nodiscard]] bool isIpv6Byte(char c);
+
 // An address as a message may quote it: any "user:password@" before the host
 // dropped (a password never reaches a message), then a short excerpt
 // (quoteExcerpt in net/wire_text.h).
