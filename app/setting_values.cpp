@@ -2,9 +2,9 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 #include "net/request_rules.h"
+#include "net/wire_text.h"
 #include "text/ascii.h"
 
 namespace lumvar {
@@ -124,22 +124,7 @@ std::optional<long> parseSeconds(std::string_view text) {
 }
 
 std::string escapeExcerpt(std::string_view text, std::size_t limit) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
-        const char c = text[i];
-        if (ascii::isControl(c)) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", ascii::byteOf(c));
-            out += escaped;
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else {
-            out += c;
-        }
-    }
-    if (text.size() > limit) out += "...";
-    return out;
+    return net::quoteExcerpt(text, limit, "\"");
 }
 
 std::string quoteExcerpt(std::string_view text, std::size_t limit) {

@@ -23,8 +23,9 @@ namespace lumvar {
 // Whole seconds, 1 to 86400.
 [[nodiscard]] std::optional<long> parseSeconds(std::string_view text);
 
-// At most `limit` bytes of `text`, control bytes, '"' and '\\' escaped
-// (\x1b, \", \\), "..." after a cut.
+// At most `limit` bytes of `text` (cut on a GBK character boundary), control
+// bytes, '"' and '\\' escaped (\x1b, \", \\), "..." after a cut: net's
+// quoteExcerpt with '"' escaped too.
 [[nodiscard]] std::string escapeExcerpt(std::string_view text, std::size_t limit = 60);
 // The same in double quotes.
 [[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t limit = 60);

@@ -25,7 +25,7 @@ std::string escapeUnsafeBytes(std::string_view text) {
 
 namespace lumvar::net {
 
-std::string quoteExcerpt(std::string_view text, std::size_t maxBytes) {
+std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, std::string_view alsoEscaped) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t cut = 0;
     while (cut < text.size()) {
@@ -40,8 +40,9 @@ std::string quoteExcerpt(std::string_view text, std::size_t maxBytes) {
             out += "\\x";
             out += kHex[ascii::byteOf(c) >> 4];
             out += kHex[ascii::byteOf(c) & 0x0F];
-        } else if (c == '\\') {
-            out += "\\\\";
+        } else if (c == '\\' || alsoEscaped.find(c) != std::string_view::npos) {
+            out += '\\';
+            out += c;
         } else {
             out += c;
         }
