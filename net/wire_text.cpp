@@ -1,6 +1,7 @@
 #include "net/wire_text.h"
 
 #include "text/ascii.h"
+#include "text/text_ops.h"
 
 namespace lumvar::net {
 
@@ -27,15 +28,10 @@ namespace lumvar::net {
 
 std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, std::string_view alsoEscaped) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::size_t cut = 0;
-    while (cut < text.size()) {
-        const std::size_t width = ascii::isLeadByte(text[cut]) && cut + 1 < text.size() ? 2 : 1;
-        if (cut + width > maxBytes) break;
-        cut += width;
-    }
+    const std::string_view excerpt = excerptOf(text, maxBytes);
     std::string out;
-    out.reserve(cut + 8);
-    for (const char c : text.substr(0, cut)) {
+    out.reserve(excerpt.size() + 8);
+    for (const char c : excerpt) {
         if (ascii::isControl(c)) {
             out += "\\x";
             out += kHex[ascii::byteOf(c) >> 4];
@@ -47,7 +43,7 @@ std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, std::strin
             out += c;
         }
     }
-    if (cut < text.size()) out += "...";
+    if (excerpt.size() < text.size()) out += "...";
     return out;
 }
 

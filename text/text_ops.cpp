@@ -94,6 +94,16 @@ std::string_view leftText(std::string_view text, int count) {
     return text.substr(0, static_cast<std::size_t>(count));
 }
 
+std::string_view excerptOf(std::string_view text, std::size_t maxBytes) {
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const std::size_t width = ascii::isLeadByte(text[cut]) && cut + 1 < text.size() ? 2 : 1;
+        if (cut + width > maxBytes) break;
+        cut += width;
+    }
+    return text.substr(0, cut);
+}
+
 std::string_view rightText(std::string_view text, int count) {
     if (count <= 0) {
         return {};

@@ -59,6 +59,9 @@ using TextViews = std::vector<std::string_view>;
 [[nodiscard]] std::string_view rightText(std::string_view text, int count);
 // Empty when start < 1, start > length or count <= 0.
 [[nodiscard]] std::string_view midText(std::string_view text, int start, int count);
+// The longest start of `text` of at most `maxBytes` bytes that does not end
+// between the two bytes of a character (read from the text's start).
+[[nodiscard]] std::string_view excerptOf(std::string_view text, std::size_t maxBytes);
 
 // One-byte 'A'..'Z' made small; two-byte characters copied whole.
 [[nodiscard]] std::string lowerText(std::string_view text);

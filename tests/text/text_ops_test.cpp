@@ -55,6 +55,12 @@ TEST(SliceTest, Table) {
     EXPECT_EQ(rightText("\xD6\xD0", 1), "\xD0");
     EXPECT_EQ(leftBytes("a\0b"sv, 2), "a\0"sv);
     EXPECT_EQ(leftBytes("ab", 0), "");
+    // An excerpt never cuts one.
+    EXPECT_EQ(excerptOf("a\xD6\xD0" "b", 2), "a");
+    EXPECT_EQ(excerptOf("a\xD6\xD0" "b", 3), "a\xD6\xD0");
+    EXPECT_EQ(excerptOf("ab\xD6", 3), "ab\xD6");  // a lead byte at the end stands alone
+    EXPECT_EQ(excerptOf("abc", 0), "");
+    EXPECT_EQ(excerptOf("abc", 9), "abc");
 }
 
 TEST(SplitTextTest, Table) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/codepage.h"
+#include "text/text_ops.h"
 #include "tools/cli/cli_output.h"
 
 namespace lumvar::cli {
@@ -14,9 +15,9 @@ void printError(std::string_view text) {
 }
 
 std::string quoted(std::string_view gbk) {
-    const bool cut = gbk.size() > kQuoteLimit;
-    std::string text = escapedField(gbkToUtf8(gbk.substr(0, kQuoteLimit)));
-    return cut ? text + "..." : text;
+    const std::string_view excerpt = excerptOf(gbk, kQuoteLimit);
+    std::string text = escapedField(gbkToUtf8(excerpt));
+    return excerpt.size() < gbk.size() ? text + "..." : text;
 }
 
 void StdoutWriter::check(bool done) {
