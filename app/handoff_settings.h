@@ -4,13 +4,38 @@
 // and carried out by links/handoff_dispatch.h. A plain struct, no Qt.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumvar {
 
 enum class HandoffMode { System, Aria2, Command };
+
+// The modes by the names the "handoff" setting gives them.
+inline constexpr std::array<std::pair<std::string_view, HandoffMode>, 3> kHandoffModeNames = {{
+    {"system", HandoffMode::System},
+    {"aria2", HandoffMode::Aria2},
+    {"command", HandoffMode::Command},
+}};
+
+// "system", "aria2", "command" (exact, lower case) and back.
+[[nodiscard]] constexpr std::optional<HandoffMode> handoffModeNamed(std::string_view name) {
+    for (const auto& [known, mode] : kHandoffModeNames) {
+        if (name == known) return mode;
+    }
+    return std::nullopt;
+}
+[[nodiscard]] constexpr std::string_view handoffModeName(HandoffMode mode) {
+    for (const auto& [known, each] : kHandoffModeNames) {
+        if (each == mode) return known;
+    }
+    return {};
+}
 
 struct HandoffSettings {
     HandoffMode mode = HandoffMode::System;                  // "handoff"

@@ -222,15 +222,9 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         auto& timeout = key == "page-timeout" ? settings.pageTimeout : settings.fileTimeout;
         timeout = std::chrono::seconds(*seconds);
     } else if (key == "handoff") {
-        if (value == "system") {
-            settings.handoff = HandoffMode::System;
-        } else if (value == "aria2") {
-            settings.handoff = HandoffMode::Aria2;
-        } else if (value == "command") {
-            settings.handoff = HandoffMode::Command;
-        } else {
-            return badValue(key, "not system, aria2 or command", value);
-        }
+        const std::optional<HandoffMode> mode = handoffModeNamed(value);
+        if (!mode) return badValue(key, "not system, aria2 or command", value);
+        settings.handoff = *mode;
     } else if (key == "aria2-rpc") {
         if (auto problem = rpcAddressProblem(value)) return badValue(key, *problem, value);
         settings.aria2Rpc = value;

@@ -1,7 +1,6 @@
 #include "links/handoff_dispatch.h"
 
 
-#include <array>
 #include <utility>
 
 #include "links/link_handoff.h"
@@ -14,12 +13,6 @@ namespace lumvar {
 namespace {
 
 using Outcome = HandoffResult::Outcome;
-
-constexpr std::array<std::pair<std::string_view, HandoffMode>, 3> kModeNames = {{
-    {"system", HandoffMode::System},
-    {"aria2", HandoffMode::Aria2},
-    {"command", HandoffMode::Command},
-}};
 
 HandoffResult finish(HandoffResult result, Outcome outcome, std::string detail) {
     result.outcome = outcome;
@@ -131,20 +124,6 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
 }
 
 }  // namespace
-
-std::optional<HandoffMode> handoffModeNamed(std::string_view name) {
-    for (const auto& [known, mode] : kModeNames) {
-        if (name == known) return mode;
-    }
-    return std::nullopt;
-}
-
-std::string_view handoffModeName(HandoffMode mode) {
-    for (const auto& [known, each] : kModeNames) {
-        if (each == mode) return known;
-    }
-    return {};
-}
 
 std::string HandoffResult::summary() const {
     switch (outcome) {

@@ -35,10 +35,6 @@
 
 namespace lumvar {
 
-// "system", "aria2", "command" (exact, lower case) and back.
-[[nodiscard]] std::optional<HandoffMode> handoffModeNamed(std::string_view name);
-[[nodiscard]] std::string_view handoffModeName(HandoffMode mode);
-
 struct HandoffResult {
     enum class Outcome {
         HandedOn,   // the target took it
