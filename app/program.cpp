@@ -41,6 +41,10 @@ bool hasDisplay(int argc, char** argv) {
 Program::Program(Timings timings, net::Transport transport, net::Transport fileTransport)
     : timings(timings), transport(std::move(transport)), fileTransport(std::move(fileTransport)) {}
 
+Program::Program(const ProgramParts& parts) : Program(parts.timings, parts.transport, parts.fileTransport) {
+    handoff = parts.handoff;
+}
+
 Program::~Program() {
     {
         std::lock_guard lock(m_mutex);
@@ -137,8 +141,7 @@ void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     // Never destroyed: its workers may still run when the process ends.
-    auto* program = new Program(parts.timings, parts.transport, parts.fileTransport);
-    program->handoff = parts.handoff;
+    auto* program = new Program(parts);
 
     MainWindow* window = nullptr;
     try {

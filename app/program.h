@@ -25,12 +25,17 @@
 
 namespace lumvar {
 
+struct ProgramParts;
+
 class Program {
 public:
     // `transport` serves the search and detail pages, `fileTransport` the
     // maker's small settings and version files.
     explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
                      net::Transport fileTransport = net::smallFileTransport());
+    // The program of a window program's parts: their timings, transports and
+    // hand-off settings.
+    explicit Program(const ProgramParts& parts);
     // Requests a stop of every worker and waits for them all (serving the GUI
     // thread's events meanwhile when called there, so workers waiting for it
     // can finish).
@@ -87,7 +92,7 @@ struct ProgramParts {
 
 // What runWindowProgram does before its loop: creates the main window, wires
 // its actions, shows it and starts the start-up workers on `program`, which
-// must have been made with the parts' timings and transports. GUI thread;
+// must have been made from the same parts (Program(parts)). GUI thread;
 // throws what the main window's constructor throws. Tests run a whole window
 // program this way inside their own loop.
 MainWindow* startMainWindow(Program& program, const ProgramParts& parts);

@@ -72,7 +72,7 @@ protected:
             [this](const std::string& message) { messages.push_back(message); });
         ProgramParts parts = windowProgramParts(settings);
         parts.timings = testing::fastTimings();
-        program = std::make_unique<Program>(parts.timings, parts.transport, parts.fileTransport);
+        program = std::make_unique<Program>(parts);
         window = startMainWindow(*program, parts);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
