@@ -90,12 +90,6 @@ void warnIfSecretShown(const FileBytes& file, const std::string& path, std::stri
            " and other users may read it; run chmod 600 on it");
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && ascii::isWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && ascii::isWhite(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 void applyFile(Settings& settings, const std::string& path, bool named, const SettingsReport& report) {
     const FileBytes file = readSmallFile(path);
     if (!file.error.empty()) {
@@ -115,7 +109,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         for (; bad != lines.badLines.end() && bad->line < entry.line; ++bad) {
             report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
         }
-        const std::string_view section = trimmed(entry.section);
+        const std::string_view section = ascii::trimWhite(entry.section);
         if (!section.empty() && section != "lumvar") {
             report(at(entry.line) + "in section [" + escapeExcerpt(section) +
                    "]; only [lumvar] is read; line ignored");

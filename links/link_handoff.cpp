@@ -15,9 +15,7 @@ std::string_view downloadSchemeOf(std::string_view link) {
     if (colon == std::string_view::npos) return {};
     const std::string_view scheme = link.substr(0, colon);
     for (const std::string_view known : kDownloadSchemes) {
-        if (scheme.size() == known.size() &&
-            std::equal(scheme.begin(), scheme.end(), known.begin(),
-                       [](char a, char b) { return ascii::toLower(a) == b; })) {
+        if (scheme.size() == known.size() && ascii::startsWithFolded(scheme, known)) {
             return known;
         }
     }

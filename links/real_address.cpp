@@ -22,21 +22,9 @@ constexpr std::array<Wrapper, 3> kWrappers = {{
     {"qqdl://", "", "", false},
 }};
 
-std::string_view trimWhite(std::string_view text) {
-    while (!text.empty() && ascii::isWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && ascii::isWhite(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool startsWithFolded(std::string_view text, std::string_view lowerPrefix) {
-    return text.size() >= lowerPrefix.size() &&
-           std::equal(lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
-                      [](char want, char got) { return ascii::toLower(got) == want; });
-}
-
 const Wrapper* wrapperOf(std::string_view trimmed) {
     for (const Wrapper& wrapper : kWrappers) {
-        if (startsWithFolded(trimmed, wrapper.scheme)) return &wrapper;
+        if (ascii::startsWithFolded(trimmed, wrapper.scheme)) return &wrapper;
     }
     return nullptr;
 }
@@ -85,7 +73,7 @@ bool isUsableAddress(std::string_view address) {
 
 // The fully unwrapped address of a wrapper link, or nullopt.
 std::optional<std::string> unwrap(std::string_view link, int depth) {
-    const std::string_view trimmed = trimWhite(link);
+    const std::string_view trimmed = ascii::trimWhite(link);
     const Wrapper* wrapper = wrapperOf(trimmed);
     if (wrapper == nullptr) return std::string(link);
     if (depth >= kMaxWrapperDepth) return std::nullopt;
@@ -109,7 +97,7 @@ std::optional<std::string> unwrap(std::string_view link, int depth) {
 
 }  // namespace
 
-bool isWrapperLink(std::string_view link) { return wrapperOf(trimWhite(link)) != nullptr; }
+bool isWrapperLink(std::string_view link) { return wrapperOf(ascii::trimWhite(link)) != nullptr; }
 
 RealAddress realAddressOf(std::string_view link) {
     if (!isWrapperLink(link)) return {std::string(link), RealAddress::Kind::Plain};

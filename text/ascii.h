@@ -5,6 +5,9 @@
 // <cctype> these are defined for every value a `char` can hold.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace lumvar::ascii {
 
 [[nodiscard]] constexpr unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
@@ -22,5 +25,22 @@ namespace lumvar::ascii {
 
 // 'A'..'Z' to 'a'..'z'; every other byte unchanged.
 [[nodiscard]] constexpr char toLower(char c) { return isUpper(c) ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// `text` without white bytes (isWhite) at either end.
+[[nodiscard]] constexpr std::string_view trimWhite(std::string_view text) {
+    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Whether `text` begins with `lowerPrefix` (written in lower case), letters
+// in either case.
+[[nodiscard]] constexpr bool startsWithFolded(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        if (toLower(text[i]) != lowerPrefix[i]) return false;
+    }
+    return true;
+}
 
 }  // namespace lumvar::ascii
