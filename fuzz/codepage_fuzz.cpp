@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "text/codepage.h"
+#include "core/text/codepage.h"
 
 using namespace lumvar;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "net/cookies.h"
+#include "core/net/cookies.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "links/detail_rules.h"
-#include "search/site_markup.h"
+#include "core/site/detail_rules.h"
+#include "core/site/site_markup.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

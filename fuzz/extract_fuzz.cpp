@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "text/extract.h"
-#include "text/gbk_literals.h"
+#include "core/text/extract.h"
+#include "core/text/gbk_literals.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "net/cookies.h"
-#include "net/http_request.h"
+#include "core/net/cookies.h"
+#include "core/net/http_request.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

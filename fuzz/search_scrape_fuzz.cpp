@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "search/search_rules.h"
-#include "search/site_markup.h"
+#include "core/site/search_rules.h"
+#include "core/site/site_markup.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
-#include "app/settings_file.h"
+#include "core/settings/settings.h"
+#include "core/settings/settings_file.h"
 #include "fuzz/models.h"
 #include "fuzz/settings_model.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "text/text_ops.h"
+#include "core/text/text_ops.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz/models.h"
-#include "net/request_rules.h"
-#include "net/url_parts.h"
-#include "net/wire_text.h"
-#include "text/extract.h"
+#include "core/net/request_rules.h"
+#include "core/net/url_parts.h"
+#include "core/net/wire_text.h"
+#include "core/text/extract.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

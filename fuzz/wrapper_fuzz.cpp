@@ -6,9 +6,9 @@
 
 #include "fuzz/models.h"
 #include "fuzz/wrapper_model.h"
-#include "links/link_export.h"
-#include "links/link_handoff.h"
-#include "links/real_address.h"
+#include "core/handoff/link_export.h"
+#include "core/handoff/link_handoff.h"
+#include "core/handoff/real_address.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes text/gbk_literals.h: every Chinese text of the program as its GBK bytes.
+"""Writes core/text/gbk_literals.h: every Chinese text of the program as its GBK bytes.
 
 Source files are UTF-8 while pages and the core's texts are GBK, so a Chinese
 literal typed into C++ would be the wrong bytes. Edit the table below and run
-    python3 tools/gbk_literals.py > text/gbk_literals.h
-tests/text/gbk_literals_test.cpp checks each constant against its comment.
+    python3 tools/gbk_literals.py > core/text/gbk_literals.h
+tests/core/text/gbk_literals_test.cpp checks each constant against its comment.
 """
 
 LITERALS = [

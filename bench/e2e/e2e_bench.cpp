@@ -37,7 +37,7 @@
 
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
-#include "net/request.h"
+#include "core/net/request.h"
 
 extern char** environ;
 

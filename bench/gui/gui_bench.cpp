@@ -47,20 +47,20 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/pumping.h"
-#include "app/qt_text.h"
-#include "app/window_ops.h"
+#include "gui/main_window.h"
+#include "gui/program.h"
+#include "gui/pumping.h"
+#include "gui/qt_text.h"
+#include "gui/window_ops.h"
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
-#include "links/link_window.h"
-#include "search/search_actions.h"
-#include "search/status_texts.h"
-#include "text/gbk_literals.h"
+#include "gui/link_window.h"
+#include "gui/search_actions.h"
+#include "gui/status_texts.h"
+#include "core/text/gbk_literals.h"
 #include "tests/hostile/heartbeat.h"
 #include "tests/support/proc_status.h"
-#include "text/text_ops.h"
+#include "core/text/text_ops.h"
 
 extern char** environ;
 

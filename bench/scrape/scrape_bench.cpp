@@ -18,8 +18,8 @@
 
 #include "bench/scrape/scrape_checks.h"
 #include "bench/scrape/site_pages.h"
-#include "links/detail_rules.h"
-#include "search/search_rules.h"
+#include "core/site/detail_rules.h"
+#include "core/site/search_rules.h"
 
 namespace lumvar::bench {
 namespace {

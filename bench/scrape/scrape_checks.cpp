@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "links/detail_rules.h"
-#include "search/search_rules.h"
+#include "core/site/detail_rules.h"
+#include "core/site/search_rules.h"
 
 namespace lumvar::bench {
 

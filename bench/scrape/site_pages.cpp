@@ -3,8 +3,8 @@
 #include <array>
 #include <random>
 
-#include "text/codepage.h"
-#include "search/site_markup_writer.h"
+#include "core/text/codepage.h"
+#include "core/site/site_markup_writer.h"
 
 namespace lumvar::bench {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "bench/scrape/site_pages.h"
 #include "bench/text/prepared_main.h"
-#include "search/search_rules.h"
-#include "text/codepage.h"
+#include "core/site/search_rules.h"
+#include "core/text/codepage.h"
 
 namespace lumvar::bench {
 namespace {

@@ -14,9 +14,9 @@
 #include "bench/scrape/scrape_checks.h"
 #include "bench/scrape/site_pages.h"
 #include "bench/text/prepared_main.h"
-#include "search/site_markup.h"
-#include "text/extract.h"
-#include "text/text_ops.h"
+#include "core/site/site_markup.h"
+#include "core/text/extract.h"
+#include "core/text/text_ops.h"
 
 namespace lumvar::bench {
 

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "app/startup_rules.h"
-#include "net/http_request.h"
-#include "net/plain_fetch.h"
-#include "net/request.h"
+#include "core/settings/startup_rules.h"
+#include "core/net/http_request.h"
+#include "core/net/plain_fetch.h"
+#include "core/net/request.h"
 #include "tests/hostile/hostile_server.h"
 #include "tests/support/proc_status.h"
 

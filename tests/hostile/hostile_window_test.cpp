@@ -12,19 +12,19 @@
 #include <atomic>
 #include <memory>
 
-#include "app/program.h"
-#include "app/startup.h"
-#include "app/startup_rules.h"
-#include "app/window_ops.h"
-#include "links/link_window.h"
-#include "search/search_actions.h"
-#include "search/status_texts.h"
+#include "gui/program.h"
+#include "gui/startup.h"
+#include "core/settings/startup_rules.h"
+#include "gui/window_ops.h"
+#include "gui/link_window.h"
+#include "gui/search_actions.h"
+#include "gui/status_texts.h"
 #include "tests/hostile/heartbeat.h"
 #include "tests/hostile/hostile_server.h"
-#include "tests/search/search_page_fixtures.h"
+#include "tests/core/site/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
-#include "text/codepage.h"
-#include "text/gbk_literals.h"
+#include "core/text/codepage.h"
+#include "core/text/gbk_literals.h"
 
 namespace lumvar {
 namespace {

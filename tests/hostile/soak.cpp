@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "links/link_window.h"
-#include "search/search_actions.h"
-#include "search/status_texts.h"
-#include "tests/search/search_page_fixtures.h"
+#include "gui/program.h"
+#include "gui/link_window.h"
+#include "gui/search_actions.h"
+#include "gui/status_texts.h"
+#include "tests/core/site/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/proc_status.h"
-#include "text/gbk_literals.h"
+#include "core/text/gbk_literals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

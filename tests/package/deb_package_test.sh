@@ -41,7 +41,7 @@ echo "Depends: $depends"
 for library in libc6 libstdc++6 libcurl4; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
 done
-if [ -f "$build/app/lumvar" ]; then
+if [ -f "$build/programs/lumvar/lumvar" ]; then
     grep -q "libqt6widgets6" <<<"$depends" || fail "Depends lacks libqt6widgets6"
 fi
 
@@ -53,7 +53,7 @@ expected=(
     usr/share/man/man1/lumvar-cli.1
     usr/share/bash-completion/completions/lumvar-cli
 )
-if [ -f "$build/app/lumvar" ]; then
+if [ -f "$build/programs/lumvar/lumvar" ]; then
     expected+=(
         usr/bin/lumvar
         usr/share/applications/org.lumvar.Lumvar.desktop

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "net/aria2_rpc.h"
+#include "core/net/aria2_rpc.h"
 #include "tests/support/loopback_socket.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/qt_text.h"
+#include "gui/qt_text.h"
 
 namespace lumvar {
 

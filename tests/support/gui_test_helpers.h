@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/timings.h"
-#include "app/window_ops.h"
+#include "gui/timings.h"
+#include "gui/window_ops.h"
 
 namespace lumvar {
 

@@ -56,4 +56,13 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     response.set_content(reply.body, "text/html");
 }
 
+std::string refusedUrl(const std::string& path) {
+    int port = 0;
+    {
+        LoopbackServer closed;
+        port = closed.port();
+    }
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
 }  // namespace lumvar::testing

@@ -46,4 +46,7 @@ private:
     std::string m_lastTarget;
 };
 
+// An address on 127.0.0.1 whose port nothing listens on.
+[[nodiscard]] std::string refusedUrl(const std::string& path);
+
 }  // namespace lumvar::testing

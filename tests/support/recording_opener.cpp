@@ -62,13 +62,4 @@ std::string RecordingOpener::recorded(int calls, int timeoutMs) const {
     return log;
 }
 
-std::string refusedUrl(const std::string& path) {
-    int port = 0;
-    {
-        LoopbackServer closed;
-        port = closed.port();
-    }
-    return "http://127.0.0.1:" + std::to_string(port) + path;
-}
-
 }  // namespace lumvar::testing

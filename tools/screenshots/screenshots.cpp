@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/window_ops.h"
-#include "links/link_window.h"
-#include "search/search_actions.h"
-#include "tools/demo_site/demo_site.h"
+#include "gui/main_window.h"
+#include "gui/program.h"
+#include "gui/window_ops.h"
+#include "gui/link_window.h"
+#include "gui/search_actions.h"
+#include "programs/demo_site/demo_site.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-// The window program: the main window with its search actions and link window.
-#include "app/command_line.h"
-#include "app/window_program.h"
-
-int main(int argc, char** argv) {
-    // Before the window program: --help and --version need no display.
-    const lumvar::Settings settings = lumvar::settingsFromWindowCommandLine(argc, argv);
-    lumvar::runWindowProgram(argc, argv, lumvar::windowProgramParts(settings));
-}

@@ -1,0 +1,164 @@
+#include "core/handoff/handoff_dispatch.h"
+
+
+#include <utility>
+
+#include "core/handoff/link_handoff.h"
+#include "core/handoff/program_run.h"
+#include "core/net/aria2_rpc.h"
+#include "core/text/ascii.h"
+#include "core/text/codepage.h"
+
+namespace lumvar {
+namespace {
+
+using Outcome = HandoffResult::Outcome;
+
+HandoffResult finish(HandoffResult result, Outcome outcome, std::string detail) {
+    result.outcome = outcome;
+    result.detail = std::move(detail);
+    return result;
+}
+
+// The allowlist's verdict on what would be sent; empty when it passes.
+std::string refusalOf(std::string_view target, bool isRealAddress) {
+    const std::string_view reason = handOffRefusal(target);
+    if (reason.empty()) return {};
+    return isRealAddress ? "real address " + std::string(reason) : std::string(reason);
+}
+
+// What a downloader (not a desktop handler) gets: the real address of a
+// wrapper link. Sets result.sent, or returns the refusal.
+std::string chooseDownloadTarget(HandoffResult& result, bool undecodableGoesAsIs) {
+    const bool undecodable = result.real.kind == RealAddress::Kind::Undecodable;
+    if (undecodable && !undecodableGoesAsIs) return "the wrapper link does not decode";
+    result.sent = result.real.address;
+    return refusalOf(result.sent, result.real.kind == RealAddress::Kind::Decoded);
+}
+
+HandoffResult fromProgram(HandoffResult result, const std::string& program, const ProgramRun& run) {
+    if (run.outcome == ProgramRun::Outcome::TimedOut) return finish(std::move(result), Outcome::HandedOn, "still running");
+    if (run.succeeded()) return finish(std::move(result), Outcome::HandedOn, "");
+    return finish(std::move(result), Outcome::Failed, describeFailure(program, run));
+}
+
+enum class HandlerKnown { Yes, No, Unknown };
+
+HandlerKnown handlerFor(std::string_view scheme, const HandoffSettings& settings) {
+    ProgramOptions options;
+    options.captureOutput = true;
+    options.timeout = settings.programTimeout;
+    const ProgramRun run = runProgram(
+        {settings.handlerQuery, "query", "default", "x-scheme-handler/" + std::string(scheme)}, options);
+    if (run.outcome != ProgramRun::Outcome::Exited) return HandlerKnown::Unknown;
+    for (const char c : run.output) {
+        if (!ascii::isWhite(c)) return HandlerKnown::Yes;
+    }
+    return HandlerKnown::No;
+}
+
+HandoffResult handToSystem(HandoffResult result, const HandoffSettings& settings) {
+    std::string_view scheme = downloadSchemeOf(result.sent);
+    if (handlerFor(scheme, settings) == HandlerKnown::No) {
+        if (result.real.kind != RealAddress::Kind::Decoded) {
+            return finish(std::move(result), Outcome::NoHandler, std::string(scheme));
+        }
+        if (std::string refusal = refusalOf(result.real.address, true); !refusal.empty()) {
+            return finish(std::move(result), Outcome::Refused, std::move(refusal));
+        }
+        const std::string_view realScheme = downloadSchemeOf(result.real.address);
+        if (handlerFor(realScheme, settings) == HandlerKnown::No) {
+            return finish(std::move(result), Outcome::NoHandler,
+                          std::string(scheme) + ", " + std::string(realScheme));
+        }
+        result.sent = result.real.address;
+    }
+    ProgramOptions options;
+    options.timeout = settings.programTimeout;
+    options.killOnTimeout = false;
+    const ProgramRun run = runProgram({settings.opener, gbkToUtf8(result.sent)}, options);
+    return fromProgram(std::move(result), settings.opener, run);
+}
+
+HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings) {
+    if (std::string refusal = chooseDownloadTarget(result, false); !refusal.empty()) {
+        return finish(std::move(result), Outcome::Refused, std::move(refusal));
+    }
+    if (downloadSchemeOf(result.sent) == "ed2k") {
+        return finish(std::move(result), Outcome::Refused, "aria2 does not handle ed2k:// links");
+    }
+    net::Aria2Endpoint endpoint;
+    endpoint.rpcAddress = settings.aria2Rpc;
+    endpoint.secret = settings.aria2Secret;
+    net::Aria2Reply reply = net::addUri(endpoint, {gbkToUtf8(result.sent)});
+    if (!reply.ok()) return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    return finish(std::move(result), Outcome::HandedOn, reply.result.get<std::string>());
+}
+
+HandoffResult handToCommand(HandoffResult result, const HandoffSettings& settings) {
+    if (settings.command.empty() || settings.command.front().empty()) {
+        return finish(std::move(result), Outcome::Failed, "no handoff-command set");
+    }
+    // The program itself never comes from the page.
+    if (settings.command.front().find("%u") != std::string::npos) {
+        return finish(std::move(result), Outcome::Failed, "handoff-command must begin with a program, not %u");
+    }
+    if (std::string refusal = chooseDownloadTarget(result, true); !refusal.empty()) {
+        return finish(std::move(result), Outcome::Refused, std::move(refusal));
+    }
+    const std::string link = gbkToUtf8(result.sent);
+    std::vector<std::string> argv = settings.command;
+    bool placed = false;
+    for (std::string& arg : argv) {
+        for (std::size_t at = arg.find("%u"); at != std::string::npos; at = arg.find("%u", at + link.size())) {
+            arg.replace(at, 2, link);
+            placed = true;
+        }
+    }
+    if (!placed) argv.push_back(link);
+
+    ProgramOptions options;
+    options.timeout = settings.programTimeout;
+    options.killOnTimeout = false;
+    return fromProgram(std::move(result), argv.front(), runProgram(argv, options));
+}
+
+}  // namespace
+
+std::string HandoffResult::summary() const {
+    switch (outcome) {
+    case Outcome::HandedOn: {
+        std::string line = "handed to " + std::string(mode == HandoffMode::System ? "the system" : handoffModeName(mode));
+        if (!detail.empty()) line += mode == HandoffMode::Aria2 ? " (gid " + detail + ")" : " (" + detail + ")";
+        return line;
+    }
+    case Outcome::NoHandler:
+        return "no program handles " + detail + " links";
+    case Outcome::Refused:
+        return "refused: " + detail;
+    case Outcome::Failed:
+        return "failed: " + detail;
+    }
+    return {};
+}
+
+HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
+    HandoffResult result;
+    result.mode = settings.mode;
+    result.sent = std::string(link);
+    if (std::string refusal = refusalOf(link, false); !refusal.empty()) {
+        return finish(std::move(result), Outcome::Refused, std::move(refusal));
+    }
+    result.real = realAddressOf(link);
+    switch (settings.mode) {
+    case HandoffMode::System:
+        return handToSystem(std::move(result), settings);
+    case HandoffMode::Aria2:
+        return handToAria2(std::move(result), settings);
+    case HandoffMode::Command:
+        return handToCommand(std::move(result), settings);
+    }
+    return result;
+}
+
+}  // namespace lumvar

@@ -1,0 +1,35 @@
+#include "core/handoff/link_handoff.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text/ascii.h"
+
+namespace lumvar {
+
+std::string_view downloadSchemeOf(std::string_view link) {
+    static constexpr std::array<std::string_view, 8> kDownloadSchemes = {
+        "http", "https", "ftp", "magnet", "ed2k", "thunder", "flashget", "qqdl"};
+
+    const auto colon = link.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view scheme = link.substr(0, colon);
+    for (const std::string_view known : kDownloadSchemes) {
+        if (scheme.size() == known.size() && ascii::startsWithFolded(scheme, known)) {
+            return known;
+        }
+    }
+    return {};
+}
+
+std::string_view handOffRefusal(std::string_view link) {
+    if (link.empty()) return "empty link";
+    if (link.front() == '-') return "begins with \"-\"";
+    if (std::any_of(link.begin(), link.end(), ascii::isControl)) return "holds a control byte";
+    if (downloadSchemeOf(link).empty()) return "not a download scheme";
+    return {};
+}
+
+bool isHandOffSafe(std::string_view link) { return handOffRefusal(link).empty(); }
+
+}  // namespace lumvar

@@ -1,0 +1,65 @@
+#include "core/net/cookies.h"
+
+namespace lumvar {
+namespace {
+
+constexpr std::string_view kDeletedMark = "=deleted";
+
+}  // namespace
+
+std::string mergeCookies(std::string& cookieText, std::string& newCookies) {
+    cookieText = removeSpaces(cookieText);
+    newCookies = removeSpaces(newCookies);
+
+    const TextList oldEntries = splitText(cookieText, ";");
+    TextList entries = splitText(newCookies, ";");
+    // Tested against the growing list: a new entry always wins over an old one,
+    // and of two old entries with one name only the first survives.
+    for (const std::string& entry : oldEntries) {
+        if (!hasCookieName(entries, cookieName(entry))) entries.push_back(entry);
+    }
+
+    std::string merged;
+    for (const std::string& entry : entries) {
+        if (rightText(entry, textLength(kDeletedMark)) != kDeletedMark) {
+            merged += entry;
+            merged += "; ";
+        }
+    }
+    merged = std::string(leftText(merged, textLength(merged) - 2));
+    cookieText = uniqueItems(merged, "; ");
+    return cookieText;
+}
+
+std::string_view cookieName(std::string_view entry) {
+    const int equals = findText(entry, "=");
+    return trimText(equals == -1 ? entry : leftText(entry, equals - 1));
+}
+
+bool hasCookieName(const TextList& list, std::string_view name) {
+    for (const std::string& entry : list) {
+        if (cookieName(entry) == name) return true;
+    }
+    return false;
+}
+
+std::string uniqueItems(std::string_view text, std::string_view separator) {
+    TextList taken;
+    std::string out;
+    for (std::string& item : splitText(text, separator)) {
+        if (indexOfText(taken, item) != -1) continue;
+        out += item;
+        out += separator;
+        taken.push_back(std::move(item));
+    }
+    return std::string(leftText(out, textLength(out) - textLength(separator)));
+}
+
+int indexOfText(const TextList& list, std::string_view text) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == text) return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
+}  // namespace lumvar

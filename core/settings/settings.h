@@ -1,0 +1,130 @@
+// Run-time settings of both programs, and where each one comes from. No Qt.
+//
+// Sources, highest first; a value from a higher source replaces a lower one:
+//   1. command-line options (`--maker-host HOST[:PORT]`, …; see settingKeys());
+//   2. environment variables: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST,
+//      LUMVAR_SITE_HOST, LUMVAR_PROXY, LUMVAR_ARIA2_SECRET;
+//   3. the settings file: `--config FILE`, else $XDG_CONFIG_HOME/lumvar/lumvar.conf
+//      (~/.config/lumvar/lumvar.conf); keys named like the long options, in no
+//      section or in `[lumvar]` (see app/settings_file.h for the format);
+//   4. the build's values (CMake cache, lumvar/build_settings.h) and the
+//      defaults below.
+// A bad value (unknown key, unparsable line, a host with a path or control
+// bytes, a port out of 1-65535, …) gives one message naming its place (file
+// and line, option or variable) and is skipped, so the next lower source
+// stands. Nothing is ever written back.
+//
+// The downloader secret (aria2-secret) is never shown: no message, help text
+// or excerpt quotes it. It is not taken as a command-line argument, where every
+// user on the machine can read it in the process list; `--aria2-secret-file
+// FILE` (first line of FILE) and LUMVAR_ARIA2_SECRET take its place. A settings
+// file (or secret file) holding it, or a proxy password, that group or others
+// may read gets a warning naming the file. A proxy's user and password are
+// masked in messages.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/handoff/handoff_settings.h"
+#include "core/net/request.h"
+
+namespace lumvar {
+
+
+struct Settings {
+    std::string makerHost;   // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080
+    std::string updateHost;
+    std::string siteHost;
+    net::ProxySetting proxy;  // "none": Direct; unset: the environment's
+    std::chrono::seconds pageTimeout{120};
+    std::chrono::seconds fileTimeout{30};
+    HandoffMode handoff = HandoffMode::System;
+    std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
+    std::string aria2Secret;  // empty: no token
+    // The handoff-command template split into words (see splitCommandTemplate);
+    // empty when none is set.
+    std::vector<std::string> handoffCommand;
+};
+
+// The build's hosts and the defaults above.
+[[nodiscard]] Settings builtInSettings();
+
+// One key of the settings file and its long option.
+struct SettingKey {
+    std::string_view name;       // "maker-host": the option is "--maker-host"
+    std::string_view valueName;  // "HOST[:PORT]"
+    std::string_view help;       // one line for --help
+};
+// Every key the file and both command lines accept, in --help order.
+[[nodiscard]] const std::vector<SettingKey>& settingKeys();
+
+// The settings part of both programs' --help: one line per option (the
+// command-line-only ones included, the secret left out) and the environment
+// variables, ending with a line feed.
+[[nodiscard]] std::string settingsHelpText();
+
+// Options that only the command line has.
+inline constexpr std::string_view kConfigOption = "config";
+inline constexpr std::string_view kSecretFileOption = "aria2-secret-file";
+inline constexpr std::string_view kSecretKey = "aria2-secret";
+
+// What a command line gave, unchecked: the values are checked by loadSettings.
+struct CommandLineSettings {
+    std::vector<std::pair<std::string, std::string>> values;  // key (no "--"), value; in order
+    std::optional<std::string> configFile;
+    std::optional<std::string> aria2SecretFile;
+};
+
+// getenv-shaped: nullptr when a variable is not set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+// Takes one message (no program name, no line feed).
+using SettingsReport = std::function<void(const std::string&)>;
+
+// Built-in, then the file, the environment and the command line on top.
+[[nodiscard]] Settings loadSettings(const CommandLineSettings& commandLine,
+                                    const EnvironmentLookup& environment,
+                                    const SettingsReport& report);
+
+// Sets `key` from `value` when the value is good; otherwise leaves `settings`
+// as it was and gives the reason (never quoting a secret).
+[[nodiscard]] std::optional<std::string> applySetting(Settings& settings, std::string_view key,
+                                                      std::string_view value);
+
+// The settings file read when no --config is given: $XDG_CONFIG_HOME (when it
+// is an absolute path) or $HOME/.config, then lumvar/lumvar.conf; nothing
+// when neither is set.
+[[nodiscard]] std::optional<std::string> defaultSettingsPath(const EnvironmentLookup& environment);
+
+// The proxy and limits of a page request (search, detail page) and of a
+// maker's small file (settings and version files).
+[[nodiscard]] net::Transport pageTransport(const Settings& settings);
+[[nodiscard]] net::Transport fileTransport(const Settings& settings);
+// The hand-off's part ("handoff", "aria2-rpc", "aria2-secret",
+// "handoff-command"); the system target's programs and timeout keep their
+// defaults.
+[[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
+
+// A hand-off command template split into words, without a shell: words are
+// separated by blanks (space, tab); '…' and "…" group blanks into a word and
+// are removed (no escapes inside); quoted and unquoted parts next to each
+// other make one word. The word `%u` is where the link goes. Bad: empty, an
+// unclosed quote, a control byte, no `%u` word, `%u` inside a longer word,
+// `%u` as the program.
+struct CommandTemplate {
+    std::vector<std::string> words;  // empty when bad
+    std::string error;               // empty when good
+};
+[[nodiscard]] CommandTemplate splitCommandTemplate(std::string_view text);
+
+// The template's words with every `%u` word replaced by `link`, one argument
+// whatever it holds.
+[[nodiscard]] std::vector<std::string> commandForLink(const std::vector<std::string>& words,
+                                                      std::string_view link);
+
+}  // namespace lumvar

@@ -1,0 +1,148 @@
+#include "gui/main_window.h"
+
+#include <QMouseEvent>
+#include <QShortcut>
+
+#include "gui/qt_text.h"
+#include "gui/window_geometry.h"
+#include "gui/window_layout.h"
+#include "core/text/gbk_literals.h"
+
+namespace lumvar {
+
+QFont statusFont() {
+    QFont font(qtFromGbk(gbk::kStatusFontFace));
+    font.setPixelSize(layout::scaledPixels(14));
+    font.setWeight(QFont::Bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont plainLabelFont() {
+    QFont font;
+    font.setPixelSize(layout::scaledPixels(14));
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+Qt::WindowFlags toolWindowFlags() {
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+void closeOnEscape(QWidget& window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+}
+
+void onKeys(QWidget& widget, const QList<QKeySequence>& keys, const std::function<void()>& action) {
+    auto* shortcut = new QShortcut(&widget);
+    shortcut->setKeys(keys);
+    shortcut->setContext(Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, &widget, action);
+}
+
+const QList<QKeySequence>& enterKeys() {
+    static const QList<QKeySequence> keys = {QKeySequence(Qt::Key_Return),
+                                             QKeySequence(Qt::Key_Enter)};
+    return keys;
+}
+
+namespace {
+
+QLabel* makeLabel(std::string_view text, const QFont& font, Qt::Alignment alignment) {
+    auto* label = new QLabel(qtFromGbk(text));
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setWordWrap(false);
+    return label;
+}
+
+}  // namespace
+
+// The layout reproduces the designed client area of 920 x 658 exactly: the
+// fixed gaps below add up with the controls' designed sizes. Every control
+// keeps its place from the top-left corner, the help lines theirs from the
+// bottom, and the result list takes whatever the window has beyond the design,
+// or gives up what it has less (a window manager's frame), in both directions.
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
+    setWindowTitle(QStringLiteral("Lumvar V1.0"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_keywordBox = new QLineEdit;
+    m_keywordBox->setAlignment(Qt::AlignCenter);
+    m_keywordBox->setMaxLength(32767 * 1024);  // as good as no limit
+    m_keywordBox->setAccessibleName(qtFromGbk(gbk::kKeywordBoxName));
+    m_keywordBox->installEventFilter(this);
+    layout::holdSize(m_keywordBox, {560, 28});
+
+    m_searchButton = new QPushButton(qtFromGbk(gbk::kSearchButtonCaption));
+    m_searchButton->setAccessibleName(m_searchButton->text());
+    layout::holdSize(m_searchButton, {95, 30});
+
+    m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
+    layout::holdSize(m_statusLabel, {549, 24});
+
+    m_resultList = new ListControl({{gbk::kNumberHeading, 50},
+                                    {gbk::kNameHeading, 200},
+                                    {gbk::kTypeHeading, 200},
+                                    {gbk::kResourceHeading, 200},
+                                    {gbk::kUpdateTimeHeading, 212}});
+    m_resultList->setAccessibleName(qtFromGbk(gbk::kResultListName));
+    // Room for the headings and a few rows, and for the first columns.
+    m_resultList->setMinimumSize(320, 160);
+
+    const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
+    QLabel* helpTitle = makeLabel(gbk::kHelpTitleCaption, plainLabelFont(), leftCentred);
+    QLabel* helpLine = makeLabel(gbk::kHelpLineCaption, plainLabelFont(), leftCentred);
+    QLabel* version = makeLabel(gbk::kVersionCaption, plainLabelFont(), leftCentred);
+    layout::holdSize(helpTitle, {56, 24});
+    layout::holdSize(helpLine, {607, 24});
+    layout::holdSize(version, {431, 24});
+
+    QVBoxLayout* column = layout::windowColumn(this, 16, 51);
+    layout::addRowAt(column, 83, {m_keywordBox, m_searchButton}, 6);
+    column->addSpacing(13);
+    layout::addRowAt(column, 179, {m_statusLabel});
+    column->addSpacing(8);
+    layout::addFillingRow(column, 21, m_resultList, 920 - 888);
+    const std::pair<QLabel*, int> helpLines[] = {{helpTitle, 7}, {helpLine, 1}, {version, 39}};
+    for (const auto& [label, gapAbove] : helpLines) {
+        column->addSpacing(gapAbove);
+        layout::addRowAt(column, 17, {label});
+    }
+    resize(kOuterWidth, kOuterHeight);
+
+    setTabOrder(m_keywordBox, m_searchButton);
+    setTabOrder(m_searchButton, m_resultList);
+
+    closeOnEscape(*this);
+    connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
+    connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
+    connect(m_resultList, &ListControl::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
+    // Enter on the list opens the selected result, as a double-click does.
+    onKeys(*m_resultList, enterKeys(), [list = m_resultList] { Q_EMIT list->rowDoubleClicked(); });
+}
+
+MainWindowControls MainWindow::controls() {
+    return {this, m_keywordBox, m_statusLabel, m_resultList};
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_keywordBox && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Q_EMIT keywordBoxPressed();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeCentred(*this, kOuterWidth, kOuterHeight);
+    }
+}
+
+}  // namespace lumvar

@@ -1,0 +1,58 @@
+#include "gui/startup.h"
+
+#include "gui/program.h"
+#include "core/settings/startup_rules.h"
+#include "gui/window_ops.h"
+#include "core/net/request.h"
+#include "core/text/gbk_literals.h"
+#include "core/text/text_ops.h"
+
+namespace lumvar {
+
+namespace {
+
+// The reply's body as the plain fetch has always read it, whatever its
+// status; the empty text (which stands for "use the built-in address" and "no
+// new version") when no reply arrived.
+std::string fetchedText(const Program& program, const std::string& url) {
+    net::Reply reply = net::fetchFile(url, program.fileTransport);
+    return reply.arrived() ? std::move(reply.body) : std::string();
+}
+
+}  // namespace
+
+void loadRemoteSettings(Program& program, const std::string& settingsUrl,
+                        const std::string& defaultSearchBase) {
+    program.state.searchBaseUrl.set(
+        searchBaseFromSettings(fetchedText(program, settingsUrl), defaultSearchBase));
+}
+
+void checkForUpdate(Program& program, const std::stop_token& stop, const MainWindowControls& main,
+                    const std::string& versionUrl, const std::string& homePage) {
+    const std::string reply = fetchedText(program, versionUrl);
+    if (!pauseUnlessStopped(stop, program.timings.updateNoticeDelay)) return;
+    if (!isOtherVersion(reply, program.state.buildDate.get())) return;
+
+    ops::setDisabled(main.window, true);
+    ops::showMessage(gbk::kUpdatePromptText, gbk::kUpdatePromptTitle);
+    ops::openAddress(homePage);
+    if (!pauseUnlessStopped(stop, program.timings.updateCloseDelay)) return;
+    ops::requestClose(main.window);
+}
+
+void initMainWindow(Program& program, MainWindow& window, const StartupAddresses& addresses) {
+    SharedState& state = program.state;
+    state.searchFinished = false;
+    state.keywordBoxCleared = false;
+    state.buildDate.set(std::string(kBuildDate));
+
+    program.startWorker([&program, url = addresses.settingsUrl,
+                         base = addresses.defaultSearchBase](const std::stop_token&) {
+        loadRemoteSettings(program, url, base);
+    });
+    program.startWorker([&program, main = window.controls(), addresses](const std::stop_token& stop) {
+        checkForUpdate(program, stop, main, addresses.versionUrl, addresses.homePage);
+    });
+}
+
+}  // namespace lumvar

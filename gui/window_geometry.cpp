@@ -1,0 +1,98 @@
+#include "gui/window_geometry.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "gui/frame_extents.h"
+
+namespace lumvar {
+
+namespace {
+
+bool isFramed(const QWidget& window) {
+    return !frameExtents(window).isNull();
+}
+
+void place(QWidget& window, QSize outer) {
+    const QMargins frame = frameExtents(window);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = (outer - frameSize).expandedTo(window.minimumSizeHint());
+    if (window.minimumSize() == window.maximumSize()) window.setFixedSize(client);
+    const QScreen* screen = window.screen();
+    if (screen == nullptr) {
+        window.resize(client);
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QSize actual = client + frameSize;
+    // The client area is placed, not the frame: where a window manager puts
+    // a frame for a requested frame position differs between managers, and
+    // Qt may not know the frame yet.
+    window.setGeometry(area.x() + (area.width() - actual.width()) / 2 + frame.left(),
+                       area.y() + (area.height() - actual.height()) / 2 + frame.top(),
+                       client.width(), client.height());
+}
+
+// Waits for the frame a window manager adds after mapping and places the
+// window once more with it; then removes itself. The window manager's move
+// and its frame-extents property arrive in no fixed order, so besides the
+// window's move, resize and activation events a timer looks again for a
+// while; a window that stays frameless is left as it is.
+class FrameWatcher final : public QObject {
+public:
+    FrameWatcher(QWidget& window, QSize outer) : QObject(&window), m_window(window), m_outer(outer) {
+        window.installEventFilter(this);
+        m_timer.setInterval(kLookEveryMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (++m_looks == kLooks) {
+                finish();
+            } else {
+                placeOnceFramed();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) {
+            placeOnceFramed();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLookEveryMs = 50;
+    static constexpr int kLooks = 60;
+
+    void placeOnceFramed() {
+        if (m_done || !isFramed(m_window)) return;
+        finish();  // first: placing moves the window, which comes back here
+        place(m_window, m_outer);
+    }
+
+    void finish() {
+        m_done = true;
+        m_timer.stop();
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget& m_window;
+    QSize m_outer;
+    QTimer m_timer;
+    int m_looks = 0;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void placeCentred(QWidget& window, int outerWidth, int outerHeight) {
+    const QSize outer(outerWidth, outerHeight);
+    place(window, outer);
+    if (!isFramed(window)) new FrameWatcher(window, outer);
+}
+
+}  // namespace lumvar

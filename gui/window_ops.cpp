@@ -1,0 +1,193 @@
+#include "gui/window_ops.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPalette>
+#include <QProcess>
+#include <QPushButton>
+
+
+#include "gui/gui_thread.h"
+#include "gui/qt_text.h"
+
+namespace lumvar::ops {
+namespace {
+
+QColor qtColourOf(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+// Runs `read` on the GUI thread and hands its result back to the caller.
+template <typename Result, typename Read>
+Result readOnGui(Read read) {
+    Result result{};
+    runOnGui([&] { result = read(); });
+    return result;
+}
+
+QMessageBox* makeMessageBox(std::string_view text, std::string_view title) {
+    auto* box = new QMessageBox(QMessageBox::Question, qtFromGbk(title), qtFromGbk(text),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+}  // namespace
+
+void batch(const std::function<void()>& operations) { runOnGui(operations); }
+
+void setText(const QPointer<QLabel>& label, std::string_view text) {
+    runOnGui([&] {
+        if (label) label->setText(qtFromGbk(text));
+    });
+}
+
+void setText(const QPointer<QLineEdit>& box, std::string_view text) {
+    runOnGui([&] {
+        if (box) box->setText(qtFromGbk(text));
+    });
+}
+
+std::string text(const QPointer<QLineEdit>& box) {
+    return readOnGui<std::string>([&] { return box ? gbkFromQt(box->text()) : std::string(); });
+}
+
+void setTextColour(const QPointer<QLabel>& label, Colour colour) {
+    runOnGui([&] {
+        if (!label) return;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, qtColourOf(colour));
+        label->setPalette(palette);
+    });
+}
+
+void setDisabled(const QPointer<QWidget>& window, bool disabled) {
+    runOnGui([&] {
+        if (window) window->setDisabled(disabled);
+    });
+}
+
+int rowCount(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->rowCount() : 0; });
+}
+
+int appendRow(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->appendRow() : -1; });
+}
+
+int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows) {
+    return readOnGui<int>([&] { return list ? list->appendRows(std::move(rows)) : -1; });
+}
+
+int appendViewRows(const QPointer<ListControl>& list, const std::shared_ptr<const void>& owner,
+                   std::vector<ListViewRow>& rows) {
+    return readOnGui<int>([&] { return list ? list->appendViewRows(owner, std::move(rows)) : -1; });
+}
+
+void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
+    runOnGui([&] {
+        if (list) list->setCellText(row, column, text);
+    });
+}
+
+std::string cellText(const QPointer<ListControl>& list, int row, int column) {
+    return readOnGui<std::string>(
+        [&] { return list ? list->cellText(row, column) : std::string(); });
+}
+
+void clearRows(const QPointer<ListControl>& list) {
+    runOnGui([&] {
+        if (list) list->clearRows();
+    });
+}
+
+ListContents takeRows(const QPointer<ListControl>& list) {
+    return readOnGui<ListContents>([&] { return list ? list->takeRows() : ListContents(); });
+}
+
+int selectedRow(const QPointer<ListControl>& list) {
+    return readOnGui<int>([&] { return list ? list->selectedRow() : -1; });
+}
+
+void selectRow(const QPointer<ListControl>& list, int row) {
+    runOnGui([&] {
+        if (list) list->selectRow(row);
+    });
+}
+
+namespace {
+
+// Shows the box `make` builds: modal on the GUI thread, else non-modal while
+// only the calling worker waits for it.
+void runMessageBox(const std::function<QMessageBox*()>& make) {
+    if (isGuiThread()) {
+        QMessageBox* box = make();
+        box->setAttribute(Qt::WA_DeleteOnClose, false);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->exec();
+        delete box;
+        return;
+    }
+    runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
+        QMessageBox* box = make();
+        // Over a modal window (the link window) a box without modality of
+        // its own would be blocked by it and could not be pressed.
+        box->setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal
+                                                                             : Qt::NonModal);
+        QObject::connect(box, &QDialog::finished, box, [done] { done->complete(); });
+        box->show();
+    });
+}
+
+}  // namespace
+
+void showMessage(std::string_view text, std::string_view title) {
+    runMessageBox([&] { return makeMessageBox(text, title); });
+}
+
+void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
+                             std::string_view copyText) {
+    runMessageBox([&] {
+        QMessageBox* box = makeMessageBox(text, title);
+        QPushButton* copy = box->addButton(qtFromGbk(copyCaption), QMessageBox::ActionRole);
+        QObject::connect(copy, &QPushButton::clicked, box, [copied = qtFromGbk(copyText)] {
+            if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copied);
+        });
+        box->setDefaultButton(copy);
+        return box;
+    });
+}
+
+void openWindow(QWidget* window, bool modal) {
+    if (!modal) {
+        window->show();
+        return;
+    }
+    QPointer<QWidget> guard = window;
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    if (guard) loop.exec(QEventLoop::DialogExec);
+}
+
+void openAddress(std::string_view address) {
+    const QString target = qtFromGbk(address);
+    runOnGui([&] { QProcess::startDetached(QStringLiteral("xdg-open"), {target}); });
+}
+
+void setClipboardText(std::string_view text) {
+    runOnGui([&] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(qtFromGbk(text));
+    });
+}
+
+void requestClose(const QPointer<QWidget>& window) {
+    postToGui([window] {
+        if (window) window->close();
+    });
+}
+
+}  // namespace lumvar::ops

@@ -1,0 +1,22 @@
+#include "gui/window_program.h"
+
+#include "core/settings/startup_rules.h"
+#include "gui/link_window.h"
+#include "gui/search_actions.h"
+
+namespace lumvar {
+
+ProgramParts windowProgramParts(const Settings& settings) {
+    ProgramParts parts;
+    parts.addresses = startupAddresses(settings);
+    parts.transport = pageTransport(settings);
+    parts.fileTransport = fileTransport(settings);
+    parts.handoff = handoffSettingsOf(settings);
+    parts.wireActions = [](Program& program, MainWindow& window) {
+        const QPointer<QLabel> statusLabel = window.statusLabel();
+        connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });
+    };
+    return parts;
+}
+
+}  // namespace lumvar

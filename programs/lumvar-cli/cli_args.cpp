@@ -1,0 +1,173 @@
+#include "programs/lumvar-cli/cli_args.h"
+
+#include <string_view>
+#include <vector>
+
+#include "core/settings/settings.h"
+
+namespace lumvar::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]]\n"
+    "                        [settings]\n"
+    "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
+    "       lumvar-cli --help | --version\n"
+    "\n"
+    "search  posts KEYWORD to the film site's search page and lists the results:\n"
+    "        number, name, type, resource, update time, detail address.\n"
+    "links   fetches a detail page (a full address, or a site-relative one such as\n"
+    "        a search result's detail address) and lists its download links:\n"
+    "        number, title, link; an empty line between download blocks. Numbers\n"
+    "        are positions as in the link window, where each block ends with an\n"
+    "        empty row.\n"
+    "send    fetches a detail page as links does and hands every link to the\n"
+    "        target the handoff setting names (system, aria2 or command;\n"
+    "        thunder://, flashget:// and qqdl:// links as the address they carry):\n"
+    "        number, what was sent and what happened, one line per link; refused\n"
+    "        links are told on stderr and the others still go.\n"
+    "\n"
+    "  --base URL     the search address prefix, e.g.\n"
+    "                 http://127.0.0.1:18080/search.asp?keyword=\n"
+    "                 (default: read from the maker's settings file, else built in);\n"
+    "                 a site-relative ADDRESS is resolved against its host\n"
+    "  --json         print one JSON document instead of tab-separated rows\n"
+    "  --links-only   links: print only the links that may be handed on, one per\n"
+    "                 line and unchanged (a downloader's input file); the others\n"
+    "                 are told on stderr with the reason\n"
+    "  --real         with --links-only: thunder://, flashget:// and qqdl:// links\n"
+    "                 as the address they carry\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Output is UTF-8. Exit status: 0 results printed (send: every link tried was\n"
+    "handed on), 1 nothing found (--links-only, send: also every link refused),\n"
+    "2 usage error, no reply from the server, unwritable output, or a target\n"
+    "that failed.\n"
+    "\n";
+
+struct Scan {
+    CliOptions options;
+    std::vector<std::string_view> words;
+    bool help = false;
+    bool version = false;
+};
+
+bool takesValue(std::string_view name) {
+    if (name == "--base") return true;
+    if (!name.starts_with("--")) return false;
+    name.remove_prefix(2);
+    if (name == kConfigOption || name == kSecretFileOption) return true;
+    for (const SettingKey& key : settingKeys()) {
+        if (key.name == name) return true;
+    }
+    return false;
+}
+
+// A settings key's value is kept as given; loadSettings checks it.
+void storeValue(CliOptions& options, std::string_view name, std::string_view value) {
+    if (name == "--base") {
+        options.base = std::string(value);
+        return;
+    }
+    name.remove_prefix(2);
+    if (name == kConfigOption) {
+        options.settings.configFile = std::string(value);
+    } else if (name == kSecretFileOption) {
+        options.settings.aria2SecretFile = std::string(value);
+    } else {
+        options.settings.values.emplace_back(name, value);
+    }
+}
+
+// Handles one option; `next` is the argument after it, taken when the option
+// needs a value and was not given one with '='. Gives "" or the error.
+std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool& usedNext) {
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+    }
+    if (takesValue(name)) {
+        if (!value && next != nullptr) {
+            value = next;
+            usedNext = true;
+        }
+        if (!value || value->empty()) return std::string(name) + " needs a value";
+        storeValue(scan.options, name, *value);
+        return {};
+    }
+    bool* flag = nullptr;
+    if (name == "--json") flag = &scan.options.json;
+    if (name == "--links-only") flag = &scan.options.linksOnly;
+    if (name == "--real") flag = &scan.options.real;
+    if (name == "--help" || name == "-h") flag = &scan.help;
+    if (name == "--version") flag = &scan.version;
+    if (flag == nullptr) return "unknown option " + std::string(name);
+    if (value) return std::string(name) + " takes no value";
+    *flag = true;
+    return {};
+}
+
+}  // namespace
+
+std::string usageText() { return std::string(kUsage) + settingsHelpText(); }
+
+std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv) {
+    Scan scan;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            bool usedNext = false;
+            const std::string error = takeOption(scan, arg, i + 1 < argc ? argv[i + 1] : nullptr, usedNext);
+            if (!error.empty()) return UsageError{error};
+            if (usedNext) ++i;
+        } else {
+            scan.words.push_back(arg);
+        }
+    }
+
+    CliOptions& options = scan.options;
+    if (scan.help || scan.version) {
+        options.command = scan.help ? Command::Help : Command::Version;
+        return options;
+    }
+    if (scan.words.empty()) return UsageError{"missing command (search, links or send)"};
+    const std::string_view command = scan.words.front();
+    if (command == "search") {
+        options.command = Command::Search;
+    } else if (command == "links") {
+        options.command = Command::Links;
+    } else if (command == "send") {
+        options.command = Command::Send;
+    } else {
+        return UsageError{"unknown command " + std::string(command)};
+    }
+    const bool search = options.command == Command::Search;
+    const std::string what = search ? "keyword" : "address";
+    if (scan.words.size() < 2) {
+        return UsageError{std::string(command) + (search ? " needs a keyword" : " needs an address")};
+    }
+    if (scan.words.size() > 2) {
+        return UsageError{"unexpected argument " + std::string(scan.words[2]) +
+                          " (quote a " + what + " that holds spaces)"};
+    }
+    if (scan.words[1].empty()) return UsageError{"the " + what + " is empty"};
+    options.word = std::string(scan.words[1]);
+    if (options.linksOnly && options.command != Command::Links) {
+        return UsageError{"--links-only goes with links only"};
+    }
+    if (options.real && !options.linksOnly) return UsageError{"--real goes with --links-only only"};
+    if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
+    if (options.linksOnly && options.json) {
+        return UsageError{"--json and --links-only exclude each other"};
+    }
+    return options;
+}
+
+}  // namespace lumvar::cli

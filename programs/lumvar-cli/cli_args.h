@@ -1,0 +1,49 @@
+// lumvar-cli's command line: what to do, and on what.
+//
+//   lumvar-cli search KEYWORD [--base URL] [--json] [settings]
+//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]] [settings]
+//   lumvar-cli send ADDRESS [--base URL] [settings]
+//   lumvar-cli -h | --help | --version
+//
+// The settings options are those of the window program (app/settings.h):
+// every key of the settings file as `--KEY VALUE`, `--config FILE` and
+// `--aria2-secret-file FILE`. They are collected unchecked; loadSettings
+// checks them.
+//
+// Options may stand before or after the word they go with; "--base=URL" and
+// "--base URL" are the same; after "--" every argument is a word, so a keyword
+// may begin with '-'. Arguments are kept as given (the terminal's UTF-8).
+// A command line that makes no sense gives an error text of one line, without
+// the program's name, and no options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/settings/settings.h"
+
+namespace lumvar::cli {
+
+enum class Command { Search, Links, Send, Help, Version };
+
+struct CliOptions {
+    Command command = Command::Help;
+    std::string word;                 // the keyword or the detail address
+    std::optional<std::string> base;  // --base: the search address prefix
+    bool json = false;
+    bool linksOnly = false;
+    bool real = false;                // --real: wrapper links as their real addresses
+    CommandLineSettings settings;
+};
+
+struct UsageError {
+    std::string reason;
+};
+
+[[nodiscard]] std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv);
+
+// The --help text, ending with a line feed.
+[[nodiscard]] std::string usageText();
+
+}  // namespace lumvar::cli

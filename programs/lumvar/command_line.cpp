@@ -1,0 +1,134 @@
+#include "programs/lumvar/command_line.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/settings/startup_rules.h"
+
+namespace lumvar {
+namespace {
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Written out here rather than by QCommandLineParser::helpText(), which needs
+// a QCoreApplication for the program's name.
+QString helpText() {
+    return QStringLiteral(
+               "Usage: lumvar [options]\n"
+               "Searches a film site and collects the download links of its results.\n"
+               "\n"
+               "  -h, --help                 show this text\n"
+               "  --version                  show the version\n"
+               "\n") +
+           QString::fromStdString(settingsHelpText());
+}
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The options QApplication reads itself (in either "-name" or "--name"
+// form), taken here and ignored so that they reach it.
+const QList<QCommandLineOption>& qtOwnOptions() {
+    static const QList<QCommandLineOption> options = [] {
+        QList<QCommandLineOption> list;
+        for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                                 "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                                 "geometry", "style", "stylesheet", "name", "title", "visual"}) {
+            list.append(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
+        }
+        for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+            list.append(QCommandLineOption(QString::fromLatin1(name)));
+        }
+        return list;
+    }();
+    return options;
+}
+
+}  // namespace
+
+WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
+    std::vector<QCommandLineOption> options;
+    for (const SettingKey& key : settingKeys()) {
+        // The secret too: given, it is refused with a message (app/settings.h).
+        options.emplace_back(fromView(key.name), QString(), fromView(key.valueName));
+    }
+    options.emplace_back(fromView(kConfigOption), QString(), QStringLiteral("FILE"));
+    options.emplace_back(fromView(kSecretFileOption), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+
+    QCommandLineParser parser;
+    // "-platform offscreen" is one option, as QApplication reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const QCommandLineOption& option : options) parser.addOption(option);
+    for (const QCommandLineOption& option : qtOwnOptions()) parser.addOption(option);
+    parser.addOption(help);
+    parser.addOption(version);
+
+    WindowCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = WindowCommandLine::Action::Error;
+        result.text = parser.errorText() + QStringLiteral(" (see lumvar --help)\n");
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = WindowCommandLine::Action::Help;
+        result.text = helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = WindowCommandLine::Action::Version;
+        result.text = QStringLiteral("lumvar 1.0 (") + fromView(kBuildDate) + QStringLiteral(")\n");
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = WindowCommandLine::Action::Error;
+        result.text = QStringLiteral("unexpected argument ") + parser.positionalArguments().constFirst() +
+                      QStringLiteral(" (see lumvar --help)\n");
+        return result;
+    }
+    for (const QCommandLineOption& option : options) {
+        const QString name = option.names().constFirst();
+        for (const QString& value : parser.values(option)) {
+            if (name == fromView(kConfigOption)) {
+                result.settings.configFile = value.toStdString();
+            } else if (name == fromView(kSecretFileOption)) {
+                result.settings.aria2SecretFile = value.toStdString();
+            } else {
+                result.settings.values.emplace_back(name.toStdString(), value.toStdString());
+            }
+        }
+    }
+    return result;
+}
+
+Settings settingsFromWindowCommandLine(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const WindowCommandLine commandLine = parseWindowCommandLine(arguments);
+    switch (commandLine.action) {
+    case WindowCommandLine::Action::Help:
+    case WindowCommandLine::Action::Version:
+        print(stdout, commandLine.text);
+        std::exit(EXIT_SUCCESS);
+    case WindowCommandLine::Action::Error:
+        print(stderr, QStringLiteral("lumvar: ") + commandLine.text);
+        std::exit(2);
+    case WindowCommandLine::Action::Run:
+        break;
+    }
+    return loadSettings(commandLine.settings, [](const char* name) { return std::getenv(name); },
+                        [](const std::string& message) {
+                            std::fprintf(stderr, "lumvar: %s\n", message.c_str());
+                        });
+}
+
+}  // namespace lumvar

@@ -1,0 +1,9 @@
+// The window program: the main window with its search actions and link window.
+#include "programs/lumvar/command_line.h"
+#include "gui/window_program.h"
+
+int main(int argc, char** argv) {
+    // Before the window program: --help and --version need no display.
+    const lumvar::Settings settings = lumvar::settingsFromWindowCommandLine(argc, argv);
+    lumvar::runWindowProgram(argc, argv, lumvar::windowProgramParts(settings));
+}

@@ -1,0 +1,379 @@
+// The link window's hand-off, copies and saves, end to end: real widgets
+// offscreen, a loopback site, a real aria2c on loopback or fake desktop
+// handlers on PATH.
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "gui/qt_text.h"
+#include "core/handoff/real_address.h"
+#include "tests/gui/link_window_fixture.h"
+#include "tests/support/aria2_process.h"
+#include "tests/support/recording_opener.h"
+#include "core/text/codepage.h"
+#include "core/text/gbk_literals.h"
+#include "programs/demo_site/demo_site.h"
+
+namespace lumvar {
+namespace {
+
+using testing::block;
+using testing::RecordingOpener;
+
+// Wrappers around loopback addresses: thunder around an http address with a
+// GBK name (电影), flashget and qqdl around ASCII ones.
+const std::string kThunder = "thunder://QUFodHRwOi8vMTI3LjAuMC4xL7Xn07AubWt2Wlo=";
+const std::string kThunderReal = "http://127.0.0.1/\xB5\xE7\xD3\xB0.mkv";
+const std::string kFlashget = "flashget://W0ZMQVNIR0VUXWZ0cDovLzEyNy4wLjAuMS9iLnJtdmJbRkxBU0hHRVRd&x=1";
+const std::string kQqdl = "qqdl://aHR0cDovLzEyNy4wLjAuMS9j";
+const std::string kThunderFile = "thunder://QUFmaWxlOi8vL2V0Yy9wYXNzd2RaWg==";  // file:///etc/passwd
+const std::string kMagnet = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+const std::string kEd2k = "ed2k://|file|a.mkv|1|ABC|/";
+
+// Rows: 0 thunder, 1 flashget, 2 qqdl, 3 separator, 4 magnet, 5 ed2k,
+// 6 http, 7 thunder around file:, 8 separator.
+const std::string kPage = block({{kThunder, "T"}, {kFlashget, "F"}, {kQqdl, "Q"}}) +
+                          block({{kMagnet, "M"}, {kEd2k, "E"}, {"http://127.0.0.1/h.mp4", "H"},
+                                 {kThunderFile, "X"}});
+constexpr int kPageLinks = 7;
+
+// The form in which aria2 reports an address it was given: non-ASCII bytes
+// percent-encoded, a magnet by its info hash alone.
+std::string asAria2Knows(const std::string& gbkAddress) {
+    const std::string utf8 = gbkToUtf8(gbkAddress);
+    if (utf8.starts_with("magnet:")) {
+        const std::size_t hash = utf8.find("urn:btih:") + 9;
+        std::string infoHash = utf8.substr(hash, 40);
+        std::transform(infoHash.begin(), infoHash.end(), infoHash.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return "magnet:?xt=urn:btih:" + infoHash;
+    }
+    std::string out;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return out;
+}
+
+// The message box a worker shows, its text, and a press on one of its buttons.
+struct ShownMessage {
+    std::string text;
+    std::vector<std::string> buttons;
+};
+ShownMessage pressOnNextMessage(std::string_view button) {
+    QMessageBox* box = testing::waitForMessageBox();
+    if (box == nullptr) return {};
+    ShownMessage shown{gbkFromQt(box->text()), {}};
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* each : box->buttons()) {
+        shown.buttons.push_back(gbkFromQt(each->text()));
+        if (gbkFromQt(each->text()) == button) chosen = each;
+    }
+    if (chosen == nullptr) chosen = box->button(QMessageBox::Ok);
+    // Through the box's window, as the window system hands a press over: a
+    // box that a modal window blocks never sees it.
+    (void)QTest::qWaitForWindowExposed(box);
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, chosen->mapTo(box, chosen->rect().center()));
+    (void)testing::waitFor([] { return testing::visibleMessageBoxCount() == 0; });
+    return shown;
+}
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class LinkHandOffTest : public testing::LinkWindowTest {
+protected:
+    // A real aria2c on loopback, started by the tests that talk to it.
+    testing::Aria2Process& startAria2() {
+        aria2 = std::make_unique<testing::Aria2Process>();
+        return *aria2;
+    }
+    void useAria2(const std::string& secret) {
+        program.handoff.mode = HandoffMode::Aria2;
+        program.handoff.aria2Rpc = aria2->rpcAddress();
+        program.handoff.aria2Secret = secret;
+    }
+    void doubleClick(int r) {
+        ListControl* list = window->linkList();
+        const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    }
+    std::string status() const { return testing::gbkTextOf(window->linkStatusLabel()); }
+    std::string clipboard() const { return gbkFromQt(QGuiApplication::clipboard()->text()); }
+
+    std::unique_ptr<testing::Aria2Process> aria2;
+};
+
+TEST_F(LinkHandOffTest, ADoubleClickedWrapperReachesAria2AsItsRealAddress) {
+    useAria2(startAria2().secret());
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    doubleClick(0);
+    ASSERT_TRUE(testing::waitFor([&] { return status() != countStatusText(kPageLinks); }));
+    // The status line names aria2's download.
+    EXPECT_TRUE(status().starts_with(concatText(gbk::kHandedOnText, "  gid "))) << status();
+    EXPECT_EQ(aria2->knownUris(), std::vector<std::string>{asAria2Knows(kThunderReal)});
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+}
+
+// Link by link, as a user would go down the list: every link aria2 can fetch
+// arrives by its real address, and nothing else.
+TEST_F(LinkHandOffTest, AWholePageHandedLinkByLinkReachesAria2ExceptWhatItCannotTake) {
+    useAria2(startAria2().secret());
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    std::vector<std::string> messages;
+    for (int r = 0; r < window->linkList()->rowCount(); ++r) {
+        select(r);
+        window->openSelectedLink();
+        const std::string link = window->linkList()->cellText(r, 2);
+        if (link == kEd2k || link == kThunderFile) messages.push_back(pressOnNextMessage("").text);
+        ASSERT_TRUE(program.waitForIdle());
+    }
+    ASSERT_EQ(messages.size(), 2U);
+    // aria2 cannot fetch ed2k: said, with the link still there to copy.
+    EXPECT_TRUE(messages[0].starts_with(gbk::kNotHandedOnText)) << messages[0];
+    EXPECT_TRUE(contains(messages[0], "ed2k")) << messages[0];
+    // A wrapper around file: is what the allowlist refuses: today's message.
+    EXPECT_EQ(messages[1], gbk::kRefusedLinkText);
+
+    std::vector<std::string> expected = {asAria2Knows(kThunderReal), "ftp://127.0.0.1/b.rmvb", "http://127.0.0.1/c",
+                                         asAria2Knows(kMagnet), "http://127.0.0.1/h.mp4"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(aria2->knownUris(), expected);
+}
+
+TEST_F(LinkHandOffTest, TheDemoSitesDetailPageReachesAria2LinkByLink) {
+    demo::DemoSite demoSite(demo::DemoSiteOptions{}, 0, 0);
+    useAria2(startAria2().secret());
+    // A film with every kind of block: thunder, magnet, ed2k, ftp and the
+    // wrapped loopback mirrors.
+    openOn(demoSite.detailUrl(50));
+    ASSERT_TRUE(testing::waitFor([&] { return status().starts_with(gbk::kCountTextHead); }));
+    ASSERT_TRUE(program.waitForIdle());
+
+    std::vector<std::string> expected;
+    int ed2kRefused = 0;
+    int wrappers = 0;
+    for (int r = 0; r < window->linkList()->rowCount(); ++r) {
+        const std::string link = window->linkList()->cellText(r, 2);
+        if (link.empty()) continue;
+        select(r);
+        window->openSelectedLink();
+        const RealAddress real = realAddressOf(link);
+        if (isWrapperLink(link)) {
+            ASSERT_EQ(real.kind, RealAddress::Kind::Decoded) << link;
+            ++wrappers;
+        }
+        if (real.address.starts_with("ed2k://")) {
+            EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kNotHandedOnText));
+            ++ed2kRefused;
+        } else {
+            expected.push_back(asAria2Knows(real.address));
+        }
+        ASSERT_TRUE(program.waitForIdle());
+    }
+    EXPECT_EQ(ed2kRefused, 1);
+    EXPECT_EQ(wrappers, 4);  // the thunder block's film and the three mirrors
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(aria2->knownUris(), expected);
+}
+
+TEST_F(LinkHandOffTest, AWrongSecretOrAStoppedAria2SaysSoAndOffersTheRealAddress) {
+    useAria2("not-" + startAria2().secret());
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+
+    doubleClick(0);
+    ShownMessage shown = pressOnNextMessage(gbk::kCopyRealAddressCaption);
+    EXPECT_TRUE(shown.text.starts_with(gbk::kHandOffFailedText)) << shown.text;
+    EXPECT_TRUE(contains(shown.text, "Unauthorized")) << shown.text;
+    EXPECT_FALSE(contains(shown.text, aria2->secret()));
+    EXPECT_EQ(clipboard(), kThunderReal);
+    EXPECT_TRUE(aria2->knownUris().empty());
+
+    aria2->stop();
+    useAria2(aria2->secret());
+    select(4);
+    window->openSelectedLink();
+    shown = pressOnNextMessage(gbk::kCopyLinkCaption);
+    EXPECT_TRUE(contains(shown.text, "aria2 not reachable")) << shown.text;
+    EXPECT_EQ(clipboard(), kMagnet);
+    EXPECT_EQ(status(), countStatusText(kPageLinks));
+}
+
+TEST_F(LinkHandOffTest, WithoutAHandlerTheUserIsToldAndCanCopyTheLinkOrItsRealAddress) {
+    RecordingOpener opener({"ftp"});
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    struct Case {
+        int row;
+        std::string_view button;
+        std::string copied;
+    } cases[] = {
+        {4, gbk::kCopyLinkCaption, kMagnet},
+        {0, gbk::kCopyRealAddressCaption, kThunderReal},  // neither thunder nor http is handled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        select(c.row);
+        window->openSelectedLink();
+        const ShownMessage shown = pressOnNextMessage(c.button);
+        EXPECT_TRUE(shown.text.starts_with(gbk::kNoHandlerText)) << shown.text;
+        EXPECT_TRUE(contains(shown.text, gbk::kCopyInsteadText));
+        EXPECT_EQ(shown.buttons.size(), 2U);
+        EXPECT_EQ(clipboard(), c.copied);
+        ASSERT_TRUE(program.waitForIdle());
+    }
+    // The flashget link's real address is ftp, which is handled: it goes.
+    select(1);
+    window->openSelectedLink();
+    EXPECT_EQ(opener.recorded(1), "1|ftp://127.0.0.1/b.rmvb\n");
+}
+
+// Linux refuses an argument of 128 KiB or more: the opener never starts.
+TEST_F(LinkHandOffTest, ALinkTooLongToStartAnOpenerIsReportedAsFailed) {
+    RecordingOpener opener;
+    const std::string huge = "http://127.0.0.1/" + std::string(128 * 1024, 'a');
+    open(block({{huge, "H"}}));
+    ASSERT_TRUE(waitForCount(1));
+    select(0);
+    window->openSelectedLink();
+    const ShownMessage shown = pressOnNextMessage(gbk::kCopyLinkCaption);
+    EXPECT_TRUE(shown.text.starts_with(gbk::kHandOffFailedText)) << shown.text.substr(0, 200);
+    EXPECT_TRUE(contains(shown.text, "Argument list too long")) << shown.text.substr(0, 200);
+    EXPECT_EQ(clipboard(), huge);
+    EXPECT_EQ(opener.recorded(1, 200), "");
+}
+
+TEST_F(LinkHandOffTest, AWrapperCellShowsItsRealAddressAsItsTooltip) {
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    const QAbstractItemModel* model = window->linkList()->model();
+    auto tip = [&](int r, int column) { return gbkFromQt(model->index(r, column).data(Qt::ToolTipRole).toString()); };
+    EXPECT_EQ(tip(0, 2), kThunderReal);
+    EXPECT_EQ(tip(2, 2), "http://127.0.0.1/c");
+    EXPECT_EQ(tip(0, 1), "");  // the title's cell
+    EXPECT_EQ(tip(4, 2), "");  // not a wrapper
+    // The three columns stay as they are.
+    EXPECT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(window->linkList()->cellText(0, 2), kThunder);
+}
+
+TEST_F(LinkHandOffTest, ARightPressCopiesEverySelectedLinkOnALineOfItsOwn) {
+    open(kPage + block({{"http://127.0.0.1/a\r\nfile:///etc/passwd", "Z"}}));
+    ASSERT_TRUE(waitForCount(kPageLinks + 1));
+    ListControl* list = window->linkList();
+    auto centre = [&](int r) { return list->visualRect(list->model()->index(r, 1)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(4));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(3));  // a separator
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(9));
+    EXPECT_EQ(list->selectedRows(), (std::vector<int>{0, 3, 4, 9}));
+
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centre(6));
+    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+    EXPECT_EQ(seen.text, gbk::kCopiedSelectedText);
+    // In list order; a link's own line breaks cannot add lines.
+    EXPECT_EQ(clipboard(), kThunder + "\n" + kMagnet + "\nhttp://127.0.0.1/a  file:///etc/passwd");
+}
+
+class SaveLinksTest : public LinkHandOffTest {
+protected:
+    std::string saveTo(const std::string& name) {
+        const std::string path = ::testing::TempDir() + name;
+        std::filesystem::remove(path);
+        window->setSaveFileChooser([path](QWidget*) { return QString::fromStdString(path); });
+        testing::MessageSeen seen;
+        testing::dismissNextMessageBox(&seen);
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+        EXPECT_TRUE(program.waitForIdle());
+        message = seen.text;
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string message;
+};
+
+TEST_F(SaveLinksTest, WritesEveryLinkOrTheSelectedOnesAsADownloadersList) {
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    // Nothing selected: every link, wrappers by their real addresses (UTF-8,
+    // as downloaders read them); ed2k stays as it is, a wrapper around file:
+    // is left out and counted.
+    window->linkList()->clearSelection();
+    EXPECT_EQ(saveTo("lumvar_all.txt"), gbkToUtf8(kThunderReal) + "\nftp://127.0.0.1/b.rmvb\nhttp://127.0.0.1/c\n" +
+                                            kMagnet + "\n" + kEd2k + "\nhttp://127.0.0.1/h.mp4\n");
+    EXPECT_EQ(message, concatText(gbk::kSavedHead, "6", gbk::kSavedTail, "\n", gbk::kSkippedHead, "1",
+                                  gbk::kSkippedTail));
+
+    select(4);
+    window->linkList()->selectionModel()->select(window->linkList()->model()->index(1, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(saveTo("lumvar_selected.txt"), "ftp://127.0.0.1/b.rmvb\n" + kMagnet + "\n");
+    EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
+}
+
+TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    window->setSaveFileChooser([](QWidget*) { return QString(); });
+    window->saveLinks();
+    EXPECT_TRUE(program.waitForIdle());
+    EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+
+    window->setSaveFileChooser([](QWidget*) { return QStringLiteral("/nonexistent-dir/links.txt"); });
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    window->saveLinks();
+    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
+    EXPECT_TRUE(seen.text.starts_with(gbk::kSaveFailedText)) << seen.text;
+}
+
+// The link window runs modally in the program; the message a worker shows
+// over it must still take the user's press.
+TEST_F(LinkHandOffTest, TheMessageOverTheModalLinkWindowTakesThePress) {
+    RecordingOpener opener({"ftp"});
+    site.serve("/movie/1", kPage);
+    program.state.detailUrl.set("/movie/1");
+    window = startLinkWindow(program, mainStatus);
+    bool copied = false;
+    QTimer::singleShot(0, [&] {
+        if (waitForCount(kPageLinks)) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+            select(4);
+            window->openSelectedLink();
+            (void)pressOnNextMessage(gbk::kCopyLinkCaption);
+            copied = clipboard() == kMagnet;
+        }
+        window->close();
+    });
+    ops::openWindow(window, true);
+    EXPECT_TRUE(copied);
+}
+
+}  // namespace
+}  // namespace lumvar

@@ -1,0 +1,325 @@
+// The search, end to end: the real main window, offscreen, against a
+// loopback site.
+#include "gui/search_actions.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "gui/program.h"
+#include "gui/qt_text.h"
+#include "gui/window_ops.h"
+#include "gui/status_texts.h"
+#include "tests/hostile/heartbeat.h"
+#include "tests/core/site/search_page_fixtures.h"
+#include "tests/support/gui_test_helpers.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/recording_opener.h"
+
+namespace lumvar {
+namespace {
+
+using testing::Entry;
+
+const std::string kNameA = "\xB7\xE7\xC9\xF9";  // 风声
+const std::vector<Entry> kThree = {
+    {kNameA, "Kind", "Res", "2016-06-01", "/x/y"},
+    {"Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02", "/movie/2"},  // 电影
+    {"Third", "Tv", "720p", "2016-06-03", "http://other.example/m/3"},
+};
+
+std::string countText(int count) { return countStatusText(count); }
+
+class SearchWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.state.searchFinished = true;
+        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+        window = new MainWindow;
+        connectSearchActions(program, *window, [this] {
+            ++linkWindowsOpened;
+            detailAtOpening = program.state.detailUrl.get();
+        });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(program.waitForIdle());
+        delete window;
+    }
+
+    void search(const QString& keyword) {
+        window->keywordBox()->setText(keyword);
+        QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    }
+    bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
+        return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; },
+                                timeoutMs);
+    }
+    std::vector<std::string> row(int r) const {
+        std::vector<std::string> cells;
+        for (int c = 0; c < 5; ++c) cells.push_back(window->resultList()->cellText(r, c));
+        return cells;
+    }
+
+    testing::LoopbackServer site;
+    Program program{testing::fastTimings()};
+    QPointer<MainWindow> window;
+    int linkWindowsOpened = 0;
+    std::string detailAtOpening;
+};
+
+TEST_F(SearchWindow, ListsEveryEntryAndShowsTheCountInRed) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("ab 1"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+    EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=ab%201");
+    ASSERT_EQ(window->resultList()->rowCount(), 3);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1", kNameA, "Kind", "Res", "2016-06-01"}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"2", "Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"3", "Third", "Tv", "720p", "2016-06-03"}));
+    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 4u);
+    EXPECT_TRUE(program.state.searchFinished.load());
+}
+
+TEST_F(SearchWindow, AChineseKeywordGoesOutAsItsGbkBytes) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QString::fromUtf8("中 a"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=%D6%D0%20a");
+}
+
+TEST_F(SearchWindow, NothingFoundKeepsTheEarlierRowsAndShowsTheTextAtOnce) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("first"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+
+    site.serve("/search.asp", testing::kNoResultsPage);
+    search(QStringLiteral("second"));
+    ASSERT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText), 400));
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+    EXPECT_EQ(window->resultList()->rowCount(), 3);
+    // The indicator never writes after the final status.
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), gbk::kNothingFoundText);
+    EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+}
+
+// No reply or an HTTP error is a failure, told in red; the rows of the last
+// search stay, and the status says they are from before.
+TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
+    struct Case {
+        const char* name;
+        bool earlierRows;
+        std::string base;  // empty: the site's /search.asp
+        int status;        // of the site's reply
+        std::string text;
+        QString keyword = QStringLiteral("again");
+    } cases[] = {
+        {"refused, empty list", false, testing::refusedUrl("/s?k="), 200,
+         std::string(gbk::kSiteUnreachableText)},
+        {"refused, earlier rows", true, testing::refusedUrl("/s?k="), 200,
+         concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
+        // Refused before sending: a host with odd bytes, a keyword too long to send.
+        {"invalid host", false, "http://films\x01.example/s?k=", 200, std::string(gbk::kInvalidAddressText)},
+        {"keyword too long, earlier rows", true, "", 200,
+         concatText(gbk::kInvalidAddressText, gbk::kEarlierRowsNote), QString(30000, QChar(0x4E2D))},
+        {"not found", false, "", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
+        {"server error, earlier rows", true, "", 500,
+         concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail, gbk::kEarlierRowsNote)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resultList()->clearRows();
+        program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+        if (c.earlierRows) {
+            site.serve("/search.asp", testing::resultsPage(kThree));
+            search(QStringLiteral("fill"));
+            ASSERT_TRUE(waitForStatus(countText(3)));
+        }
+        site.serve("/search.asp", testing::resultsPage(kThree), 0, c.status);
+        if (!c.base.empty()) program.state.searchBaseUrl.set(c.base);
+        search(c.keyword);
+        ASSERT_TRUE(waitForStatus(c.text));
+        EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+        EXPECT_EQ(window->resultList()->rowCount(), c.earlierRows ? 3 : 0);
+        EXPECT_TRUE(program.state.searchFinished.load());
+        ASSERT_TRUE(program.waitForIdle());
+        EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), c.text);
+    }
+}
+
+TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
+    struct Case {
+        const char* name;
+        std::string page;
+        std::string status;
+    } cases[] = {
+        {"no region end", concatText("<p>", gbk::kUpdateTimeMarker, "<ol><a href=\"/a/\">A</a></ol>"),
+         std::string(gbk::kNothingFoundText)},
+        {"region without entries", concatText(gbk::kUpdateTimeMarker, " just text <div id=\"xinxii\">"),
+         countText(0)},
+        {"region ending in the entry end",
+         concatText(gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
+         countText(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.serve("/search.asp", testing::resultsPage(kThree));
+        search(QStringLiteral("fill"));
+        ASSERT_TRUE(waitForStatus(countText(3)));
+
+        site.serve("/search.asp", c.page);
+        search(QStringLiteral("again"));
+        ASSERT_TRUE(waitForStatus(c.status));
+        const int rows = window->resultList()->rowCount();
+        EXPECT_EQ(rows, c.status == countText(1) ? 1 : 0);
+        // Rows and chunks stay matched: one chunk more than rows, or none.
+        const auto page = program.state.resultPage.snapshot();
+        const TextViews& chunks = page->chunks;
+        EXPECT_TRUE(chunks.empty() || static_cast<int>(chunks.size()) == rows + 1);
+    }
+}
+
+TEST_F(SearchWindow, AnEmptyKeywordOnlyShowsTheMessage) {
+    program.state.searchFinished = true;
+    window->statusLabel()->setText(QStringLiteral("before"));
+    testing::MessageSeen seen;
+    testing::dismissNextMessageBox(&seen);
+    search(QString());
+    EXPECT_EQ(seen.text, gbk::kEmptyKeywordText);
+    EXPECT_EQ(seen.title, gbk::kEmptyKeywordTitle);
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(program.runningWorkers(), 0);
+    EXPECT_EQ(site.requestCount(), 0);
+    EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
+    // Left as it was, so a link window opened later flashes nothing.
+    EXPECT_TRUE(program.state.searchFinished.load());
+}
+
+TEST_F(SearchWindow, OnlyTheFirstLeftPressEmptiesTheKeywordBox) {
+    window->keywordBox()->setText(QStringLiteral("typed"));
+    QTest::mouseClick(window->keywordBox(), Qt::LeftButton);
+    EXPECT_TRUE(window->keywordBox()->text().isEmpty());
+    window->keywordBox()->setText(QStringLiteral("kept"));
+    QTest::mouseClick(window->keywordBox(), Qt::LeftButton);
+    EXPECT_EQ(window->keywordBox()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(SearchWindow, EnterInTheKeywordBoxSearchesToo) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    window->keywordBox()->setText(QStringLiteral("enter"));
+    QTest::keyClick(window->keywordBox(), Qt::Key_Return);
+    EXPECT_TRUE(waitForStatus(countText(3)));
+}
+
+TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
+    // Nothing happens on an empty list.
+    QTest::mouseDClick(window->resultList()->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(linkWindowsOpened, 0);
+
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("x"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    for (int r : {0, 2}) {
+        SCOPED_TRACE(r);
+        ListControl* list = window->resultList();
+        const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    }
+    EXPECT_EQ(linkWindowsOpened, 2);
+    EXPECT_EQ(detailAtOpening, "http://other.example/m/3");
+
+    // Rows but no selection: nothing either.
+    window->resultList()->clearSelection();
+    openSelectedResult(program, window->controls(), [this] { ++linkWindowsOpened; });
+    EXPECT_EQ(linkWindowsOpened, 2);
+}
+
+TEST_F(SearchWindow, TheFirstRowsDetailAddressLosesItsLastSlash) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("x"));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    window->resultList()->selectRow(0);
+    openSelectedResult(program, window->controls(), [] {});
+    EXPECT_EQ(program.state.detailUrl.get(), "/x/y");
+}
+
+TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
+    site.serve("/slow", testing::resultsPage(kThree), 300);
+    site.serve("/fast", testing::resultsPage({{"Only", "K", "R", "T", "/o"}}));
+    program.state.searchBaseUrl.set(site.url("/slow?k="));
+    search(QStringLiteral("first"));
+    ASSERT_TRUE(testing::waitFor([&] { return site.requestCount() == 1; }));
+    program.state.searchBaseUrl.set(site.url("/fast?k="));
+    search(QStringLiteral("second"));
+    ASSERT_TRUE(waitForStatus(countText(1)));
+    // The slow one's reply arrives later and changes nothing.
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(site.requestCount(), 2);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(1));
+    ASSERT_EQ(window->resultList()->rowCount(), 1);
+    EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
+    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 2u);
+}
+
+// A result whose name is megabytes long, and a list of many rows: the window
+// shows the long cell cut short (keeping it whole for the detail address) and
+// takes the rows in steps short enough that the GUI thread stays served.
+TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
+    const std::string longName(5'000'000, 'N');
+    site.serve("/long-field", testing::resultsPage({{longName, "K", "R", "T", "/m/" + longName}}));
+    std::vector<Entry> many;
+    for (int i = 0; i < 20'000; ++i) many.push_back({"Name" + std::to_string(i), "K", "R", "T", "/m/1"});
+    site.serve("/many-rows", testing::resultsPage(many));
+
+    struct Case {
+        const char* path;
+        int rows;
+    } cases[] = {{"/many-rows", 20'000}, {"/long-field", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        program.state.searchBaseUrl.set(site.url(std::string(c.path) + "?k="));
+        testing::Heartbeat heartbeat;
+        search(QStringLiteral("x"));
+        ASSERT_TRUE(waitForStatus(countText(c.rows), 30'000));
+        EXPECT_EQ(window->resultList()->rowCount(), c.rows);
+        EXPECT_LE(heartbeat.longestGapMs(), testing::Heartbeat::limitMs());
+        if (c.rows > 1) {
+            EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
+        }
+    }
+    // The whole name stays in the cell and the detail address is whole.
+    EXPECT_TRUE(window->resultList()->cellText(0, 1) == longName);
+    window->resultList()->selectRow(0);
+    openSelectedResult(program, window->controls(), [] {});
+    EXPECT_TRUE(program.state.detailUrl.get() == "/m/" + longName);
+}
+
+// The one run at the program's real delays: the red count follows the last
+// row after the final-status delay, not before.
+TEST(SearchWindowTimings, TheCountFollowsTheLastRowAfterTheRealDelay) {
+    EXPECT_EQ(Timings{}.finalStatusDelay, std::chrono::milliseconds(500));
+    testing::LoopbackServer site;
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    Program program;
+    program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+    MainWindow window;
+    connectSearchActions(program, window, [] {});
+    window.show();
+    window.keywordBox()->setText(QStringLiteral("x"));
+    QTest::mouseClick(window.searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::waitFor([&] { return window.resultList()->rowCount() == 3; }));
+    QElapsedTimer sinceLastRow;
+    sinceLastRow.start();
+    ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == countText(3); }));
+    EXPECT_GE(sinceLastRow.elapsed(), 450);
+    EXPECT_TRUE(program.waitForIdle());
+}
+
+}  // namespace
+}  // namespace lumvar

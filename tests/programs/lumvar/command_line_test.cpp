@@ -1,0 +1,85 @@
+// lumvar's command line, read without a display: a QCoreApplication only.
+
+#include "programs/lumvar/command_line.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumvar {
+namespace {
+
+WindowCommandLine parse(std::vector<const char*> args) {
+    QStringList arguments{QStringLiteral("lumvar")};
+    for (const char* arg : args) arguments.append(QString::fromUtf8(arg));
+    return parseWindowCommandLine(arguments);
+}
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+TEST(WindowCommandLine, SettingsOptionsAreCollectedForLoading) {
+    const WindowCommandLine line = parse({"--maker-host", "m.example:1", "--site-host=[::1]:2", "--proxy",
+                                          "none", "--config", "/tmp/a.conf", "--aria2-secret-file=/tmp/s",
+                                          "--handoff-command", "dl -a %u", "--maker-host", "again.example"});
+    ASSERT_EQ(line.action, WindowCommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_EQ(line.settings.values, (Values{{"maker-host", "m.example:1"},
+                                            {"maker-host", "again.example"},
+                                            {"site-host", "[::1]:2"},
+                                            {"proxy", "none"},
+                                            {"handoff-command", "dl -a %u"}}));
+    EXPECT_EQ(line.settings.configFile, "/tmp/a.conf");
+    EXPECT_EQ(line.settings.aria2SecretFile, "/tmp/s");
+    EXPECT_TRUE(parse({}).settings.values.empty());
+}
+
+// Qt's own options pass untouched, for QApplication to read after.
+TEST(WindowCommandLine, QtsOwnOptionsAreLeftToQt) {
+    const WindowCommandLine line = parse({"-platform", "offscreen", "-style=fusion", "--reverse", "-display", ":7",
+                                          "--maker-host", "m.example:1"});
+    ASSERT_EQ(line.action, WindowCommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_EQ(line.settings.values, (Values{{"maker-host", "m.example:1"}}));
+}
+
+TEST(WindowCommandLine, HelpVersionAndErrors) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        WindowCommandLine::Action action;
+        std::string textStart;
+    } cases[] = {
+        {"help", {"--help"}, WindowCommandLine::Action::Help, "Usage: lumvar [options]\n"},
+        {"short help wins over a bad value", {"--maker-host", "a/b", "-h"}, WindowCommandLine::Action::Help,
+         "Usage: lumvar"},
+        {"version", {"--version"}, WindowCommandLine::Action::Version, "lumvar 1.0 (20160610)\n"},
+        {"unknown option", {"--colour", "blue"}, WindowCommandLine::Action::Error, "Unknown option 'colour'."},
+        {"missing value", {"--site-host"}, WindowCommandLine::Action::Error, "Missing value after '--site-host'."},
+        {"stray word", {"search"}, WindowCommandLine::Action::Error, "unexpected argument search"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowCommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_TRUE(line.text.toStdString().starts_with(c.textStart)) << line.text.toStdString();
+        EXPECT_TRUE(line.text.endsWith(QLatin1Char('\n')));
+    }
+    // Every settings key is offered, the secret only as a file.
+    const std::string help = parse({"--help"}).text.toStdString();
+    for (const SettingKey& key : settingKeys()) {
+        const bool shown = help.find("--" + std::string(key.name) + " ") != std::string::npos;
+        EXPECT_EQ(shown, key.name != kSecretKey) << key.name;
+    }
+    EXPECT_NE(help.find("--aria2-secret-file FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumvar
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
