@@ -3,9 +3,11 @@
 
 #include <utility>
 
+#include "core/handoff/handoff_routes.h"
 #include "core/handoff/link_handoff.h"
 #include "core/handoff/program_run.h"
 #include "core/net/aria2_rpc.h"
+#include "core/net/torrent_clients.h"
 #include "core/text/ascii.h"
 #include "core/text/codepage.h"
 
@@ -123,13 +125,50 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
     return fromProgram(std::move(result), argv.front(), runProgram(argv, options));
 }
 
+// Transmission and qBittorrent take magnets and the addresses of .torrent
+// files, as the real address of a wrapper link.
+HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& settings) {
+    if (std::string refusal = chooseDownloadTarget(result, false); !refusal.empty()) {
+        return finish(std::move(result), Outcome::Refused, std::move(refusal));
+    }
+    if (const std::string_view problem = routeProblem(linkKindOf(result.sent), result.mode); !problem.empty()) {
+        return finish(std::move(result), Outcome::Refused, std::string(problem));
+    }
+    const std::string link = gbkToUtf8(result.sent);
+    net::TorrentReply reply;
+    if (result.mode == HandoffMode::Transmission) {
+        net::TorrentClientEndpoint endpoint = net::transmissionEndpoint();
+        endpoint.address = settings.transmissionRpc;
+        endpoint.user = settings.transmissionUser;
+        endpoint.password = settings.transmissionPassword;
+        reply = net::transmissionAdd(endpoint, link);
+        if (reply.ok()) {
+            std::string detail = reply.result.value("hashString", "");
+            if (!reply.message.empty()) detail += detail.empty() ? reply.message : ", " + reply.message;
+            return finish(std::move(result), Outcome::HandedOn, std::move(detail));
+        }
+    } else {
+        net::TorrentClientEndpoint endpoint = net::qbittorrentEndpoint();
+        endpoint.address = settings.qbittorrentUrl;
+        endpoint.user = settings.qbittorrentUser;
+        endpoint.password = settings.qbittorrentPassword;
+        reply = net::qbittorrentAdd(endpoint, {link});
+        if (reply.ok()) return finish(std::move(result), Outcome::HandedOn, "");
+    }
+    return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+}
+
 }  // namespace
 
 std::string HandoffResult::summary() const {
     switch (outcome) {
     case Outcome::HandedOn: {
         std::string line = "handed to " + std::string(mode == HandoffMode::System ? "the system" : handoffModeName(mode));
-        if (!detail.empty()) line += mode == HandoffMode::Aria2 ? " (gid " + detail + ")" : " (" + detail + ")";
+        if (!detail.empty()) {
+            line += mode == HandoffMode::Aria2          ? " (gid " + detail + ")"
+                    : mode == HandoffMode::Transmission ? " (hash " + detail + ")"
+                                                        : " (" + detail + ")";
+        }
         return line;
     }
     case Outcome::NoHandler:
@@ -144,19 +183,22 @@ std::string HandoffResult::summary() const {
 
 HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
     HandoffResult result;
-    result.mode = settings.mode;
+    result.mode = handoffTargetFor(link, settings);
     result.sent = std::string(link);
     if (std::string refusal = refusalOf(link, false); !refusal.empty()) {
         return finish(std::move(result), Outcome::Refused, std::move(refusal));
     }
     result.real = realAddressOf(link);
-    switch (settings.mode) {
+    switch (result.mode) {
     case HandoffMode::System:
         return handToSystem(std::move(result), settings);
     case HandoffMode::Aria2:
         return handToAria2(std::move(result), settings);
     case HandoffMode::Command:
         return handToCommand(std::move(result), settings);
+    case HandoffMode::Transmission:
+    case HandoffMode::Qbittorrent:
+        return handToTorrentClient(std::move(result), settings);
     }
     return result;
 }

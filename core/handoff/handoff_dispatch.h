@@ -1,6 +1,7 @@
 // Handing one scraped link to whatever downloads it, and saying what happened.
 //
-// Three targets, chosen by the "handoff" setting:
+// Five targets, chosen per link by the "handoff" setting and its per-kind
+// routes (handoff/handoff_routes.h):
 //   System   the desktop's handler for the link's scheme: `xdg-mime query
 //            default x-scheme-handler/<scheme>` says whether there is one, then
 //            `xdg-open <link>` runs and its exit status is read. A wrapper link
@@ -9,6 +10,10 @@
 //   Aria2    aria2.addUri at `aria2Rpc` (net/aria2_rpc.h), always with the real
 //            address of a wrapper link; ed2k:// is refused (aria2 cannot
 //            fetch it).
+//   Transmission, Qbittorrent
+//            torrent-add at `transmissionRpc`, torrents/add at
+//            `qbittorrentUrl` (net/torrent_clients.h), with the real address
+//            of a wrapper link; ed2k:// is refused.
 //   Command  the argv template `command`, with every "%u" inside an argument
 //            replaced by the link (the real address of a wrapper link); when
 //            no argument holds "%u" the link is added as the last argument.
@@ -43,10 +48,11 @@ struct HandoffResult {
         Failed,     // sent, or tried, and the target failed
     };
     Outcome outcome = Outcome::Failed;
-    HandoffMode mode = HandoffMode::System;
+    HandoffMode mode = HandoffMode::System;  // the target the link's kind was routed to
     std::string sent;    // GBK: what was (or would have been) handed on
     RealAddress real;    // the link's real address, for "copy" offers
-    // HandedOn: aria2's gid, or "" (or "still running" for a program that has
+    // HandedOn: aria2's gid, Transmission's info-hash (", already added" when
+    // it had the torrent), or "" (or "still running" for a program that has
     // not ended yet). NoHandler: the scheme(s) without a handler. Refused: the
     // reason. Failed: the message (never the secret).
     std::string detail;

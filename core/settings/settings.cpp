@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/handoff/handoff_routes.h"
 #include "core/settings/setting_values.h"
 #include "core/settings/settings_file.h"
 #include "lumvar/build_settings.h"
@@ -23,20 +24,22 @@ struct EnvironmentKey {
     const char* variable;
     std::string_view key;
 };
-constexpr std::array<EnvironmentKey, 5> kEnvironmentKeys = {{
+constexpr std::array<EnvironmentKey, 7> kEnvironmentKeys = {{
     {"LUMVAR_MAKER_HOST", "maker-host"},
     {"LUMVAR_UPDATE_HOST", "update-host"},
     {"LUMVAR_SITE_HOST", "site-host"},
     {"LUMVAR_PROXY", "proxy"},
-    {"LUMVAR_ARIA2_SECRET", kSecretKey},
+    {kSecretSettings[0].variable, kSecretSettings[0].key},
+    {kSecretSettings[1].variable, kSecretSettings[1].key},
+    {kSecretSettings[2].variable, kSecretSettings[2].key},
 }};
 
 std::string badValue(std::string_view key, std::string_view reason, std::string_view value) {
     std::string out(key);
     out += ": ";
     out += reason;
-    // The secret is never quoted; a proxy's password is masked.
-    if (key == kSecretKey) return out;
+    // A secret is never quoted; a proxy's password is masked.
+    if (secretNamed(key) != nullptr) return out;
     out += ' ';
     out += quoteExcerpt(key == "proxy" ? maskUserInfo(value) : std::string(value));
     return out;
@@ -82,7 +85,7 @@ bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
 std::string shownPath(std::string_view path) { return escapeExcerpt(path, 4096); }
 
-// `what`: "aria2-secret" or "a proxy password".
+// `what`: a secret's key or "a proxy password".
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
                        const SettingsReport& report) {
     if (!othersMayRead(file.mode)) return;
@@ -119,8 +122,8 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
             report(at(entry.line) + "config is a command-line option only; line ignored");
             continue;
         }
-        if (entry.key == kSecretKey) {
-            secretKind = kSecretKey;
+        if (const SecretSetting* secret = secretNamed(entry.key)) {
+            if (secretKind.empty() || secretKind == "a proxy password") secretKind = secret->key;
         } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
             secretKind = "a proxy password";
         }
@@ -134,8 +137,9 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
     if (!secretKind.empty()) warnIfSecretShown(file, path, secretKind, report);
 }
 
-void applySecretFile(Settings& settings, const std::string& path, const SettingsReport& report) {
-    const std::string option = "--" + std::string(kSecretFileOption);
+void applySecretFile(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
+                     const SettingsReport& report) {
+    const std::string option = "--" + std::string(secretSetting.fileOption);
     const FileBytes file = readSmallFile(path);
     if (!file.error.empty()) {
         report(option + ": " + shownPath(path) + " " + file.error + "; not read");
@@ -144,11 +148,33 @@ void applySecretFile(Settings& settings, const std::string& path, const Settings
     std::string_view secret = file.bytes;
     secret = secret.substr(0, secret.find('\n'));
     if (secret.ends_with('\r')) secret.remove_suffix(1);
-    if (auto problem = applySetting(settings, kSecretKey, secret)) {
+    if (auto problem = applySetting(settings, secretSetting.key, secret)) {
         report(option + ": " + *problem + "; ignored");
         return;
     }
-    warnIfSecretShown(file, path, kSecretKey, report);
+    warnIfSecretShown(file, path, secretSetting.key, report);
+}
+
+// A user name for HTTP Basic authentication: no ':' (which ends the user) and
+// no control byte.
+std::optional<std::string> userProblem(std::string_view user) {
+    if (user.find(':') != std::string_view::npos) return "the user holds ':'";
+    for (const char c : user) {
+        if (ascii::isControl(c)) return "the user holds a control byte";
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kRoutePrefix = "handoff-";
+
+// "magnet" for "handoff-magnet", and so on; empty for any other key.
+std::string_view routedKindOf(std::string_view key) {
+    if (!key.starts_with(kRoutePrefix)) return {};
+    key.remove_prefix(kRoutePrefix.size());
+    for (const std::string_view kind : kRoutedLinkKinds) {
+        if (key == kind) return kind;
+    }
+    return {};
 }
 
 }  // namespace
@@ -169,10 +195,20 @@ const std::vector<SettingKey>& settingKeys() {
         {"proxy", "URL", "proxy for every request; none: no proxy"},
         {"page-timeout", "SECONDS", "longest wait for a page (default 120)"},
         {"file-timeout", "SECONDS", "longest wait for the maker's files (default 30)"},
-        {"handoff", "MODE", "system, aria2 or command (default system)"},
+        {"handoff", "MODE", "system, aria2, command, transmission or qbittorrent"},
+        {"handoff-magnet", "MODE", "target for magnet links (default: handoff's)"},
+        {"handoff-http", "MODE", "target for http and https links"},
+        {"handoff-ftp", "MODE", "target for ftp links"},
+        {"handoff-ed2k", "MODE", "target for ed2k links (system or command)"},
         {"aria2-rpc", "URL", "default http://127.0.0.1:6800/jsonrpc"},
         {"handoff-command", "TEMPLATE", "program for links, %u the link: 'prog -a %u'"},
+        {"transmission-rpc", "URL", "default http://127.0.0.1:9091/transmission/rpc"},
+        {"transmission-user", "USER", "Transmission RPC user (default: none)"},
+        {"qbittorrent-url", "URL", "qBittorrent Web UI, default http://127.0.0.1:8080"},
+        {"qbittorrent-user", "USER", "qBittorrent Web UI user (default: no login)"},
         {kSecretKey, "SECRET", "aria2's RPC secret"},
+        {"transmission-password", "SECRET", "Transmission RPC password"},
+        {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
     };
     return keys;
 }
@@ -185,12 +221,15 @@ std::string settingsHelpText() {
         text += head + std::string(help) + "\n";
     };
     for (const SettingKey& key : settingKeys()) {
-        if (key.name != kSecretKey) line(key.name, key.valueName, key.help);
+        if (secretNamed(key.name) == nullptr) line(key.name, key.valueName, key.help);
     }
     line(kConfigOption, "FILE", "settings file instead of the default");
     line(kSecretFileOption, "FILE", "aria2's RPC secret: FILE's first line");
+    line(kSecretSettings[1].fileOption, "FILE", "Transmission's password: FILE's first line");
+    line(kSecretSettings[2].fileOption, "FILE", "qBittorrent's password: FILE's first line");
     text += "Environment: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST, LUMVAR_SITE_HOST,\n"
-            "LUMVAR_PROXY, LUMVAR_ARIA2_SECRET; without a proxy setting, http_proxy,\n"
+            "LUMVAR_PROXY, LUMVAR_ARIA2_SECRET, LUMVAR_TRANSMISSION_PASSWORD,\n"
+            "LUMVAR_QBITTORRENT_PASSWORD; without a proxy setting, http_proxy,\n"
             "https_proxy and no_proxy. Options win over the environment, the environment\n"
             "over the settings file, the file over the built-in values.\n";
     return text;
@@ -217,17 +256,34 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         timeout = std::chrono::seconds(*seconds);
     } else if (key == "handoff") {
         const std::optional<HandoffMode> mode = handoffModeNamed(value);
-        if (!mode) return badValue(key, "not system, aria2 or command", value);
+        if (!mode) return badValue(key, "not system, aria2, command, transmission or qbittorrent", value);
         settings.handoff = *mode;
-    } else if (key == "aria2-rpc") {
+    } else if (const std::string_view kind = routedKindOf(key); !kind.empty()) {
+        const std::optional<HandoffMode> mode = handoffModeNamed(value);
+        if (!mode) return badValue(key, "not system, aria2, command, transmission or qbittorrent", value);
+        if (const std::string_view problem = routeProblem(kind, *mode); !problem.empty()) {
+            return badValue(key, problem, value);
+        }
+        std::erase_if(settings.handoffRoutes, [kind](const HandoffRoute& route) { return route.kind == kind; });
+        settings.handoffRoutes.push_back({std::string(kind), *mode});
+    } else if (key == "aria2-rpc" || key == "transmission-rpc" || key == "qbittorrent-url") {
         if (auto problem = rpcAddressProblem(value)) return badValue(key, *problem, value);
-        settings.aria2Rpc = value;
-    } else if (key == kSecretKey) {
+        std::string& address = key == "aria2-rpc"          ? settings.aria2Rpc
+                               : key == "transmission-rpc" ? settings.transmissionRpc
+                                                           : settings.qbittorrentUrl;
+        address = value;
+    } else if (key == "transmission-user" || key == "qbittorrent-user") {
+        if (auto problem = userProblem(value)) return badValue(key, *problem, value);
+        (key == "transmission-user" ? settings.transmissionUser : settings.qbittorrentUser) = value;
+    } else if (secretNamed(key) != nullptr) {
         if (value.empty()) return badValue(key, "the secret is empty", value);
         for (char c : value) {
             if (ascii::isControl(c)) return badValue(key, "the secret holds a control byte", value);
         }
-        settings.aria2Secret = value;
+        std::string& secret = key == kSecretKey                ? settings.aria2Secret
+                              : key == "transmission-password" ? settings.transmissionPassword
+                                                               : settings.qbittorrentPassword;
+        secret = value;
     } else if (key == "handoff-command") {
         CommandTemplate command = splitCommandTemplate(value);
         if (!command.error.empty()) return badValue(key, command.error, value);
@@ -263,14 +319,20 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         }
     }
     for (const auto& [key, value] : commandLine.values) {
-        if (key == kSecretKey) {
-            report("--aria2-secret is not taken from the command line (other users see it in the "
-                   "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET");
+        if (const SecretSetting* secret = secretNamed(key)) {
+            report("--" + std::string(secret->key) +
+                   " is not taken from the command line (other users see it in the process list); use --" +
+                   std::string(secret->fileOption) + " FILE or " + secret->variable);
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
     }
-    if (commandLine.aria2SecretFile) applySecretFile(settings, *commandLine.aria2SecretFile, report);
+    if (commandLine.aria2SecretFile) {
+        applySecretFile(settings, kSecretSettings[0], *commandLine.aria2SecretFile, report);
+    }
+    for (const auto& [key, path] : commandLine.secretFiles) {
+        if (const SecretSetting* secret = secretNamed(key)) applySecretFile(settings, *secret, path, report);
+    }
     return settings;
 }
 
@@ -296,7 +358,28 @@ HandoffSettings handoffSettingsOf(const Settings& settings) {
     handoff.aria2Rpc = settings.aria2Rpc;
     handoff.aria2Secret = settings.aria2Secret;
     handoff.command = settings.handoffCommand;
+    handoff.routes = settings.handoffRoutes;
+    handoff.transmissionRpc = settings.transmissionRpc;
+    handoff.transmissionUser = settings.transmissionUser;
+    handoff.transmissionPassword = settings.transmissionPassword;
+    handoff.qbittorrentUrl = settings.qbittorrentUrl;
+    handoff.qbittorrentUser = settings.qbittorrentUser;
+    handoff.qbittorrentPassword = settings.qbittorrentPassword;
     return handoff;
+}
+
+const SecretSetting* secretNamed(std::string_view key) {
+    for (const SecretSetting& secret : kSecretSettings) {
+        if (secret.key == key) return &secret;
+    }
+    return nullptr;
+}
+
+const SecretSetting* secretOfFileOption(std::string_view option) {
+    for (const SecretSetting& secret : kSecretSettings) {
+        if (secret.fileOption == option) return &secret;
+    }
+    return nullptr;
 }
 
 CommandTemplate splitCommandTemplate(std::string_view text) {

@@ -3,7 +3,8 @@
 // Sources, highest first; a value from a higher source replaces a lower one:
 //   1. command-line options (`--maker-host HOST[:PORT]`, …; see settingKeys());
 //   2. environment variables: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST,
-//      LUMVAR_SITE_HOST, LUMVAR_PROXY, LUMVAR_ARIA2_SECRET;
+//      LUMVAR_SITE_HOST, LUMVAR_PROXY, LUMVAR_ARIA2_SECRET,
+//      LUMVAR_TRANSMISSION_PASSWORD, LUMVAR_QBITTORRENT_PASSWORD;
 //   3. the settings file: `--config FILE`, else $XDG_CONFIG_HOME/lumvar/lumvar.conf
 //      (~/.config/lumvar/lumvar.conf); keys named like the long options, in no
 //      section or in `[lumvar]` (see app/settings_file.h for the format);
@@ -14,15 +15,17 @@
 // and line, option or variable) and is skipped, so the next lower source
 // stands. Nothing is ever written back.
 //
-// The downloader secret (aria2-secret) is never shown: no message, help text
-// or excerpt quotes it. It is not taken as a command-line argument, where every
-// user on the machine can read it in the process list; `--aria2-secret-file
-// FILE` (first line of FILE) and LUMVAR_ARIA2_SECRET take its place. A settings
-// file (or secret file) holding it, or a proxy password, that group or others
-// may read gets a warning naming the file. A proxy's user and password are
-// masked in messages.
+// The downloader secrets (aria2-secret, transmission-password,
+// qbittorrent-password: kSecretSettings) are never shown: no message, help
+// text or excerpt quotes them. They are not taken as command-line arguments,
+// where every user on the machine can read them in the process list;
+// `--<key>-file FILE` (first line of FILE) and their environment variables
+// take their place. A settings file (or secret file) holding one, or a proxy
+// password, that group or others may read gets a warning naming the file. A
+// proxy's user and password are masked in messages.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -50,6 +53,13 @@ struct Settings {
     // The handoff-command template split into words (see splitCommandTemplate);
     // empty when none is set.
     std::vector<std::string> handoffCommand;
+    std::vector<HandoffRoute> handoffRoutes;  // "handoff-magnet", "handoff-http", ...
+    std::string transmissionRpc = "http://127.0.0.1:9091/transmission/rpc";
+    std::string transmissionUser;
+    std::string transmissionPassword;
+    std::string qbittorrentUrl = "http://127.0.0.1:8080";
+    std::string qbittorrentUser;
+    std::string qbittorrentPassword;
 };
 
 // The build's hosts and the defaults above.
@@ -74,11 +84,30 @@ inline constexpr std::string_view kConfigOption = "config";
 inline constexpr std::string_view kSecretFileOption = "aria2-secret-file";
 inline constexpr std::string_view kSecretKey = "aria2-secret";
 
+// A secret key, the command-line option naming a file that holds it, and its
+// environment variable.
+struct SecretSetting {
+    std::string_view key;
+    std::string_view fileOption;
+    const char* variable;
+};
+inline constexpr std::array<SecretSetting, 3> kSecretSettings = {{
+    {kSecretKey, kSecretFileOption, "LUMVAR_ARIA2_SECRET"},
+    {"transmission-password", "transmission-password-file", "LUMVAR_TRANSMISSION_PASSWORD"},
+    {"qbittorrent-password", "qbittorrent-password-file", "LUMVAR_QBITTORRENT_PASSWORD"},
+}};
+// The secret `key` names, or the one whose file option is `option`; nullptr
+// for anything else.
+[[nodiscard]] const SecretSetting* secretNamed(std::string_view key);
+[[nodiscard]] const SecretSetting* secretOfFileOption(std::string_view option);
+
 // What a command line gave, unchecked: the values are checked by loadSettings.
 struct CommandLineSettings {
     std::vector<std::pair<std::string, std::string>> values;  // key (no "--"), value; in order
     std::optional<std::string> configFile;
     std::optional<std::string> aria2SecretFile;
+    // The other secrets' files: (secret key, FILE), in order.
+    std::vector<std::pair<std::string, std::string>> secretFiles;
 };
 
 // getenv-shaped: nullptr when a variable is not set.
@@ -105,9 +134,9 @@ using SettingsReport = std::function<void(const std::string&)>;
 // maker's small file (settings and version files).
 [[nodiscard]] net::Transport pageTransport(const Settings& settings);
 [[nodiscard]] net::Transport fileTransport(const Settings& settings);
-// The hand-off's part ("handoff", "aria2-rpc", "aria2-secret",
-// "handoff-command"); the system target's programs and timeout keep their
-// defaults.
+// The hand-off's part ("handoff" and its routes, "aria2-rpc", "aria2-secret",
+// "handoff-command", the torrent clients' addresses, users and passwords);
+// the system target's programs and timeout keep their defaults.
 [[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
 
 // A hand-off command template split into words, without a shell: words are

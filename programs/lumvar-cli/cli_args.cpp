@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
-    "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]]\n"
+    "       lumvar-cli links ADDRESS [--base URL] [--unique]\n"
+    "                        [--json | --links-only [--real] | --format FORMAT]\n"
     "                        [settings]\n"
     "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
     "       lumvar-cli --help | --version\n"
@@ -36,8 +37,15 @@ constexpr std::string_view kUsage =
     "  --links-only   links: print only the links that may be handed on, one per\n"
     "                 line and unchanged (a downloader's input file); the others\n"
     "                 are told on stderr with the reason\n"
-    "  --real         with --links-only: thunder://, flashget:// and qqdl:// links\n"
-    "                 as the address they carry\n"
+    "  --real         with --links-only or --format list: thunder://, flashget://\n"
+    "                 and qqdl:// links as the address they carry\n"
+    "  --unique       links: each download once (a wrapper link and the address it\n"
+    "                 carries, the same address twice, magnets with one info-hash),\n"
+    "                 the first title kept\n"
+    "  --format FORMAT  links: print the links that may be handed on as list (one\n"
+    "                 per line), aria2 (an aria2 input file, out= names from the\n"
+    "                 titles), json, or metalink (Metalink 4 of the http and ftp\n"
+    "                 links); the others are told on stderr with the reason\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -55,10 +63,10 @@ struct Scan {
 };
 
 bool takesValue(std::string_view name) {
-    if (name == "--base") return true;
+    if (name == "--base" || name == "--format") return true;
     if (!name.starts_with("--")) return false;
     name.remove_prefix(2);
-    if (name == kConfigOption || name == kSecretFileOption) return true;
+    if (name == kConfigOption || secretOfFileOption(name) != nullptr) return true;
     for (const SettingKey& key : settingKeys()) {
         if (key.name == name) return true;
     }
@@ -71,11 +79,19 @@ void storeValue(CliOptions& options, std::string_view name, std::string_view val
         options.base = std::string(value);
         return;
     }
+    if (name == "--format") {
+        // A name not known is told by parseArguments.
+        options.format = exportFormatNamed(value);
+        if (!options.format) options.badFormat = std::string(value);
+        return;
+    }
     name.remove_prefix(2);
     if (name == kConfigOption) {
         options.settings.configFile = std::string(value);
     } else if (name == kSecretFileOption) {
         options.settings.aria2SecretFile = std::string(value);
+    } else if (const SecretSetting* secret = secretOfFileOption(name)) {
+        options.settings.secretFiles.emplace_back(secret->key, value);
     } else {
         options.settings.values.emplace_back(name, value);
     }
@@ -103,6 +119,7 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
     if (name == "--json") flag = &scan.options.json;
     if (name == "--links-only") flag = &scan.options.linksOnly;
     if (name == "--real") flag = &scan.options.real;
+    if (name == "--unique") flag = &scan.options.unique;
     if (name == "--help" || name == "-h") flag = &scan.help;
     if (name == "--version") flag = &scan.version;
     if (flag == nullptr) return "unknown option " + std::string(name);
@@ -162,7 +179,17 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     if (options.linksOnly && options.command != Command::Links) {
         return UsageError{"--links-only goes with links only"};
     }
-    if (options.real && !options.linksOnly) return UsageError{"--real goes with --links-only only"};
+    if (options.badFormat) {
+        return UsageError{"--format " + *options.badFormat + " is not list, aria2, json or metalink"};
+    }
+    if (options.format && options.command != Command::Links) return UsageError{"--format goes with links only"};
+    if (options.unique && options.command != Command::Links) return UsageError{"--unique goes with links only"};
+    if (options.format && (options.json || options.linksOnly)) {
+        return UsageError{"--format excludes --json and --links-only"};
+    }
+    if (options.real && !options.linksOnly && options.format != ExportFormat::List) {
+        return UsageError{"--real goes with --links-only or --format list only"};
+    }
     if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};

@@ -1,7 +1,8 @@
 // lumvar-cli's command line: what to do, and on what.
 //
 //   lumvar-cli search KEYWORD [--base URL] [--json] [settings]
-//   lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]] [settings]
+//   lumvar-cli links ADDRESS [--base URL] [--unique]
+//                    [--json | --links-only [--real] | --format FORMAT [--real]] [settings]
 //   lumvar-cli send ADDRESS [--base URL] [settings]
 //   lumvar-cli -h | --help | --version
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <variant>
 
+#include "core/handoff/link_export.h"
 #include "core/settings/settings.h"
 
 namespace lumvar::cli {
@@ -34,6 +36,9 @@ struct CliOptions {
     bool json = false;
     bool linksOnly = false;
     bool real = false;                // --real: wrapper links as their real addresses
+    bool unique = false;              // --unique: each download once
+    std::optional<ExportFormat> format;  // --format
+    std::optional<std::string> badFormat;  // --format with a name not known
     CommandLineSettings settings;
 };
 

@@ -20,6 +20,7 @@
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 #include "programs/lumvar-cli/cli_args.h"
+#include "programs/lumvar-cli/cli_export.h"
 #include "programs/lumvar-cli/cli_io.h"
 #include "programs/lumvar-cli/cli_output.h"
 #include "programs/lumvar-cli/cli_send.h"
@@ -117,11 +118,21 @@ int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlo
                   linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
 }
 
+// --format: the refused links told on stderr, the rest in the format.
+int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks) {
+    const cli::FormattedLinks list = cli::formattedLinks(blocks, *options.format, options.real);
+    for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
+    return finish(list.text, !list.text.empty(),
+                  linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
+}
+
 int runLinks(const cli::CliOptions& options, const Settings& settings) {
     const std::string address = detailAddress(options, settings);
-    const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
+    LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
+    if (options.unique) outcome.blocks = cli::uniqueBlocks(outcome.blocks);
 
+    if (options.format) return printFormatted(options, outcome.blocks);
     if (options.linksOnly) return printLinksOnly(options, outcome.blocks);
     const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
     return finish(out, linkCount(outcome.blocks) > 0, "no download links found");

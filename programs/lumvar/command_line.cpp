@@ -61,7 +61,9 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
         options.emplace_back(fromView(key.name), QString(), fromView(key.valueName));
     }
     options.emplace_back(fromView(kConfigOption), QString(), QStringLiteral("FILE"));
-    options.emplace_back(fromView(kSecretFileOption), QString(), QStringLiteral("FILE"));
+    for (const SecretSetting& secret : kSecretSettings) {
+        options.emplace_back(fromView(secret.fileOption), QString(), QStringLiteral("FILE"));
+    }
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
 
@@ -102,6 +104,8 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
                 result.settings.configFile = value.toStdString();
             } else if (name == fromView(kSecretFileOption)) {
                 result.settings.aria2SecretFile = value.toStdString();
+            } else if (const SecretSetting* secret = secretOfFileOption(name.toStdString())) {
+                result.settings.secretFiles.emplace_back(secret->key, value.toStdString());
             } else {
                 result.settings.values.emplace_back(name.toStdString(), value.toStdString());
             }

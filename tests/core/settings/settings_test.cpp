@@ -285,7 +285,19 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"file-timeout", "-1", "not a whole number of seconds from 1 to 86400"},
         {"file-timeout", "+5", "not a whole number of seconds from 1 to 86400"},
         {"handoff", "command", nullptr},
-        {"handoff", "System", "not system, aria2 or command"},
+        {"handoff", "System", "not system, aria2, command, transmission or qbittorrent"},
+        {"handoff", "qbittorrent", nullptr},
+        {"handoff-magnet", "transmission", nullptr},
+        {"handoff-http", "Aria2", "not system, aria2, command, transmission or qbittorrent"},
+        {"handoff-ed2k", "system", nullptr},
+        {"handoff-ed2k", "aria2", "aria2 does not handle ed2k:// links"},
+        {"handoff-ed2k", "qbittorrent", "qbittorrent does not handle ed2k:// links"},
+        {"transmission-rpc", "http://127.0.0.1:9091/transmission/rpc", nullptr},
+        {"qbittorrent-url", "ftp://127.0.0.1:8080", "the address begins with http:// or https://"},
+        {"transmission-user", "me:you", "the user holds ':'"},
+        {"qbittorrent-user", "admin", nullptr},
+        {"transmission-password", "", "the secret is empty"},
+        {"qbittorrent-password", "pw", nullptr},
         {"aria2-rpc", "https://[::1]:6800/jsonrpc", nullptr},
         {"aria2-rpc", "ws://127.0.0.1:6800/jsonrpc", "the address begins with http:// or https://"},
         {"aria2-rpc", "http://127.0.0.1:6800/json rpc", "an address holds no spaces or control bytes"},
@@ -346,6 +358,41 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     EXPECT_EQ(fromFile.settings.aria2Secret, "from-secret-file");
     EXPECT_TRUE(fromFile.messages.empty()) << joined(fromFile.messages);
     EXPECT_EQ(load({}, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-env");
+}
+
+// Routes by link kind come from every source, a later one replacing the
+// kind's route; the torrent clients' passwords are guarded as the aria2
+// secret is.
+TEST(SettingsRoutes, PerKindTargetsAndTheTorrentClientsPasswords) {
+    ScratchDir dir;
+    CommandLineSettings commandLine;
+    commandLine.configFile = dir.write("lumvar.conf",
+                                       "handoff = aria2\n"
+                                       "handoff-magnet = transmission\n"
+                                       "handoff-ed2k = system\n"
+                                       "handoff-thunder = aria2\n"
+                                       "transmission-user = lumvar\n"
+                                       "transmission-password = TOPSECRET-t\n",
+                                       0644);
+    commandLine.values = {{"handoff-magnet", "qbittorrent"}, {"qbittorrent-password", "TOPSECRET-argv"}};
+    commandLine.secretFiles = {{"qbittorrent-password", dir.write("qb", "TOPSECRET-q\n", 0600)}};
+    const Loaded loaded = load(commandLine, {{"LUMVAR_TRANSMISSION_PASSWORD", "TOPSECRET-env"}});
+    const std::string messages = joined(loaded.messages);
+    EXPECT_EQ(messages.find("TOPSECRET"), std::string::npos) << messages;
+    const std::string& f = *commandLine.configFile;
+    EXPECT_EQ(messages, f + ":4: unknown key \"handoff-thunder\"; line ignored\n" + f +
+                            " holds transmission-password and other users may read it; run chmod 600 on it\n"
+                            "--qbittorrent-password is not taken from the command line (other users see it in the "
+                            "process list); use --qbittorrent-password-file FILE or LUMVAR_QBITTORRENT_PASSWORD\n");
+
+    const HandoffSettings handoff = handoffSettingsOf(loaded.settings);
+    EXPECT_EQ(handoff.mode, HandoffMode::Aria2);
+    EXPECT_EQ(handoff.routes, (std::vector<HandoffRoute>{{"ed2k", HandoffMode::System},
+                                                         {"magnet", HandoffMode::Qbittorrent}}));
+    EXPECT_EQ(handoff.transmissionUser, "lumvar");
+    EXPECT_EQ(handoff.transmissionPassword, "TOPSECRET-env");
+    EXPECT_EQ(handoff.qbittorrentPassword, "TOPSECRET-q");
+    EXPECT_EQ(handoff.qbittorrentUrl, "http://127.0.0.1:8080");
 }
 
 TEST(CommandTemplate, SplitIntoWordsWithoutAShell) {

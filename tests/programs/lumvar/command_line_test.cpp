@@ -66,13 +66,19 @@ TEST(WindowCommandLine, HelpVersionAndErrors) {
         EXPECT_TRUE(line.text.toStdString().starts_with(c.textStart)) << line.text.toStdString();
         EXPECT_TRUE(line.text.endsWith(QLatin1Char('\n')));
     }
-    // Every settings key is offered, the secret only as a file.
+    // Every settings key is offered, the secrets only as files.
     const std::string help = parse({"--help"}).text.toStdString();
     for (const SettingKey& key : settingKeys()) {
         const bool shown = help.find("--" + std::string(key.name) + " ") != std::string::npos;
-        EXPECT_EQ(shown, key.name != kSecretKey) << key.name;
+        EXPECT_EQ(shown, secretNamed(key.name) == nullptr) << key.name;
     }
-    EXPECT_NE(help.find("--aria2-secret-file FILE"), std::string::npos);
+    for (const SecretSetting& secret : kSecretSettings) {
+        EXPECT_NE(help.find("--" + std::string(secret.fileOption) + " FILE"), std::string::npos) << secret.key;
+    }
+    const WindowCommandLine files = parse({"--transmission-password-file", "/tmp/t", "--qbittorrent-password-file=/tmp/q"});
+    EXPECT_EQ(files.settings.secretFiles,
+              (std::vector<std::pair<std::string, std::string>>{{"transmission-password", "/tmp/t"},
+                                                                {"qbittorrent-password", "/tmp/q"}}));
 }
 
 }  // namespace
