@@ -206,12 +206,10 @@ TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_
             return out;
         }
         // "Ok." with the SID cookie; "Fails." for a wrong user or password.
-        for (std::string_view part = login.cookies; !part.empty();) {
-            const std::size_t end = part.find(';');
-            const std::string_view each = ascii::trimWhite(part.substr(0, end));
-            if (each.starts_with("SID=")) cookie = std::string(each);
-            part = end == std::string_view::npos ? std::string_view() : part.substr(end + 1);
-        }
+        // The client writes its header names in lower case.
+        const std::string setCookie = headerValue(login.rawHeaders, "Set-Cookie");
+        const std::string_view first = ascii::trimWhite(std::string_view(setCookie).substr(0, setCookie.find(';')));
+        if (first.starts_with("SID=")) cookie = std::string(first);
         if (cookie.empty() || holdsControl(cookie)) {
             return failure(Kind::Unauthorized, "qbittorrent refused the user or password (" +
                                                    std::string(kUserSettings) + ")");

@@ -105,7 +105,7 @@ TorrentClientProcess::TorrentClientProcess(Client client) : m_client(client) {
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("torrent client: no temporary directory");
     m_dir = pattern;
     m_password = client == Client::Qbittorrent ? kQbittorrentPassword : "tr-" + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         if (start()) return;
     }
     std::filesystem::remove_all(m_dir);
