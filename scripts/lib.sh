@@ -20,12 +20,15 @@ LUMVAR_BUILD_PACKAGES=(
 # What the window-manager, desktop-file and package tests need besides: an X
 # server and a window manager of their own, xprop/xwininfo, the desktop-file
 # and AppStream validators, dpkg-shlibdeps for the .deb, man for the pages,
-# and the CJK font the windows show their texts in (the fit tests measure it).
+# the CJK font the windows show their texts in (the fit tests measure it), the
+# torrent clients the hand-off tests start on loopback, and jq, which reads
+# the JSON export back.
 LUMVAR_TEST_PACKAGES=(
     xvfb openbox x11-utils
     desktop-file-utils appstream
     dpkg-dev man-db
     fonts-wqy-microhei
+    transmission-daemon qbittorrent-nox jq
 )
 
 # Installs the named packages that are not installed yet, non-interactively.

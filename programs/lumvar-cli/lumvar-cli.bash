@@ -7,18 +7,24 @@ _lumvar_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send"
-    local options="--base --json --links-only --real --maker-host --update-host --site-host
-        --proxy --config --page-timeout --file-timeout --handoff --aria2-rpc
-        --aria2-secret-file --handoff-command -h --help --version"
+    local options="--base --json --links-only --real --unique --format --maker-host --update-host
+        --site-host --proxy --config --page-timeout --file-timeout --handoff --handoff-magnet
+        --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
+        --handoff-command --transmission-rpc --transmission-user --transmission-password-file
+        --qbittorrent-url --qbittorrent-user --qbittorrent-password-file -h --help --version"
     COMPREPLY=()
 
     # The value of the option before the cursor.
     case $prev in
-        --handoff)
-            mapfile -t COMPREPLY < <(compgen -W "system aria2 command" -- "$cur")
+        --handoff | --handoff-magnet | --handoff-http | --handoff-ftp | --handoff-ed2k)
+            mapfile -t COMPREPLY < <(compgen -W "system aria2 command transmission qbittorrent" -- "$cur")
             return
             ;;
-        --config | --aria2-secret-file)
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W "list aria2 json metalink" -- "$cur")
+            return
+            ;;
+        --config | --aria2-secret-file | --transmission-password-file | --qbittorrent-password-file)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
@@ -28,7 +34,8 @@ _lumvar_cli() {
             return
             ;;
         --base | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
-            --file-timeout | --aria2-rpc)
+            --file-timeout | --aria2-rpc | --transmission-rpc | --transmission-user | \
+            --qbittorrent-url | --qbittorrent-user)
             return
             ;;
     esac

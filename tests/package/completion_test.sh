@@ -28,8 +28,10 @@ expect "" lumvar-cli search ""
 expect "" lumvar-cli links /movie/21 ""
 expect "--proxy" lumvar-cli --pro
 expect "--real" lumvar-cli links /movie/21 --links-only --re
-expect "--handoff --handoff-command" lumvar-cli search x --handoff
-expect "system aria2 command" lumvar-cli send /movie/1 --handoff ""
+expect "--handoff --handoff-magnet --handoff-http --handoff-ftp --handoff-ed2k --handoff-command" lumvar-cli search x --handoff
+expect "system aria2 command transmission qbittorrent" lumvar-cli send /movie/1 --handoff ""
+expect "qbittorrent" lumvar-cli send /movie/1 --handoff-magnet q
+expect "metalink" lumvar-cli links /movie/1 --format m
 expect "aria2" lumvar-cli --handoff a
 expect "--aria2-rpc --aria2-secret-file" lumvar-cli --aria2
 expect "" lumvar-cli --site-host ""
