@@ -155,7 +155,9 @@ HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& s
         reply = net::qbittorrentAdd(endpoint, {link});
         if (reply.ok()) return finish(std::move(result), Outcome::HandedOn, "");
     }
-    return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    // The client turning this one link down is no failure of the client.
+    const Outcome outcome = reply.kind == net::TorrentReply::Kind::Refused ? Outcome::Refused : Outcome::Failed;
+    return finish(std::move(result), outcome, std::move(reply.message));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 //   Transmission, Qbittorrent
 //            torrent-add at `transmissionRpc`, torrents/add at
 //            `qbittorrentUrl` (net/torrent_clients.h), with the real address
-//            of a wrapper link; ed2k:// is refused.
+//            of a wrapper link; ed2k:// is refused, and so is a link the
+//            client turns down (Refused: the client itself works).
 //   Command  the argv template `command`, with every "%u" inside an argument
 //            replaced by the link (the real address of a wrapper link); when
 //            no argument holds "%u" the link is added as the last argument.

@@ -237,7 +237,7 @@ TorrentReply qbittorrentAdd(const TorrentClientEndpoint& endpoint, const std::ve
         urls += link;
     }
     TorrentReply reply = callQbittorrent(endpoint, "torrents/add", "urls=" + formEncoded(urls));
-    if (!reply.ok() && reply.kind == Kind::Refused) reply.message = "qbittorrent did not take the link";
+    if (!reply.ok() && reply.kind == Kind::Refused) reply.message = "qbittorrent did not take the link (added before, or not a torrent)";
     return reply;
 }
 

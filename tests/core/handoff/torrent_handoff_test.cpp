@@ -66,10 +66,11 @@ TEST_P(TorrentClients, TakeMagnetsAndTheMagnetsInsideWrapperLinks) {
     const HandoffResult wrapped = handOff(kThunderMagnetB, settings);
     EXPECT_EQ(wrapped.outcome, Outcome::HandedOn) << wrapped.summary();
     EXPECT_EQ(wrapped.sent, "magnet:?xt=urn:btih:" + kHashB);
-    if (transmission) {
-        EXPECT_EQ(handOff(kMagnetA, settings).summary(),
-                  "handed to transmission (hash " + kHashA + ", already added)");
-    }
+    // Added once more: Transmission says it has it, qBittorrent turns it down
+    // (a refusal of the link, not a failure of the client).
+    EXPECT_EQ(handOff(kMagnetA, settings).summary(),
+              transmission ? "handed to transmission (hash " + kHashA + ", already added)"
+                           : "refused: qbittorrent did not take the link (added before, or not a torrent)");
     const HandoffResult ed2k = handOff(kEd2k, settings);
     EXPECT_EQ(ed2k.outcome, Outcome::Refused);
     EXPECT_EQ(ed2k.detail, name + " does not handle ed2k:// links");
