@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -105,6 +107,43 @@ TEST(SafeFileName, ATitleBecomesANameNoDownloaderMisreads) {
     const std::string name = safeFileName(longTitle, "http://h/a");
     EXPECT_EQ(name.size(), 198u);
     EXPECT_EQ(name.substr(192), kFilmUtf8);
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whatever bytes a page puts in a title or an address, the name keeps every
+// rule: UTF-8, no '/', no control byte, no leading dot, dash or blank, never
+// empty, never over the cap.
+TEST(SafeFileName, AnyBytesGiveANameThatKeepsTheRules) {
+    std::mt19937 random(21);
+    const std::string pieces[] = {"/", "\\", ".", "-", " ", "\x01", "\x7f", "\n", kFilm, "\xB5", "\x80",
+                                  "\xFF\xFF", "a", ".mkv", std::string(120, 'x'), std::string(1, '\0')};
+    for (int round = 0; round < 3000; ++round) {
+        std::string title, address = "http://h/";
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) title += pieces[random() % std::size(pieces)];
+        for (int n = static_cast<int>(random() % 4); n > 0; --n) address += pieces[random() % std::size(pieces)];
+        const std::string name = safeFileName(title, address);
+        SCOPED_TRACE(::testing::PrintToString(title) + " " + ::testing::PrintToString(address));
+        ASSERT_TRUE(isUtf8(name)) << ::testing::PrintToString(name);
+        ASSERT_FALSE(name.empty());
+        ASSERT_LE(name.size(), kMaxFileNameBytes);
+        ASSERT_EQ(name.find('/'), std::string::npos);
+        ASSERT_TRUE(std::none_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        }));
+        ASSERT_TRUE(name.front() != '.' && name.front() != '-' && name.front() != ' ') << name;
+    }
 }
 
 // Links served on loopback, so the readers that fetch (aria2c's dry run) stay
