@@ -195,7 +195,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"proxy", "URL", "proxy for every request; none: no proxy"},
         {"page-timeout", "SECONDS", "longest wait for a page (default 120)"},
         {"file-timeout", "SECONDS", "longest wait for the maker's files (default 30)"},
-        {"handoff", "MODE", "system, aria2, command, transmission or qbittorrent"},
+        {"handoff", "MODE", "system, aria2, command, transmission, qbittorrent"},
         {"handoff-magnet", "MODE", "target for magnet links (default: handoff's)"},
         {"handoff-http", "MODE", "target for http and https links"},
         {"handoff-ftp", "MODE", "target for ftp links"},
@@ -225,8 +225,8 @@ std::string settingsHelpText() {
     }
     line(kConfigOption, "FILE", "settings file instead of the default");
     line(kSecretFileOption, "FILE", "aria2's RPC secret: FILE's first line");
-    line(kSecretSettings[1].fileOption, "FILE", "Transmission's password: FILE's first line");
-    line(kSecretSettings[2].fileOption, "FILE", "qBittorrent's password: FILE's first line");
+    line(kSecretSettings[1].fileOption, "FILE", "its password: FILE's first line");
+    line(kSecretSettings[2].fileOption, "FILE", "its password: FILE's first line");
     text += "Environment: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST, LUMVAR_SITE_HOST,\n"
             "LUMVAR_PROXY, LUMVAR_ARIA2_SECRET, LUMVAR_TRANSMISSION_PASSWORD,\n"
             "LUMVAR_QBITTORRENT_PASSWORD; without a proxy setting, http_proxy,\n"
