@@ -90,7 +90,60 @@ void warnIfSecretShown(const FileBytes& file, const std::string& path, std::stri
            " and other users may read it; run chmod 600 on it");
 }
 
-void applyFile(Settings& settings, const std::string& path, bool named, const SettingsReport& report) {
+// The secret of a secret file: its first line (a CR before the line feed
+// dropped). `problem` names the file and what is wrong; never the secret.
+struct SecretFile {
+    FileBytes file;
+    std::string secret;
+    std::string problem;  // empty when good
+};
+
+SecretFile readSecretFile(const std::string& path) {
+    SecretFile read;
+    read.file = readSmallFile(path);
+    if (!read.file.error.empty()) {
+        read.problem = shownPath(path) + " " + read.file.error;
+        return read;
+    }
+    std::string_view secret = read.file.bytes;
+    secret = secret.substr(0, secret.find('\n'));
+    if (secret.ends_with('\r')) secret.remove_suffix(1);
+    Settings scratch;
+    if (auto problem = applySetting(scratch, kSecretKey, secret)) {
+        read.problem = shownPath(path) + ": " + *problem;
+        return read;
+    }
+    read.secret = secret;
+    return read;
+}
+
+// Sets the secret from a secret file; gives the problem, or "" with any
+// warning reported.
+std::string applySecretFile(Settings& settings, const std::string& path, const SettingsReport& report) {
+    SecretFile read = readSecretFile(path);
+    if (!read.problem.empty()) return read.problem;
+    settings.aria2Secret = std::move(read.secret);
+    warnIfSecretShown(read.file, path, kSecretKey, report);
+    return {};
+}
+
+// A secret file named in the settings file: "~/" is the home folder, and a
+// relative path is taken from the settings file's folder.
+std::string secretPathInFile(std::string_view value, const std::string& settingsPath,
+                             const EnvironmentLookup& environment) {
+    if (value.starts_with("~/")) {
+        const char* home = environment("HOME");
+        if (home != nullptr && home[0] == '/') return std::string(home) + std::string(value.substr(1));
+        return std::string(value);
+    }
+    if (value.starts_with('/')) return std::string(value);
+    const std::size_t slash = settingsPath.rfind('/');
+    return slash == std::string::npos ? std::string(value)
+                                      : settingsPath.substr(0, slash + 1) + std::string(value);
+}
+
+void applyFile(Settings& settings, const std::string& path, bool named, const EnvironmentLookup& environment,
+               const SettingsReport& report) {
     const FileBytes file = readSmallFile(path);
     if (!file.error.empty()) {
         // The default file need not exist; one named with --config must.
@@ -119,6 +172,17 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
             report(at(entry.line) + "config is a command-line option only; line ignored");
             continue;
         }
+        if (entry.key == kSecretFileOption) {
+            if (entry.value.empty()) {
+                report(at(entry.line) + std::string(kSecretFileOption) + ": needs a file; line ignored");
+                continue;
+            }
+            const std::string secretPath = secretPathInFile(entry.value, path, environment);
+            if (const std::string problem = applySecretFile(settings, secretPath, report); !problem.empty()) {
+                report(at(entry.line) + std::string(kSecretFileOption) + ": " + problem + "; line ignored");
+            }
+            continue;
+        }
         if (entry.key == kSecretKey) {
             secretKind = kSecretKey;
         } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
@@ -132,23 +196,6 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
     }
     if (!secretKind.empty()) warnIfSecretShown(file, path, secretKind, report);
-}
-
-void applySecretFile(Settings& settings, const std::string& path, const SettingsReport& report) {
-    const std::string option = "--" + std::string(kSecretFileOption);
-    const FileBytes file = readSmallFile(path);
-    if (!file.error.empty()) {
-        report(option + ": " + shownPath(path) + " " + file.error + "; not read");
-        return;
-    }
-    std::string_view secret = file.bytes;
-    secret = secret.substr(0, secret.find('\n'));
-    if (secret.ends_with('\r')) secret.remove_suffix(1);
-    if (auto problem = applySetting(settings, kSecretKey, secret)) {
-        report(option + ": " + *problem + "; ignored");
-        return;
-    }
-    warnIfSecretShown(file, path, kSecretKey, report);
 }
 
 }  // namespace
@@ -250,9 +297,9 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
                       const SettingsReport& report) {
     Settings settings = builtInSettings();
     if (commandLine.configFile) {
-        applyFile(settings, *commandLine.configFile, true, report);
+        applyFile(settings, *commandLine.configFile, true, environment, report);
     } else if (const std::optional<std::string> path = defaultSettingsPath(environment)) {
-        applyFile(settings, *path, false, report);
+        applyFile(settings, *path, false, environment, report);
     }
     for (const EnvironmentKey& entry : kEnvironmentKeys) {
         const char* value = environment(entry.variable);
@@ -270,8 +317,33 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
     }
-    if (commandLine.aria2SecretFile) applySecretFile(settings, *commandLine.aria2SecretFile, report);
+    if (commandLine.aria2SecretFile) {
+        if (const std::string problem = applySecretFile(settings, *commandLine.aria2SecretFile, report);
+            !problem.empty()) {
+            report("--" + std::string(kSecretFileOption) + ": " + problem + "; ignored");
+        }
+    }
     return settings;
+}
+
+std::optional<std::string> commandLineProblem(const CommandLineSettings& commandLine) {
+    for (const auto& [key, value] : commandLine.values) {
+        if (key == kSecretKey) {
+            return "--aria2-secret is not taken from the command line (other users see it in the "
+                   "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET";
+        }
+        Settings scratch;
+        if (auto problem = applySetting(scratch, key, value)) return "--" + *problem;
+    }
+    if (commandLine.configFile) {
+        const FileBytes file = readSmallFile(*commandLine.configFile);
+        if (!file.error.empty()) return "--config: " + shownPath(*commandLine.configFile) + " " + file.error;
+    }
+    if (commandLine.aria2SecretFile) {
+        const SecretFile read = readSecretFile(*commandLine.aria2SecretFile);
+        if (!read.problem.empty()) return "--" + std::string(kSecretFileOption) + ": " + read.problem;
+    }
+    return std::nullopt;
 }
 
 // Each starts from net's named defaults, so the limits the settings do not
