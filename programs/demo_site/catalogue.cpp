@@ -103,9 +103,10 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-// The host is in the reserved .invalid domain: a download manager handed one of
-// these links fails to resolve it instead of reaching out to someone's server.
-constexpr std::string_view kFtpBase = "ftp://demo:demo@ftp.lumvar-demo.invalid:21/";
+// One label of the host is longer than the 63 bytes a DNS name may hold: a
+// download manager handed one of these links fails before it asks any name
+// server, and reaches out to no one's server.
+constexpr std::string_view kFtpBase = "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/";
 
 std::string ftpUrl(std::string_view fileName) { return std::string(kFtpBase) + std::string(fileName); }
 

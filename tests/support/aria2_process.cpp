@@ -92,8 +92,8 @@ bool Aria2Process::start() {
         "--rpc-secret=" + m_secret,
         "--dir=" + m_dir,
         "--interface=127.0.0.1",
-        // A name in a link (the demo site's .invalid hosts) is looked up on
-        // loopback only.
+        // The links' hosts fail without a query (a label over 63 bytes); should
+        // one ever be looked up, only loopback is asked.
         "--async-dns-server=127.0.0.1",
         "--disable-ipv6=true",
         "--enable-dht=false",

@@ -263,7 +263,7 @@ TEST(DemoSiteTest, FilmDetailPageHasOneLinkOfEachKindPerBlock) {
         EXPECT_TRUE(isUpperHex(ed2k[4])) << ed2k[4];
         EXPECT_EQ(ed2k[5], "/");
 
-        EXPECT_EQ(blocks[3].links[0], "ftp://demo:demo@ftp.lumvar-demo.invalid:21/" + name);
+        EXPECT_EQ(blocks[3].links[0], "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" + name);
     }
 }
 

@@ -260,7 +260,7 @@ TEST(CliOutputTest, AFullDiskIsAFailure) {
 // 青石巷的猫 (id 21) has three download blocks of one link each: thunder,
 // magnet and ftp.
 constexpr std::string_view kCatFile = "青石巷的猫.BD1080P中英双字.mp4";
-constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
+constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
 
 TEST_F(CliTest, LinksPutAnEmptyLineBetweenBlocksAndNumberAsTheWindow) {
     struct Case {
