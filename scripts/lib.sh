@@ -19,12 +19,13 @@ LUMVAR_BUILD_PACKAGES=(
 
 # What the window-manager, desktop-file and package tests need besides: an X
 # server and a window manager of their own, xprop/xwininfo, the desktop-file
-# and AppStream validators, dpkg-shlibdeps for the .deb, man for the pages,
-# and the CJK font the windows show their texts in (the fit tests measure it).
+# and AppStream validators, dpkg-shlibdeps for the .deb and lintian to check
+# it, man for the pages, jq for the docs' examples, and the CJK font the
+# windows show their texts in (the fit tests measure it).
 LUMVAR_TEST_PACKAGES=(
     xvfb openbox x11-utils
     desktop-file-utils appstream
-    dpkg-dev man-db
+    dpkg-dev lintian man-db jq
     fonts-wqy-microhei
 )
 

@@ -160,7 +160,12 @@ std::string wrapFlashget(std::string_view address) {
 
 std::string wrapQqdl(std::string_view address) { return "qqdl://" + base64(address); }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Appended, not prefixed: GCC 12's -Wrestrict misreads `"0" + std::string`.
+std::string twoDigits(int n) {
+    std::string digits(n < 10 ? 1 : 0, '0');
+    digits += std::to_string(n);
+    return digits;
+}
 
 // One file name per download: the film itself, or every episode.
 std::vector<std::string> fileNames(const Entry& entry) {

@@ -288,7 +288,7 @@ TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
         search(QStringLiteral("x"));
         ASSERT_TRUE(waitForStatus(countText(c.rows), 30'000));
         EXPECT_EQ(window->resultList()->rowCount(), c.rows);
-        EXPECT_LE(heartbeat.longestGapMs(), testing::Heartbeat::limitMs());
+        EXPECT_LE(heartbeat.longestHeldMs(), testing::Heartbeat::limitMs());
         if (c.rows > 1) {
             EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
         }

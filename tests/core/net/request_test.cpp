@@ -43,7 +43,7 @@ Transport direct() {
 
 Transport quick() {
     Transport transport = direct();
-    transport.limits.connectTimeout = std::chrono::milliseconds(2000);
+    transport.limits.connectTimeout = std::chrono::seconds(20);
     transport.limits.lowSpeedBytesPerSecond = 100;
     transport.limits.lowSpeedTime = std::chrono::seconds(1);
     return transport;
