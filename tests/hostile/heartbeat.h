@@ -55,8 +55,8 @@ public:
     // milliseconds.
     [[nodiscard]] double longestBusyMs() const { return static_cast<double>(m_longestBusyNs) / 1e6; }
 
-    // The bound the window rows hold the GUI thread's held time to: a tenth
-    // of a hostile server's shortest stall (a second and more), far above the
+    // The bound the window rows hold the GUI thread's held time to: half a
+    // hostile server's shortest stall (a second and more), some 30 times the
     // 15 ms or so a row takes on an idle machine, so a busy machine passes and
     // a thread blocked on the network does not. Sanitizer builds run several
     // times slower and may raise it (LUMVAR_HEARTBEAT_LIMIT_MS).
