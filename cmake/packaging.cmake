@@ -8,7 +8,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumvar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lumvar")
-set(CPACK_PACKAGE_CONTACT "Lumvar developers <lumvar@localhost>")
+set(CPACK_PACKAGE_CONTACT "${LUMVAR_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "find films on a download site and collect their download links")
 set(CPACK_PACKAGE_DESCRIPTION
