@@ -60,7 +60,7 @@ net::Aria2Endpoint endpointOf(const Aria2Process& aria2) {
 
 }  // namespace
 
-Aria2Process::Aria2Process() : m_secret("s" + randomHex(24)) {
+Aria2Process::Aria2Process() : m_secret(std::string("s").append(randomHex(24))) {
     char pattern[] = "/tmp/lumvar_aria2_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("aria2: no temporary directory");
     m_dir = pattern;
