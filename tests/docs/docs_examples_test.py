@@ -18,6 +18,7 @@ that checks what a downloader's input file would hold (a real one would
 download from the links). Output lines the docs show are compared with the
 real output (a gid and lines holding "…" aside).
 """
+import glob
 import os
 import re
 import shlex
@@ -30,7 +31,8 @@ import tempfile
 import time
 
 SOURCE, BIN = sys.argv[1], sys.argv[2]
-DOCS = ["README.md", "docs/cli.md", "docs/man/lumvar.1", "docs/man/lumvar-cli.1"]
+DOCS = ["README.md", "docs/cli.md"] + sorted(
+    os.path.relpath(p, SOURCE) for p in glob.glob(os.path.join(SOURCE, "docs/man/*.1")))
 
 # Commands of the examples that are not run here, and where they are tested.
 NOT_RUN = {
@@ -219,6 +221,19 @@ def check_command(loop, name, command, shown):
             fail("%s: `%s` wrote an empty file" % (name, command))
 
 
+def check_demo_site(name, command):
+    """The site starts on the ports the example gives (0: free ones) and names
+    its search address; it is stopped then."""
+    words = shlex.split(command)
+    site = subprocess.Popen([os.path.join(BIN, "programs/demo_site", words[0])] + words[1:],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    line = site.stdout.readline()
+    site.send_signal(signal.SIGTERM)
+    site.wait(timeout=60)
+    if not re.search(r"search address http://127\.0\.0\.1:\d+/", line):
+        fail("%s: `%s` printed %r" % (name, command, line))
+
+
 def main():
     import shutil
     for tool in ("aria2c", "jq"):
@@ -253,6 +268,9 @@ def main():
                         check_command(loop, "%s-%d" % (name, i), command,
                                       documented_output(lines, i) if prompted else [])
                         counted["lumvar-cli"] += 1
+                    elif program == "lumvar-demo-site":
+                        check_demo_site(name, command)
+                        counted["accounted"] += 1
                     elif program in NOT_RUN:
                         counted["accounted"] += 1
                     elif program in ("8", "1") or kind == "fence" and not prompted and "\t" in line:

@@ -64,6 +64,7 @@ expected=(
     usr/bin/lumvar-cli
     usr/bin/lumvar-demo-site
     usr/share/man/man1/lumvar-cli.1.gz
+    usr/share/man/man1/lumvar-demo-site.1.gz
     usr/share/bash-completion/completions/lumvar-cli
     usr/share/doc/lumvar/copyright
     usr/share/doc/lumvar/changelog.gz
