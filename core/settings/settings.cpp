@@ -16,6 +16,10 @@
 namespace lumvar {
 namespace {
 
+constexpr std::string_view kSecretOnCommandLine =
+    "--aria2-secret is not taken from the command line (other users see it in the process list); "
+    "use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET";
+
 // A settings file holds a few short lines; anything larger is not one.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
@@ -311,8 +315,7 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
     }
     for (const auto& [key, value] : commandLine.values) {
         if (key == kSecretKey) {
-            report("--aria2-secret is not taken from the command line (other users see it in the "
-                   "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET");
+            report(std::string(kSecretOnCommandLine));
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
@@ -329,8 +332,7 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
 std::optional<std::string> commandLineProblem(const CommandLineSettings& commandLine) {
     for (const auto& [key, value] : commandLine.values) {
         if (key == kSecretKey) {
-            return "--aria2-secret is not taken from the command line (other users see it in the "
-                   "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET";
+            return std::string(kSecretOnCommandLine);
         }
         Settings scratch;
         if (auto problem = applySetting(scratch, key, value)) return "--" + *problem;
