@@ -49,7 +49,7 @@ fi
 grep -q "bash-completion" <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks bash-completion"
 
 if command -v lintian >/dev/null 2>&1; then
-    lintian --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
+    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
     cat "$scratch/lintian.log"
     if grep -q '^E: ' "$scratch/lintian.log"; then
         fail "lintian finds errors in the package"
