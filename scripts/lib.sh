@@ -19,19 +19,60 @@ LUMVAR_BUILD_PACKAGES=(
 
 # What the window-manager, desktop-file and package tests need besides: an X
 # server and a window manager of their own, xprop/xwininfo, the desktop-file
-# and AppStream validators, dpkg-shlibdeps for the .deb, man for the pages,
-# the CJK font the windows show their texts in (the fit tests measure it), the
-# torrent clients the hand-off tests start on loopback, and jq, which reads
-# the JSON export back.
+# and AppStream validators, dpkg-shlibdeps for the .deb and lintian to check
+# it, man for the pages, the CJK font the windows show their texts in (the fit
+# tests measure it), the torrent clients the hand-off tests start on loopback,
+# and jq, which reads the JSON export and the docs' examples back.
 LUMVAR_TEST_PACKAGES=(
     xvfb openbox x11-utils
     desktop-file-utils appstream
-    dpkg-dev man-db
+    dpkg-dev lintian man-db jq
     fonts-wqy-microhei
-    transmission-daemon qbittorrent-nox jq
+    transmission-daemon qbittorrent-nox
 )
 
-# Installs the named packages that are not installed yet, non-interactively.
+# How long to wait in all for another apt or dpkg to let go of the package
+# locks (a fresh machine runs its automatic updates at first boot), and how
+# often to look again.
+LUMVAR_LOCK_WAIT_SECONDS=${LUMVAR_LOCK_WAIT_SECONDS:-1800}
+LUMVAR_LOCK_RETRY_SECONDS=${LUMVAR_LOCK_RETRY_SECONDS:-10}
+
+# Runs apt-get with the arguments (as root, through sudo otherwise). apt waits
+# for the dpkg lock itself (DPkg::Lock::Timeout) but not for the lists and
+# archive locks, so a run refused for a lock says why and tries again until
+# LUMVAR_LOCK_WAIT_SECONDS have passed. apt's other errors end it at once.
+apt_get_waiting() {
+    local sudo=() errors status waited=0
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    errors=$(mktemp)
+    while :; do
+        status=0
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
+            -o DPkg::Lock::Timeout="$LUMVAR_LOCK_WAIT_SECONDS" "$@" 2>"$errors" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -qE 'Could not get lock|Unable to lock|Unable to acquire' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        if [ "$waited" -ge "$LUMVAR_LOCK_WAIT_SECONDS" ]; then
+            cat "$errors" >&2
+            echo "lumvar: the package lock was still held after ${waited} s; try again once" \
+                "the other package manager (e.g. automatic updates) has finished" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        echo "lumvar: another package manager holds the package lock" \
+            "($(grep -m1 -oE 'held by process [0-9]+( \([^)]*\))?' "$errors" || echo 'e.g. automatic updates'));" \
+            "waiting (${waited} s so far)" >&2
+        sleep "$LUMVAR_LOCK_RETRY_SECONDS"
+        waited=$((waited + LUMVAR_LOCK_RETRY_SECONDS))
+        # A wait of 0 s between tries (tests) still ends.
+        [ "$LUMVAR_LOCK_RETRY_SECONDS" -gt 0 ] || waited=$((waited + 1))
+    done
+}
+
+# Installs the named packages that are not installed yet, non-interactively,
+# waiting for the package locks.
 install_missing() {
     local missing=()
     local pkg
@@ -42,10 +83,8 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "lumvar: installing ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get_waiting update -qq || return
+    apt_get_waiting install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # Configures (once) and builds one preset into build/<preset>.

@@ -17,6 +17,13 @@
 namespace lumvar {
 namespace {
 
+// Why a secret given as an option is refused, and where to put it instead.
+std::string secretOnCommandLineText(const SecretSetting& secret) {
+    return "--" + std::string(secret.key) +
+           " is not taken from the command line (other users see it in the process list); use --" +
+           std::string(secret.fileOption) + " FILE or " + std::string(secret.variable);
+}
+
 // A settings file holds a few short lines; anything larger is not one.
 constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
@@ -93,7 +100,69 @@ void warnIfSecretShown(const FileBytes& file, const std::string& path, std::stri
            " and other users may read it; run chmod 600 on it");
 }
 
-void applyFile(Settings& settings, const std::string& path, bool named, const SettingsReport& report) {
+// The secret of a secret file: its first line (a CR before the line feed
+// dropped). `problem` names the file and what is wrong; never the secret.
+struct SecretFile {
+    FileBytes file;
+    std::string secret;
+    std::string problem;  // empty when good
+};
+
+SecretFile readSecretFile(const SecretSetting& secretSetting, const std::string& path) {
+    SecretFile read;
+    read.file = readSmallFile(path);
+    if (!read.file.error.empty()) {
+        read.problem = shownPath(path) + " " + read.file.error;
+        return read;
+    }
+    std::string_view secret = read.file.bytes;
+    secret = secret.substr(0, secret.find('\n'));
+    if (secret.ends_with('\r')) secret.remove_suffix(1);
+    Settings scratch;
+    if (auto problem = applySetting(scratch, secretSetting.key, secret)) {
+        read.problem = shownPath(path) + ": " + *problem;
+        return read;
+    }
+    read.secret = secret;
+    return read;
+}
+
+// Sets the secret from a secret file; gives the problem, or "" with any
+// warning reported.
+std::string applySecretFile(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
+                            const SettingsReport& report) {
+    const SecretFile read = readSecretFile(secretSetting, path);
+    if (!read.problem.empty()) return read.problem;
+    (void)applySetting(settings, secretSetting.key, read.secret);
+    warnIfSecretShown(read.file, path, secretSetting.key, report);
+    return {};
+}
+
+// A secret file named by its option: a problem is reported, not returned.
+void applySecretFileOption(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
+                           const SettingsReport& report) {
+    if (const std::string problem = applySecretFile(settings, secretSetting, path, report); !problem.empty()) {
+        report("--" + std::string(secretSetting.fileOption) + ": " + problem + "; ignored");
+    }
+}
+
+// A secret file named in the settings file: "~/" is the home folder, and a
+// relative path is taken from the settings file's folder.
+std::string secretPathInFile(std::string_view value, const std::string& settingsPath,
+                             const EnvironmentLookup& environment) {
+    if (value.starts_with("~/")) {
+        const char* home = environment("HOME");
+        if (home != nullptr && home[0] == '/') return std::string(home) + std::string(value.substr(1));
+        return std::string(value);
+    }
+    if (value.starts_with('/')) return std::string(value);
+    const std::size_t slash = settingsPath.rfind('/');
+    return slash == std::string::npos ? std::string(value)
+                                      : settingsPath.substr(0, slash + 1) + std::string(value);
+}
+
+void applyFile(Settings& settings, const std::string& path, bool named, const EnvironmentLookup& environment,
+               const SettingsReport& report) {
     const FileBytes file = readSmallFile(path);
     if (!file.error.empty()) {
         // The default file need not exist; one named with --config must.
@@ -122,6 +191,19 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
             report(at(entry.line) + "config is a command-line option only; line ignored");
             continue;
         }
+        if (const SecretSetting* secret = secretOfFileOption(entry.key)) {
+            const std::string option(secret->fileOption);
+            if (entry.value.empty()) {
+                report(at(entry.line) + option + ": needs a file; line ignored");
+                continue;
+            }
+            const std::string secretPath = secretPathInFile(entry.value, path, environment);
+            if (const std::string problem = applySecretFile(settings, *secret, secretPath, report);
+                !problem.empty()) {
+                report(at(entry.line) + option + ": " + problem + "; line ignored");
+            }
+            continue;
+        }
         if (const SecretSetting* secret = secretNamed(entry.key)) {
             if (secretKind.empty() || secretKind == "a proxy password") secretKind = secret->key;
         } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
@@ -135,24 +217,6 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
     }
     if (!secretKind.empty()) warnIfSecretShown(file, path, secretKind, report);
-}
-
-void applySecretFile(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
-                     const SettingsReport& report) {
-    const std::string option = "--" + std::string(secretSetting.fileOption);
-    const FileBytes file = readSmallFile(path);
-    if (!file.error.empty()) {
-        report(option + ": " + shownPath(path) + " " + file.error + "; not read");
-        return;
-    }
-    std::string_view secret = file.bytes;
-    secret = secret.substr(0, secret.find('\n'));
-    if (secret.ends_with('\r')) secret.remove_suffix(1);
-    if (auto problem = applySetting(settings, secretSetting.key, secret)) {
-        report(option + ": " + *problem + "; ignored");
-        return;
-    }
-    warnIfSecretShown(file, path, secretSetting.key, report);
 }
 
 // A user name for HTTP Basic authentication: no ':' (which ends the user) and
@@ -306,9 +370,9 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
                       const SettingsReport& report) {
     Settings settings = builtInSettings();
     if (commandLine.configFile) {
-        applyFile(settings, *commandLine.configFile, true, report);
+        applyFile(settings, *commandLine.configFile, true, environment, report);
     } else if (const std::optional<std::string> path = defaultSettingsPath(environment)) {
-        applyFile(settings, *path, false, report);
+        applyFile(settings, *path, false, environment, report);
     }
     for (const EnvironmentKey& entry : kEnvironmentKeys) {
         const char* value = environment(entry.variable);
@@ -320,20 +384,41 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
     }
     for (const auto& [key, value] : commandLine.values) {
         if (const SecretSetting* secret = secretNamed(key)) {
-            report("--" + std::string(secret->key) +
-                   " is not taken from the command line (other users see it in the process list); use --" +
-                   std::string(secret->fileOption) + " FILE or " + secret->variable);
+            report(secretOnCommandLineText(*secret));
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
     }
     if (commandLine.aria2SecretFile) {
-        applySecretFile(settings, kSecretSettings[0], *commandLine.aria2SecretFile, report);
+        applySecretFileOption(settings, kSecretSettings[0], *commandLine.aria2SecretFile, report);
     }
     for (const auto& [key, path] : commandLine.secretFiles) {
-        if (const SecretSetting* secret = secretNamed(key)) applySecretFile(settings, *secret, path, report);
+        if (const SecretSetting* secret = secretNamed(key)) applySecretFileOption(settings, *secret, path, report);
     }
     return settings;
+}
+
+std::optional<std::string> commandLineProblem(const CommandLineSettings& commandLine) {
+    for (const auto& [key, value] : commandLine.values) {
+        if (const SecretSetting* secret = secretNamed(key)) return secretOnCommandLineText(*secret);
+        Settings scratch;
+        if (auto problem = applySetting(scratch, key, value)) return "--" + *problem;
+    }
+    if (commandLine.configFile) {
+        const FileBytes file = readSmallFile(*commandLine.configFile);
+        if (!file.error.empty()) return "--config: " + shownPath(*commandLine.configFile) + " " + file.error;
+    }
+    if (commandLine.aria2SecretFile) {
+        const SecretFile read = readSecretFile(kSecretSettings[0], *commandLine.aria2SecretFile);
+        if (!read.problem.empty()) return "--" + std::string(kSecretFileOption) + ": " + read.problem;
+    }
+    for (const auto& [key, path] : commandLine.secretFiles) {
+        const SecretSetting* secret = secretNamed(key);
+        if (secret == nullptr) continue;
+        const SecretFile read = readSecretFile(*secret, path);
+        if (!read.problem.empty()) return "--" + std::string(secret->fileOption) + ": " + read.problem;
+    }
+    return std::nullopt;
 }
 
 // Each starts from net's named defaults, so the limits the settings do not

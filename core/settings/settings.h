@@ -10,19 +10,24 @@
 //      section or in `[lumvar]` (see app/settings_file.h for the format);
 //   4. the build's values (CMake cache, lumvar/build_settings.h) and the
 //      defaults below.
-// A bad value (unknown key, unparsable line, a host with a path or control
-// bytes, a port out of 1-65535, …) gives one message naming its place (file
-// and line, option or variable) and is skipped, so the next lower source
-// stands. Nothing is ever written back.
+// A bad value in the settings file or the environment (unknown key,
+// unparsable line, a host with a path or control bytes, a port out of
+// 1-65535, …) gives one message naming its place (file and line, or variable)
+// and is skipped, so the next lower source stands. A bad value on the command
+// line is the user's mistake made just now: commandLineProblem finds it, and
+// both programs stop with a usage error before doing anything. Nothing is
+// ever written back.
 //
 // The downloader secrets (aria2-secret, transmission-password,
 // qbittorrent-password: kSecretSettings) are never shown: no message, help
 // text or excerpt quotes them. They are not taken as command-line arguments,
 // where every user on the machine can read them in the process list;
-// `--<key>-file FILE` (first line of FILE) and their environment variables
-// take their place. A settings file (or secret file) holding one, or a proxy
-// password, that group or others may read gets a warning naming the file. A
-// proxy's user and password are masked in messages.
+// `--<key>-file FILE` (first line of FILE; also a key of the settings file,
+// "~/" the home folder and a relative path taken from the settings file's
+// folder) and their environment variables take their place. A settings file
+// (or secret file) holding one, or a proxy password, that group or others may
+// read gets a warning naming the file. A proxy's user and password are masked
+// in messages.
 #pragma once
 
 #include <array>
@@ -119,6 +124,12 @@ using SettingsReport = std::function<void(const std::string&)>;
 [[nodiscard]] Settings loadSettings(const CommandLineSettings& commandLine,
                                     const EnvironmentLookup& environment,
                                     const SettingsReport& report);
+
+// The first mistake of a command line, or nothing: a value applySetting
+// refuses, the secret given as an argument, a --config file or an
+// --aria2-secret-file that cannot be read (or whose first line is no secret).
+// The message names the option and never quotes the secret.
+[[nodiscard]] std::optional<std::string> commandLineProblem(const CommandLineSettings& commandLine);
 
 // Sets `key` from `value` when the value is good; otherwise leaves `settings`
 // as it was and gives the reason (never quoting a secret).

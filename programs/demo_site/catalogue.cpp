@@ -103,9 +103,10 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-// The host is in the reserved .invalid domain: a download manager handed one of
-// these links fails to resolve it instead of reaching out to someone's server.
-constexpr std::string_view kFtpBase = "ftp://demo:demo@ftp.lumvar-demo.invalid:21/";
+// One label of the host is longer than the 63 bytes a DNS name may hold: a
+// download manager handed one of these links fails before it asks any name
+// server, and reaches out to no one's server.
+constexpr std::string_view kFtpBase = "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/";
 
 std::string ftpUrl(std::string_view fileName) { return std::string(kFtpBase) + std::string(fileName); }
 
@@ -159,7 +160,12 @@ std::string wrapFlashget(std::string_view address) {
 
 std::string wrapQqdl(std::string_view address) { return "qqdl://" + base64(address); }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Appended, not prefixed: GCC 12's -Wrestrict misreads `"0" + std::string`.
+std::string twoDigits(int n) {
+    std::string digits(n < 10 ? 1 : 0, '0');
+    digits += std::to_string(n);
+    return digits;
+}
 
 // One file name per download: the film itself, or every episode.
 std::vector<std::string> fileNames(const Entry& entry) {

@@ -73,7 +73,8 @@ bool takesValue(std::string_view name) {
     return false;
 }
 
-// A settings key's value is kept as given; loadSettings checks it.
+// A settings key's value is kept as given; parseArguments checks them all at
+// the end, with commandLineProblem.
 void storeValue(CliOptions& options, std::string_view name, std::string_view value) {
     if (name == "--base") {
         options.base = std::string(value);
@@ -194,6 +195,9 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};
     }
+    // A bad value typed just now stops the run before anything is sent, rather
+    // than leaving a lower source's value to be used in its place.
+    if (auto problem = commandLineProblem(options.settings)) return UsageError{*problem};
     return options;
 }
 

@@ -6,10 +6,10 @@
 //   lumvar-cli send ADDRESS [--base URL] [settings]
 //   lumvar-cli -h | --help | --version
 //
-// The settings options are those of the window program (app/settings.h):
+// The settings options are those of the window program (core/settings/settings.h):
 // every key of the settings file as `--KEY VALUE`, `--config FILE` and
-// `--aria2-secret-file FILE`. They are collected unchecked; loadSettings
-// checks them.
+// `--aria2-secret-file FILE`. A bad value among them is a usage error
+// (commandLineProblem), as is the secret itself given as an option.
 //
 // Options may stand before or after the word they go with; "--base=URL" and
 // "--base URL" are the same; after "--" every argument is a word, so a keyword

@@ -264,7 +264,8 @@ std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
 }
 
 std::string linksJson(const std::vector<DownloadBlock>& blocks) {
-    std::string out = "{" + member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
+    std::string out = "{";
+    out += member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
     bool firstInBlock = true;
     const std::vector<LinkRow> rows = numberedLinkRows(blocks);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -276,7 +277,8 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
         }
         if (!firstInBlock) out += ", ";
         firstInBlock = false;
-        out += "{" + member("number", link.number) + ", " + member("title", link.title) + ", " +
+        out += '{';
+        out += member("number", link.number) + ", " + member("title", link.title) + ", " +
                member("link", link.link) + ", " + targetMember(link.link) + "}";
     }
     if (rows.empty()) out.pop_back();  // no block: "[]", not "[[]"
@@ -323,8 +325,11 @@ std::string refusedMessage(const RefusedRow& row) {
 }
 
 std::string errorJson(net::ReplyKind reply, int status, std::string_view message) {
-    return "{" + jsonString("error") + ": " + jsonString(message) + ", " + jsonString("reply") + ": " +
+    // Appended piece by piece: GCC 12's -Wrestrict misreads `"{" + std::string`.
+    std::string out = "{";
+    out += jsonString("error") + ": " + jsonString(message) + ", " + jsonString("reply") + ": " +
            jsonString(replyName(reply)) + ", " + member("status", status) + "}\n";
+    return out;
 }
 
 }  // namespace lumvar::cli

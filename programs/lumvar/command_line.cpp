@@ -57,7 +57,7 @@ const QList<QCommandLineOption>& qtOwnOptions() {
 WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     std::vector<QCommandLineOption> options;
     for (const SettingKey& key : settingKeys()) {
-        // The secret too: given, it is refused with a message (app/settings.h).
+        // The secret too: given, it is a usage error (core/settings/settings.h).
         options.emplace_back(fromView(key.name), QString(), fromView(key.valueName));
     }
     options.emplace_back(fromView(kConfigOption), QString(), QStringLiteral("FILE"));
@@ -110,6 +110,10 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
                 result.settings.values.emplace_back(name.toStdString(), value.toStdString());
             }
         }
+    }
+    if (auto problem = commandLineProblem(result.settings)) {
+        result.action = WindowCommandLine::Action::Error;
+        result.text = QString::fromStdString(*problem) + QStringLiteral(" (see lumvar --help)\n");
     }
     return result;
 }

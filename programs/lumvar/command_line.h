@@ -5,7 +5,8 @@
 //   lumvar -h | --help | --version
 //
 // Every key of the settings file is an option of the same name (see
-// app/settings.h); values are checked when the settings are loaded. Help and
+// core/settings/settings.h); a bad value is an error (commandLineProblem), as
+// in lumvar-cli. Help and
 // version are printed without a display: the program's display check comes
 // after this. Arguments are read in the locale's encoding.
 #pragma once

@@ -26,9 +26,9 @@ TEST(ListCells, ALongCellShowsWholeCharactersUpToTheLimit) {
              while (s.size() < kShownCellBytes + 10) s += gbkChar;
              return s;
          }(), kShownCellBytes},
-        {"a character would straddle the limit", "a" + [&] {
-             std::string s;
-             while (s.size() < kShownCellBytes + 10) s += gbkChar;
+        {"a character would straddle the limit", [&] {
+             std::string s = "a";
+             while (s.size() < kShownCellBytes + 11) s += gbkChar;
              return s;
          }(), kShownCellBytes - 1},
     };

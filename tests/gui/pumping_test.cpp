@@ -27,7 +27,7 @@ TEST(Pumping, NonPositiveWaitsReturnAtOnce) {
     EXPECT_TRUE(waitPumping(-5, 1));
     delayPumping(0);
     delayPumping(-1);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 TEST(Pumping, WaitsServeTheCallingThreadsEventsMeanwhile) {

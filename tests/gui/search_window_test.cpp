@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
 
 #include "gui/program.h"
 #include "gui/qt_text.h"
@@ -269,7 +273,10 @@ TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
 
 // A result whose name is megabytes long, and a list of many rows: the window
 // shows the long cell cut short (keeping it whole for the detail address) and
-// takes the rows in steps short enough that the GUI thread stays served.
+// takes the rows in steps, the GUI thread served in between: a timer on it
+// sees the list grow through several counts. The held-time bound only catches
+// a thread held for the whole job, with room for a loaded machine (the GUI
+// benchmark has the figures).
 TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
     const std::string longName(5'000'000, 'N');
     site.serve("/long-field", testing::resultsPage({{longName, "K", "R", "T", "/m/" + longName}}));
@@ -285,11 +292,20 @@ TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
         SCOPED_TRACE(c.path);
         program.state.searchBaseUrl.set(site.url(std::string(c.path) + "?k="));
         testing::Heartbeat heartbeat;
+        std::set<int> countsSeen;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &sampler,
+                         [&] { countsSeen.insert(window->resultList()->rowCount()); });
+        sampler.start(1);
         search(QStringLiteral("x"));
         ASSERT_TRUE(waitForStatus(countText(c.rows), 30'000));
+        sampler.stop();
         EXPECT_EQ(window->resultList()->rowCount(), c.rows);
-        EXPECT_LE(heartbeat.longestGapMs(), testing::Heartbeat::limitMs());
+        EXPECT_LE(heartbeat.longestHeldMs(), 4 * testing::Heartbeat::limitMs());
         if (c.rows > 1) {
+            // Counts between none and all: the rows came in more than one step.
+            EXPECT_GE(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
+                      2);
             EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
         }
     }

@@ -70,11 +70,22 @@ TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
     window.show();
     const MainWindowControls main = window.controls();
     std::atomic<bool> stop{false};
-    QTimer::singleShot(50, &window, [&] { stop = true; });
+    std::atomic<int> appended{0};
+    // A timer on the GUI thread ends the stream once it is flowing: it can
+    // only fire while the worker's changes keep coming if the loop still runs.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &window, [&] {
+        if (appended.load() >= 2) stop = true;
+    });
+    stopper.start(10);
     std::vector<int> rows;
     runAsWorker([&] {
-        while (!stop.load() && rows.size() < 1'000'000) rows.push_back(ops::appendRow(main.resultList));
+        while (!stop.load() && rows.size() < 1'000'000) {
+            rows.push_back(ops::appendRow(main.resultList));
+            appended.store(static_cast<int>(rows.size()));
+        }
     });
+    stopper.stop();
     ASSERT_TRUE(stop.load());
     ASSERT_GT(rows.size(), 1u);
     for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], static_cast<int>(i));

@@ -2,7 +2,9 @@
 # deb_package_test.sh BUILD_DIR: builds the Debian package of BUILD_DIR with
 # CPack, unpacks it into a scratch root and runs the packaged programs from
 # there: lumvar-cli --version, and a search and a link collection against
-# the packaged demo site, started on free loopback ports.
+# the packaged demo site, started on free loopback ports. The package holds
+# gzipped man pages, a machine-readable copyright file and a changelog,
+# recommends bash-completion, and lintian (where installed) finds no error.
 # Skipped (exit 77) where dpkg-deb or dpkg-shlibdeps is missing.
 set -euo pipefail
 build=$1
@@ -44,14 +46,28 @@ done
 if [ -f "$build/programs/lumvar/lumvar" ]; then
     grep -q "libqt6widgets6" <<<"$depends" || fail "Depends lacks libqt6widgets6"
 fi
+grep -q "bash-completion" <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "Recommends lacks bash-completion"
+
+if command -v lintian >/dev/null 2>&1; then
+    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
+    cat "$scratch/lintian.log"
+    if grep -q '^E: ' "$scratch/lintian.log"; then
+        fail "lintian finds errors in the package"
+    fi
+else
+    echo "lintian is not installed: the package is not linted"
+fi
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
 expected=(
     usr/bin/lumvar-cli
     usr/bin/lumvar-demo-site
-    usr/share/man/man1/lumvar-cli.1
+    usr/share/man/man1/lumvar-cli.1.gz
+    usr/share/man/man1/lumvar-demo-site.1.gz
     usr/share/bash-completion/completions/lumvar-cli
+    usr/share/doc/lumvar/copyright
+    usr/share/doc/lumvar/changelog.gz
 )
 if [ -f "$build/programs/lumvar/lumvar" ]; then
     expected+=(
@@ -59,12 +75,17 @@ if [ -f "$build/programs/lumvar/lumvar" ]; then
         usr/share/applications/org.lumvar.Lumvar.desktop
         usr/share/icons/hicolor/scalable/apps/org.lumvar.Lumvar.svg
         usr/share/metainfo/org.lumvar.Lumvar.metainfo.xml
-        usr/share/man/man1/lumvar.1
+        usr/share/man/man1/lumvar.1.gz
     )
 fi
 for file in "${expected[@]}"; do
     [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+for page in "$root"/usr/share/man/man1/*.gz; do
+    gzip -t "$page" || fail "$page is not gzip"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/lumvar/copyright" || fail "the copyright file is not machine-readable"
 
 version=$("$root/usr/bin/lumvar-cli" --version) || fail "lumvar-cli --version failed"
 echo "lumvar-cli --version: $version"
@@ -73,7 +94,7 @@ grep -q "1\.0" <<<"$version" || fail "the version does not name 1.0"
 # The packaged demo site on free ports; its first line names its address.
 "$root/usr/bin/lumvar-demo-site" --maker-port 0 --update-port 0 >"$scratch/site.out" 2>&1 &
 site_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     grep -q "search address" "$scratch/site.out" && break
     sleep 0.1
 done

@@ -60,7 +60,7 @@ net::Aria2Endpoint endpointOf(const Aria2Process& aria2) {
 
 }  // namespace
 
-Aria2Process::Aria2Process() : m_secret("s" + randomHex(24)) {
+Aria2Process::Aria2Process() : m_secret(std::string("s").append(randomHex(24))) {
     char pattern[] = "/tmp/lumvar_aria2_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("aria2: no temporary directory");
     m_dir = pattern;
@@ -92,8 +92,8 @@ bool Aria2Process::start() {
         "--rpc-secret=" + m_secret,
         "--dir=" + m_dir,
         "--interface=127.0.0.1",
-        // A name in a link (the demo site's .invalid hosts) is looked up on
-        // loopback only.
+        // The links' hosts fail without a query (a label over 63 bytes); should
+        // one ever be looked up, only loopback is asked.
         "--async-dns-server=127.0.0.1",
         "--disable-ipv6=true",
         "--enable-dht=false",

@@ -138,7 +138,7 @@ TEST_F(SystemHandOff, AnOpenerThatFailsOrCannotStartIsAFailure) {
 
     // A handler that stays in the foreground is not a failure.
     HandoffSettings slow = settingsKnowing({"http"});
-    slow.opener = fakes.script("slow-open", "sleep 2\n");
+    slow.opener = fakes.script("slow-open", "sleep 20\n");
     slow.programTimeout = std::chrono::milliseconds(300);
     result = handOff("http://127.0.0.1/a", slow);
     EXPECT_EQ(result.outcome, Outcome::HandedOn);

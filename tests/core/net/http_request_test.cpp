@@ -155,13 +155,13 @@ TEST(HttpRequestTest, AddressLineBreaksCannotSplitTheRequest) {
 
 TEST(HttpRequestTest, ProxyGetsTheAbsoluteAddress) {
     RawServer proxy(replyWith(okReply("via proxy")));
-    const std::string address = "http://films.invalid:8080/p?q=1";
+    const std::string address = "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1";
     HttpRequestOptions options;
     options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
     EXPECT_EQ(sendHttpRequest(address, options), "via proxy");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://films.invalid:8080/p?q=1 HTTP/1.1\r\n"
-                                   "Host: films.invalid:8080\r\n" +
+    EXPECT_EQ(proxy.requests()[0], "GET http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 HTTP/1.1\r\n"
+                                   "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n" +
                                        std::string(kDefaultAgentLine) + "Referer: " + address +
                                        "\r\n" + std::string(kDefaultTail) + "\r\n");
 }
@@ -387,7 +387,7 @@ TEST(HttpRequestTest, RefusedPortRunsTheScanOnNothing) {
 
 TEST(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
     const std::string_view kAddresses[] = {
-        "http://nonexistent.invalid/p",  // unknown host
+        "http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/p",  // unknown host
         "http://x.y.z?q=1",              // the query stays in the host name
         "http://127.0.0.1:70000/",       // no such port
     };

@@ -75,7 +75,7 @@ TEST_F(PlainFetchTest, NothingIsRequestedForWhatIsNotAnHttpAddress) {
 }
 
 TEST_F(PlainFetchTest, FailuresGiveEmptyBytes) {
-    EXPECT_EQ(fetchUrlBytes("http://nonexistent.invalid/tulvex/dizhi.html"), "");
+    EXPECT_EQ(fetchUrlBytes("http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "");
     EXPECT_EQ(fetchUrlBytes("http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/"), "");
 }
 
@@ -101,10 +101,10 @@ TEST_F(PlainFetchTest, RedirectsAreFollowedAndAnyStatusGivesItsBody) {
 TEST_F(PlainFetchTest, SystemProxyConfigurationIsUsed) {
     RawServer proxy(replyWith(okReply("proxied")));
     const ScopedEnv useProxy("http_proxy", proxy.url("").c_str());
-    EXPECT_EQ(fetchUrlBytes("http://maker.invalid/tulvex/dizhi.html"), "proxied");
+    EXPECT_EQ(fetchUrlBytes("http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "proxied");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://maker.invalid/tulvex/dizhi.html HTTP/1.0\r\n"
-                                   "Host: maker.invalid\r\n" +
+    EXPECT_EQ(proxy.requests()[0], "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html HTTP/1.0\r\n"
+                                   "Host: maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid\r\n" +
                                        std::string(kAgentLine) + "Accept: */*\r\n\r\n");
 }
 

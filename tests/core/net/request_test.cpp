@@ -43,7 +43,7 @@ Transport direct() {
 
 Transport quick() {
     Transport transport = direct();
-    transport.limits.connectTimeout = std::chrono::milliseconds(2000);
+    transport.limits.connectTimeout = std::chrono::seconds(20);
     transport.limits.lowSpeedBytesPerSecond = 100;
     transport.limits.lowSpeedTime = std::chrono::seconds(1);
     return transport;
@@ -144,7 +144,7 @@ TEST(RequestTest, AddressesThatCannotNameAServerAreRefusedBeforeSending) {
         ReplyKind kind;
     };
     const Row kRows[] = {
-        {"http://nonexistent.invalid/p", ReplyKind::NoReply},
+        {"http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/p", ReplyKind::NoReply},
         {"http://", ReplyKind::InvalidAddress},
         {"http://x.y?q=1", ReplyKind::InvalidAddress},  // the query stays in the host
         {"http://u@127.0.0.1/", ReplyKind::InvalidAddress},
@@ -190,13 +190,13 @@ TEST(RequestTest, Ipv6LiteralsWorkEverywhere) {
 
 TEST(RequestTest, ExplicitProxyGetsTheAbsoluteFormAndNoProxyHeaders) {
     RawServer proxy(replyHello);
-    Request request = requestFor("http://films.invalid:8080/p?q=1", "X-A: 1\r\n" + std::string(kOwnDefaults));
+    Request request = requestFor("http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1", "X-A: 1\r\n" + std::string(kOwnDefaults));
     request.transport.proxy = {ProxySetting::Mode::Explicit, "127.0.0.1:" + std::to_string(proxy.port())};
     const Reply reply = send(request);
     EXPECT_EQ(reply.body, "hello");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://films.invalid:8080/p?q=1 HTTP/1.1\r\n"
-                                   "Host: films.invalid:8080\r\n"
+    EXPECT_EQ(proxy.requests()[0], "GET http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 HTTP/1.1\r\n"
+                                   "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n"
                                    "User-Agent: " + std::string(kRoutineAgent) + "\r\n"
                                    "X-A: 1\r\n" + std::string(kOwnDefaultLines) + "\r\n");
 }
@@ -222,18 +222,18 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     environment.proxy.mode = ProxySetting::Mode::Environment;
 
     for (const Transport& transport : {explicitProxy, environment}) {
-        EXPECT_EQ(requestPage("http://site.invalid/s?k=1", Method::Post, transport).body, "via proxy");
-        EXPECT_EQ(fetchFile("http://maker.invalid/f.html", transport).body, "via proxy");
-        Request request = requestFor("http://site.invalid/d/1.html");
+        EXPECT_EQ(requestPage("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1", Method::Post, transport).body, "via proxy");
+        EXPECT_EQ(fetchFile("http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/f.html", transport).body, "via proxy");
+        Request request = requestFor("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/1.html");
         request.transport = transport;
         EXPECT_EQ(send(request).body, "via proxy");
-        EXPECT_EQ(requestPage("https://secure.invalid/x", Method::Get, transport).kind, ReplyKind::NoReply);
+        EXPECT_EQ(requestPage("https://secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/x", Method::Get, transport).kind, ReplyKind::NoReply);
     }
     std::vector<std::string> lines;
     for (const std::string& request : proxy.requests()) lines.push_back(request.substr(0, request.find("\r\n")));
     const std::vector<std::string> once = {
-        "POST http://site.invalid/s?k=1 HTTP/1.1",    "GET http://maker.invalid/f.html HTTP/1.0",
-        "GET http://site.invalid/d/1.html HTTP/1.1",  "CONNECT secure.invalid:443 HTTP/1.1",
+        "POST http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1 HTTP/1.1",    "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/f.html HTTP/1.0",
+        "GET http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/1.html HTTP/1.1",  "CONNECT secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:443 HTTP/1.1",
     };
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
@@ -242,14 +242,14 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     // Direct ignores the environment, and no_proxy exempts a host from the
     // environment's proxy but not from one given outright: the invented hosts
     // are then not found.
-    EXPECT_EQ(requestPage("http://site.invalid/s", Method::Get, quick()).kind, ReplyKind::NoReply);
+    EXPECT_EQ(requestPage("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s", Method::Get, quick()).kind, ReplyKind::NoReply);
     {
-        const ScopedEnv exempt("no_proxy", "exempt.invalid");
-        EXPECT_EQ(requestPage("http://exempt.invalid/s", Method::Get, environment).error, "host not found");
-        EXPECT_EQ(requestPage("http://exempt.invalid/e", Method::Get, explicitProxy).body, "via proxy");
+        const ScopedEnv exempt("no_proxy", "exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid");
+        EXPECT_EQ(requestPage("http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s", Method::Get, environment).error, "host not found");
+        EXPECT_EQ(requestPage("http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/e", Method::Get, explicitProxy).body, "via proxy");
     }
     ASSERT_EQ(proxy.requests().size(), twice.size() + 1);
-    EXPECT_TRUE(proxy.requests().back().starts_with("GET http://exempt.invalid/e HTTP/1.1\r\n"));
+    EXPECT_TRUE(proxy.requests().back().starts_with("GET http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/e HTTP/1.1\r\n"));
 }
 
 // --- replies ---------------------------------------------------------------

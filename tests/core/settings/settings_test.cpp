@@ -395,6 +395,54 @@ TEST(SettingsRoutes, PerKindTargetsAndTheTorrentClientsPasswords) {
     EXPECT_EQ(handoff.qbittorrentUrl, "http://127.0.0.1:8080");
 }
 
+// The settings file names a secret file as the option does: "~/" is the home
+// folder, a relative path is the settings file's neighbour; a file others may
+// read gets the warning; one that cannot be used is a warning naming the
+// settings file's line, and the next source down stands.
+TEST(SettingsSecret, TheSettingsFileNamesASecretFile) {
+    ScratchDir dir;
+    dir.write("home-secret", "from-home\n");
+    dir.write("next-door", "from-next-door\n");
+    const std::string open = dir.write("open-secret", "from-open\n", 0644);
+    dir.write("empty-secret", "\n");
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string secret;
+        std::string message;  // after "<settings file>:1: "; "" for none
+    };
+    const Case cases[] = {
+        {"home folder", "aria2-secret-file = ~/home-secret", "from-home", ""},
+        {"beside the settings file", "aria2-secret-file = next-door", "from-next-door", ""},
+        {"absolute, open to others", "aria2-secret-file = " + open, "from-open",
+         "\n" + open + " holds aria2-secret and other users may read it; run chmod 600 on it"},
+        {"missing", "aria2-secret-file = ~/nowhere", "from-below",
+         "aria2-secret-file: " + dir.path() + "/nowhere does not exist; line ignored"},
+        {"empty first line", "aria2-secret-file = empty-secret", "from-below",
+         "aria2-secret-file: " + dir.path() + "/empty-secret: aria2-secret: the secret is empty; line ignored"},
+        {"no file named", "aria2-secret-file =", "from-below", "aria2-secret-file: needs a file; line ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLineSettings commandLine;
+        commandLine.configFile = dir.write("lumvar.conf", "aria2-secret = from-below\n" + c.line + "\n");
+        const Loaded loaded = load(commandLine, {{"HOME", dir.path()}});
+        EXPECT_EQ(loaded.settings.aria2Secret, c.secret);
+        const std::string expected =
+            c.message.empty()         ? ""
+            : c.message.front() == '\n' ? c.message.substr(1) + "\n"
+                                        : *commandLine.configFile + ":2: " + c.message + "\n";
+        EXPECT_EQ(joined(loaded.messages), expected);
+        EXPECT_EQ(joined(loaded.messages).find("from-"), std::string::npos);
+    }
+    // The environment's secret stands over the file's, the option's over both.
+    CommandLineSettings both;
+    both.configFile = dir.write("lumvar.conf", "aria2-secret-file = next-door\n");
+    EXPECT_EQ(load(both, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-env");
+    both.aria2SecretFile = dir.path() + "/home-secret";
+    EXPECT_EQ(load(both, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-home");
+}
+
 TEST(CommandTemplate, SplitIntoWordsWithoutAShell) {
     struct Case {
         const char* text;

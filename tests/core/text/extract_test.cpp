@@ -156,8 +156,9 @@ TEST(ExtractAllBetweenTest, ManyOccurrences) {
     std::string text;
     TextList expected;
     for (int i = 0; i < 1000; ++i) {
-        text += "<li title=\"t" + std::to_string(i) + "\" target>";
-        expected.push_back("t" + std::to_string(i));
+        const std::string title = std::string("t").append(std::to_string(i));
+        text += "<li title=\"" + title + "\" target>";
+        expected.push_back(title);
     }
     TextList out;
     EXPECT_EQ(extractAllBetween(text, "title=\"", "\" target", out), 1000);

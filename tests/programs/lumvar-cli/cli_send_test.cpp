@@ -49,7 +49,7 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
     EXPECT_EQ(run.err, "lumvar-cli: link 5 refused (aria2 does not handle ed2k:// links): " + kEd2k + "\n");
 
     const std::vector<std::string> sent = {
-        "1\tftp://demo:demo@ftp.lumvar-demo.invalid:21/月光旅店.BD1080P国语中字.mp4",
+        "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4",
         "3\tmagnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=yueguanglvdian",
         "7\tmagnet:?xt=urn:btih:5D61A2D48718A7E326D77E33CF4D9AE2B79AF234&dn=yueguanglvdian&tr=http://127.0.0.1/announce",
         "8\thttp://127.0.0.1/demo/月光旅店.BD1080P国语中字.mp4",
@@ -62,7 +62,7 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
     }
     EXPECT_EQ(aria2.knownUris(), (std::vector<std::string>{
                                      "ftp://127.0.0.1/demo/yueguanglvdian.mp4",
-                                     "ftp://demo:demo@ftp.lumvar-demo.invalid:21/" + kFile,
+                                     "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" + kFile,
                                      "http://127.0.0.1/demo/" + kFile,
                                      "magnet:?xt=urn:btih:5bb6a28fe4763f2d40344a8daa7abe8abb705875",
                                      "magnet:?xt=urn:btih:5d61a2d48718a7e326d77e33cf4d9ae2b79af234",
@@ -94,7 +94,7 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
                                "\nlumvar-cli: stopped after two links in a row failed alike; 4 links not tried\n");
         const std::vector<std::string> lines = linesOf(run.out);
         ASSERT_EQ(lines.size(), 2u) << run.out;
-        EXPECT_EQ(lines[0], "1\tftp://demo:demo@ftp.lumvar-demo.invalid:21/月光旅店.BD1080P国语中字.mp4\tfailed: " + c.reason);
+        EXPECT_EQ(lines[0], "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4\tfailed: " + c.reason);
         EXPECT_TRUE(lines[1].starts_with("3\tmagnet:")) << lines[1];
         for (const std::string& text : {run.out, run.err}) {
             EXPECT_EQ(text.find(aria2.secret()), std::string::npos) << text;
@@ -203,7 +203,7 @@ TEST(CliLinksOnlyTest, RealAddressesOfTheDemoMirrorsAsAList) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
-              "ftp://demo:demo@ftp.lumvar-demo.invalid:21/月光旅店.BD1080P国语中字.mp4\n"
+              "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4\n"
               "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=yueguanglvdian\n" +
                   kEd2k +
                   "\n"

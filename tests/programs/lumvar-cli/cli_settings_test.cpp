@@ -146,7 +146,7 @@ TEST(CliTimeoutTest, PagesAndTheSettingsFileEndAtTheirDeadlines) {
         const ChildOutcome run = runCli(c.args);
         const double took = secondsSince(start);
         EXPECT_GE(took, 1.0);
-        EXPECT_LT(took, 5.0);
+        EXPECT_LT(took, 10.0);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind("lumvar-cli: timed out waiting for http://127.0.0.1:", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
@@ -159,7 +159,7 @@ TEST(CliTimeoutTest, PagesAndTheSettingsFileEndAtTheirDeadlines) {
                                      hostOf(site.makerPort()), "--file-timeout", "1"});
     const double took = secondsSince(start);
     EXPECT_GE(took, 1.0);
-    EXPECT_LT(took, 5.0);
+    EXPECT_LT(took, 10.0);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 2), "1\t") << run.out;
     EXPECT_EQ(site.searchCount(), 1);

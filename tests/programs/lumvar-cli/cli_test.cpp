@@ -260,7 +260,7 @@ TEST(CliOutputTest, AFullDiskIsAFailure) {
 // 青石巷的猫 (id 21) has three download blocks of one link each: thunder,
 // magnet and ftp.
 constexpr std::string_view kCatFile = "青石巷的猫.BD1080P中英双字.mp4";
-constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
+constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
 
 TEST_F(CliTest, LinksPutAnEmptyLineBetweenBlocksAndNumberAsTheWindow) {
     struct Case {
@@ -445,10 +445,10 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
         {"option over environment over file",
          {"search", "星河", "--config", configPath, "--site-host", site},
          {"LUMVAR_SITE_HOST=127.0.0.1:1"}, ""},
-        {"a bad option leaves the environment's value",
-         {"search", "星河", "--config", configPath, "--site-host", site + "/path"},
-         {"LUMVAR_SITE_HOST=" + site},
-         "lumvar-cli: --site-host: a host holds no path \"" + site + "/path\"; ignored\n"},
+        {"a bad environment value leaves the file's value",
+         {"search", "星河", "--config", configPath},
+         {"LUMVAR_SITE_HOST=" + site + "/path"},
+         "lumvar-cli: LUMVAR_SITE_HOST: site-host: a host holds no path \"" + site + "/path\"; ignored\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,16 +459,78 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
     }
 }
 
-TEST(CliUsageTest, SettingsOptionsNeedAValueAndTheSecretStaysOffTheCommandLine) {
+// A bad value typed on the command line is a usage error before any request
+// or hand-off: no lower source's value is used in its place.
+TEST(CliUsageTest, ABadOptionValueStopsTheRunBeforeAnythingIsSent) {
+    RawServer site(replyWith(detailPage({{"http://127.0.0.1/a.mp4", "a"}})));
+    RawServer rpc(replyWith(R"({"jsonrpc":"2.0","id":"1","result":"2089b05ecca3d829"})"));
+    const lumvar::testing::TempFile secretFile("from-file\n");
+    const lumvar::testing::TempFile emptySecret("\n");
+    const std::string page = site.url("/movie/1");
+    const std::vector<std::string> toAria2 = {"send", page, "--handoff", "aria2", "--aria2-rpc", rpc.url("/jsonrpc")};
+    auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
+        args.insert(args.end(), more);
+        return args;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;  // after "lumvar-cli: ", before " (see lumvar-cli --help)"
+    };
+    const Case cases[] = {
+        {"page timeout not a number", {"links", page, "--page-timeout", "abc"},
+         "--page-timeout: not a whole number of seconds from 1 to 86400 \"abc\""},
+        {"file timeout out of range", {"search", "x", "--base", site.url("/s?k="), "--file-timeout=0"},
+         "--file-timeout: not a whole number of seconds from 1 to 86400 \"0\""},
+        {"host with a path", {"search", "x", "--site-host", "films.example/x"},
+         "--site-host: a host holds no path \"films.example/x\""},
+        {"port out of range", {"search", "x", "--maker-host=films.example:0"},
+         "--maker-host: port out of range (1-65535) \"films.example:0\""},
+        {"proxy scheme", {"links", page, "--proxy", "gopher://p:1"}, "--proxy: "},
+        {"hand-off mode", {"send", page, "--handoff", "carrier-pigeon"},
+         "--handoff: not system, aria2, command, transmission or qbittorrent \"carrier-pigeon\""},
+        {"hand-off command without %u", {"send", page, "--handoff", "command", "--handoff-command", "dl"},
+         "--handoff-command: no %u word (where the link goes) \"dl\""},
+        {"rpc address", with(toAria2, {"--aria2-rpc", "ftp://127.0.0.1/x"}), "--aria2-rpc: "},
+        {"the secret as an option", with(toAria2, {"--aria2-secret=x"}),
+         "--aria2-secret is not taken from the command line (other users see it in the process list); "
+         "use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET"},
+        {"a missing secret file", with(toAria2, {"--aria2-secret-file", "/nonexistent/secret"}),
+         "--aria2-secret-file: /nonexistent/secret does not exist"},
+        {"an empty secret", with(toAria2, {"--aria2-secret-file", emptySecret.path()}),
+         "--aria2-secret-file: " + emptySecret.path() + ": aria2-secret: the secret is empty"},
+        {"a missing settings file", {"links", page, "--config", "/nonexistent/lumvar.conf"},
+         "--config: /nonexistent/lumvar.conf does not exist"},
+        {"a bad value after a good one", with(toAria2, {"--aria2-secret-file", secretFile.path(), "--page-timeout=9x"}),
+         "--page-timeout: not a whole number of seconds from 1 to 86400 \"9x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = runCli(c.args, {"LUMVAR_ARIA2_SECRET=from-env"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("lumvar-cli: " + c.err)) << run.err;
+        EXPECT_TRUE(run.err.ends_with(" (see lumvar-cli --help)\n")) << run.err;
+        EXPECT_EQ(run.err.find("from-"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(site.connectionCount(), 0);
+    EXPECT_EQ(rpc.connectionCount(), 0);
+
+    // The same values in the settings file are warnings naming file and line,
+    // and the run goes on with the values below them.
+    const lumvar::testing::TempFile config("page-timeout = abc\nhandoff = carrier-pigeon\n");
+    const Outcome fromFile = runCli({"links", page, "--config", config.path()});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.err, "lumvar-cli: " + config.path() +
+                                ":1: page-timeout: not a whole number of seconds from 1 to 86400 \"abc\"; line ignored\n"
+                                "lumvar-cli: " + config.path() +
+                                ":2: handoff: not system, aria2, command, transmission or qbittorrent \"carrier-pigeon\"; line ignored\n");
+}
+
+TEST(CliUsageTest, SettingsOptionsNeedAValue) {
     const Outcome missing = runCli({"search", "x", "--maker-host"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "lumvar-cli: --maker-host needs a value (see lumvar-cli --help)\n");
-
-    RawServer emptyPage(replyWith(""));
-    const Outcome secret = runCli({"search", "x", "--aria2-secret", "hunter2", "--base", emptyPage.url("/s?k=")});
-    EXPECT_EQ(secret.status, 1);
-    EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
-    EXPECT_NE(secret.err.find("--aria2-secret is not taken from the command line"), std::string::npos) << secret.err;
 
     const Outcome help = runCli({"-h"});
     EXPECT_EQ(help.status, 0);
