@@ -5,9 +5,10 @@
 
 namespace lumvar {
 
-void showFinalStatus(const QPointer<QLabel>& label, std::string_view text) {
+void showFinalStatus(const QPointer<QLabel>& label, std::string_view text, std::string_view toolTip) {
     ops::batch([&] {
         ops::setText(label, text);
+        ops::setToolTip(label, toolTip);
         ops::setTextColour(label, kRed);
     });
 }

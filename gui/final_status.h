@@ -12,8 +12,10 @@ namespace lumvar {
 
 class Program;
 
-// Sets `text` (GBK) in red. Any thread, through the window operations.
-void showFinalStatus(const QPointer<QLabel>& label, std::string_view text);
+// Sets `text` (GBK) in red, and `toolTip` (GBK; empty: none) as the label's
+// tooltip, so an earlier failure's reason never outlives it. Any thread,
+// through the window operations.
+void showFinalStatus(const QPointer<QLabel>& label, std::string_view text, std::string_view toolTip = {});
 
 // Waits the program's final-status delay, then shows `text` as above, in one
 // GUI step with `stillWanted` (when given), so a newer search can veto it.

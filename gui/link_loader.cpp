@@ -18,9 +18,10 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
 
     const SharedState& state = program.state;
     const std::string address = resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get());
-    const LinkOutcome outcome = fetchLinks(address, program.transport);
+    const LinkOutcome outcome = fetchLinks(program.session, address);
     if (outcome.request.failed()) {
-        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.request, false));
+        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.request, false),
+                        failureTooltipText(outcome.request));
         return;
     }
     if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;
@@ -43,7 +44,7 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
     if (!batch.empty() && !handOver()) return;
 
     showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,
-                              countStatusText(linkCount(outcome.blocks)));
+                              countStatusText(linkCount(outcome.blocks), outcome.request.pageCut));
 }
 
 }  // namespace lumvar

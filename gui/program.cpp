@@ -39,7 +39,7 @@ bool hasDisplay(int argc, char** argv) {
 }  // namespace
 
 Program::Program(Timings timings, net::Transport transport, net::Transport fileTransport)
-    : timings(timings), transport(std::move(transport)), fileTransport(std::move(fileTransport)) {}
+    : timings(timings), session(std::move(transport), std::move(fileTransport)) {}
 
 Program::Program(const ProgramParts& parts) : Program(parts.timings, parts.transport, parts.fileTransport) {
     handoff = parts.handoff;

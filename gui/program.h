@@ -22,6 +22,7 @@
 #include "gui/timings.h"
 #include "core/handoff/handoff_settings.h"
 #include "core/net/request.h"
+#include "core/net/session.h"
 
 namespace lumvar {
 
@@ -30,7 +31,7 @@ struct ProgramParts;
 class Program {
 public:
     // `transport` serves the search and detail pages, `fileTransport` the
-    // maker's small settings and version files.
+    // maker's small settings and version files; both belong to the session.
     explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
                      net::Transport fileTransport = net::smallFileTransport());
     // The program of a window program's parts: their timings, transports and
@@ -45,8 +46,8 @@ public:
 
     SharedState state;
     const Timings timings;
-    const net::Transport transport;
-    const net::Transport fileTransport;
+    // The program's cookie jar and transports; every request goes through it.
+    net::Session session;
     // Where the link window hands links on. Set before any window opens;
     // read on the GUI thread, which hands each worker a copy.
     HandoffSettings handoff;

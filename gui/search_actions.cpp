@@ -67,7 +67,7 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     });
 
     const std::string address = searchAddress(state.searchBaseUrl.get(), ops::text(main.keywordBox));
-    SearchOutcome outcome = fetchSearch(address, program.transport);
+    SearchOutcome outcome = fetchSearch(program.session, address);
     SearchPage& page = outcome.page;
 
     if (outcome.request.failed()) {
@@ -84,7 +84,7 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         // A page that names the result column but has no result region also
         // ends the old list.
         endWithoutList(
-            program, main, generation, [] { return std::string(gbk::kNothingFoundText); },
+            program, main, generation, [&] { return nothingFoundStatusText(outcome.request.pageCut); },
             [&] {
                 if (!page.found) return;
                 oldRows = ops::takeRows(main.resultList);
@@ -139,7 +139,7 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     });
     if (!newest) return;
     showFinalStatusAfterDelay(program, stop, main.statusLabel,
-                              countStatusText(static_cast<int>(page.rows.size())),
+                              countStatusText(static_cast<int>(page.rows.size()), outcome.request.pageCut),
                               [&] { return isNewest(program, generation); });
 }
 

@@ -14,8 +14,8 @@ namespace {
 // The reply's body as the plain fetch has always read it, whatever its
 // status; the empty text (which stands for "use the built-in address" and "no
 // new version") when no reply arrived.
-std::string fetchedText(const Program& program, const std::string& url) {
-    net::Reply reply = net::fetchFile(url, program.fileTransport);
+std::string fetchedText(Program& program, const std::string& url) {
+    net::Reply reply = program.session.fetchFile(url);
     return reply.arrived() ? std::move(reply.body) : std::string();
 }
 

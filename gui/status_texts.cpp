@@ -5,8 +5,16 @@
 
 namespace lumvar {
 
-std::string countStatusText(int count) {
-    return concatText(gbk::kCountTextHead, numberToText(count), gbk::kCountTextTail);
+std::string countStatusText(int count, bool pageCut) {
+    std::string text = concatText(gbk::kCountTextHead, numberToText(count), gbk::kCountTextTail);
+    if (pageCut) text += gbk::kPageCutNote;
+    return text;
+}
+
+std::string nothingFoundStatusText(bool pageCut) {
+    std::string text(gbk::kNothingFoundText);
+    if (pageCut) text += gbk::kPageCutNote;
+    return text;
 }
 
 std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown) {
@@ -26,6 +34,59 @@ std::string failureStatusText(const RequestOutcome& request, bool earlierRowsSho
         break;
     }
     if (earlierRowsShown) text += gbk::kEarlierRowsNote;
+    return text;
+}
+
+namespace {
+
+std::string_view reasonText(net::Failure failure) {
+    switch (failure) {
+    case net::Failure::Refused: return gbk::kRefusedReason;
+    case net::Failure::HostNotFound: return gbk::kHostNotFoundReason;
+    case net::Failure::TimedOut: return gbk::kTimedOutReason;
+    case net::Failure::Tls: return gbk::kTlsReason;
+    case net::Failure::Proxy: return gbk::kProxyReason;
+    case net::Failure::BrokeOff: return gbk::kBrokeOffReason;
+    case net::Failure::Redirects: return gbk::kRedirectsReason;
+    case net::Failure::None:
+    case net::Failure::Other: break;
+    }
+    return gbk::kOtherReason;
+}
+
+void appendLine(std::string& text, std::string_view label, std::string_view part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += '\n';
+    text += label;
+    text += part;
+}
+
+}  // namespace
+
+std::string failureTooltipText(const RequestOutcome& request) {
+    std::string reason;
+    std::string_view detail = request.detail;
+    switch (request.reply) {
+    case net::ReplyKind::Page: return {};
+    case net::ReplyKind::HttpError:
+        reason = concatText(gbk::kHttpErrorReason, numberToText(request.status));
+        break;
+    case net::ReplyKind::InvalidAddress:
+        // Nothing was tried: the short reason names the address itself.
+        reason = gbk::kInvalidAddressReason;
+        detail = request.error;
+        break;
+    case net::ReplyKind::TimedOut:
+        reason = gbk::kTimedOutReason;
+        break;
+    case net::ReplyKind::NoReply:
+        reason = reasonText(request.failure);
+        break;
+    }
+    std::string text;
+    appendLine(text, gbk::kReasonLabel, reason);
+    appendLine(text, gbk::kAddressLabel, request.tried);
+    appendLine(text, gbk::kDetailLabel, detail);
     return text;
 }
 

@@ -7,8 +7,14 @@
 
 namespace lumvar {
 
-// "亲，已搜索完毕！  共找到  N  个内容。"
-[[nodiscard]] std::string countStatusText(int count);
+// "亲，已搜索完毕！  共找到  N  个内容。"; with `pageCut`, a note follows that
+// the page was cut at the size limit (or broke off) and only what arrived is
+// listed.
+[[nodiscard]] std::string countStatusText(int count, bool pageCut = false);
+
+// "亲，没有找到你想要的内容哦！"; with `pageCut`, the note of countStatusText:
+// the page was cut before its results could be read.
+[[nodiscard]] std::string nothingFoundStatusText(bool pageCut = false);
 
 // What a failed request says: the site could not be reached (no reply, a
 // timeout), the address is invalid (refused before sending), or the HTTP
@@ -16,5 +22,11 @@ namespace lumvar {
 // `earlierRowsShown`, a note follows that the list still holds the rows of an
 // earlier search. For a request that failed.
 [[nodiscard]] std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown);
+
+// Why a failed request failed, for the status line's tooltip: the reason,
+// the address tried and libcurl's own words, one per line ("原因：…",
+// "地址：…", "详情：…"; a line whose part is unknown is left out). Empty for a
+// request that brought a page.
+[[nodiscard]] std::string failureTooltipText(const RequestOutcome& request);
 
 }  // namespace lumvar

@@ -43,6 +43,12 @@ void setText(const QPointer<QLabel>& label, std::string_view text) {
     });
 }
 
+void setToolTip(const QPointer<QLabel>& label, std::string_view text) {
+    runOnGui([&] {
+        if (label) label->setToolTip(qtFromGbk(text));
+    });
+}
+
 void setText(const QPointer<QLineEdit>& box, std::string_view text) {
     runOnGui([&] {
         if (box) box->setText(qtFromGbk(text));

@@ -38,6 +38,8 @@ namespace ops {
 void batch(const std::function<void()>& operations);
 
 void setText(const QPointer<QLabel>& label, std::string_view text);
+// The label's tooltip (GBK); empty: none.
+void setToolTip(const QPointer<QLabel>& label, std::string_view text);
 void setText(const QPointer<QLineEdit>& box, std::string_view text);
 [[nodiscard]] std::string text(const QPointer<QLineEdit>& box);
 void setTextColour(const QPointer<QLabel>& label, Colour colour);

@@ -23,6 +23,22 @@ LITERALS = [
     ("kHttpErrorHead", "亲，网站返回了错误  "),
     ("kHttpErrorTail", "  ，请稍后重试！"),
     ("kEarlierRowsNote", "（列表为上次的结果）"),
+    # A page cut at the size limit (or broken off): the count is of what arrived.
+    ("kPageCutNote", "（页面过大或中途断开，只列出了收到的部分）"),
+    # Why a request failed and where, for the status line's tooltip.
+    ("kReasonLabel", "原因："),
+    ("kAddressLabel", "地址："),
+    ("kDetailLabel", "详情："),
+    ("kRefusedReason", "对方拒绝了连接"),
+    ("kHostNotFoundReason", "找不到网站的主机"),
+    ("kTimedOutReason", "等待超时"),
+    ("kTlsReason", "安全连接（TLS）失败"),
+    ("kProxyReason", "代理服务器连接失败"),
+    ("kBrokeOffReason", "连接中途断开"),
+    ("kRedirectsReason", "网页跳转太多或不被允许"),
+    ("kOtherReason", "网络错误"),
+    ("kInvalidAddressReason", "网址无效，没有发送"),
+    ("kHttpErrorReason", "网站返回了错误  "),
     # Marker placeholder of extractBetween.
     ("kQuotePlaceholder", "#引号"),
     # Update check.

@@ -11,7 +11,7 @@
 // Prints the best and the median wall time of each and the ratio of the
 // medians, the CPU time (user + system) of each, and, to show what the web
 // layer's own share is, the same page fetched in this process by
-// net::requestPage (the CLI's request). Exits 1 when the CLI does not list
+// Session::requestPage (the CLI's request). Exits 1 when the CLI does not list
 // every row of the page.
 //
 // Then memory: the peak resident size (ru_maxrss) of `lumvar-cli search` and
@@ -38,6 +38,7 @@
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
 #include "core/net/request.h"
+#include "core/net/session.h"
 
 extern char** environ;
 
@@ -267,9 +268,10 @@ int measureTimes(const Options& options) {
     std::vector<double> requestTimes;
     lumvar::net::Transport direct = lumvar::net::pageTransport();
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
+    lumvar::net::Session session(direct);
     for (int i = 0; i < options.runs; ++i) {
         const auto start = Clock::now();
-        const lumvar::net::Reply reply = lumvar::net::requestPage(base + "film", lumvar::net::Method::Post, direct);
+        const lumvar::net::Reply reply = session.requestPage(base + "film", lumvar::net::Method::Post);
         requestTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (reply.body.size() != page.html.size()) {
             std::fprintf(stderr, "lumvar_e2e_bench: requestPage got %zu bytes\n", reply.body.size());
@@ -298,7 +300,7 @@ int measureTimes(const Options& options) {
     std::printf("lumvar-cli / curl (medians): %.2f\n", cliMedian / curlMedian);
     std::printf("CPU time (user + system), medians: curl %.2f ms, lumvar-cli %.2f ms (%.2f times curl's)\n",
                 median(curlCpu) * 1e3, median(cliCpu) * 1e3, median(cliCpu) / median(curlCpu));
-    std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "net::requestPage in process",
+    std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "Session::requestPage in process",
                 *std::min_element(requestTimes.begin(), requestTimes.end()) * 1e3, median(requestTimes) * 1e3);
     std::printf("BeautifulSoup+lxml on the same page from memory: bench/compare/compare.py (search-10m)\n");
     return 0;

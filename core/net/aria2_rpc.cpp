@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/net/request_rules.h"
+#include "core/net/session.h"
 
 namespace lumvar::net {
 namespace {
@@ -70,15 +71,16 @@ Aria2Reply callAria2(const Aria2Endpoint& endpoint, std::string_view method, nlo
         {"method", std::string(method)},
         {"params", std::move(params)},
     };
-    Request request;
-    request.address = endpoint.rpcAddress;
-    request.method = Method::Post;
-    request.headers = "Content-Type: application/json\r\nAccept: application/json";
+    Request request = pageRequest(endpoint.rpcAddress, Method::Post,
+                                  {{"Content-Type", "application/json"}, {"Accept", "application/json"}});
+    // The downloader is not the site: none of a session's cookies go to it.
+    request.useCookieStore = false;
     // Invalid UTF-8 becomes U+FFFD instead of an exception.
     request.body = call.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     request.transport = endpoint.transport;
 
-    Aria2Reply reply = readReply(send(request), endpoint);
+    Session session(endpoint.transport);
+    Aria2Reply reply = readReply(session.send(request), endpoint);
     reply.message = withoutSecret(std::move(reply.message), endpoint.secret);
     return reply;
 }

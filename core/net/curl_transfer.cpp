@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/net/request_rules.h"
+#include "core/net/wire_text.h"
 #include "core/text/ascii.h"
 
 namespace lumvar::net::detail {
@@ -24,32 +26,36 @@ bool curlReady() {
     return ready;
 }
 
-// The process-wide cookie store. Requests on several threads read and write it
-// at once, so libcurl takes these locks around every use. It is never freed:
-// workers may still be mid-transfer while static objects are destroyed at exit.
-class CookieStore {
-public:
-    static CURLSH* handle() {
-        static CookieStore* store = new CookieStore;
-        return store->m_share;
-    }
+}  // namespace
 
-private:
-    CookieStore() : m_share(curl_share_init()) {
+// A session's cookie jar: a libcurl share of cookies. Requests on several
+// threads read and write it at once, so libcurl takes these locks around
+// every use.
+class CookieJar {
+public:
+    CookieJar() : m_share(curlReady() ? curl_share_init() : nullptr) {
         if (m_share == nullptr) return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CookieJar::lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieJar::unlock);
         curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
         curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
+    ~CookieJar() {
+        if (m_share != nullptr) curl_share_cleanup(m_share);
+    }
+    CookieJar(const CookieJar&) = delete;
+    CookieJar& operator=(const CookieJar&) = delete;
 
+    CURLSH* handle() const { return m_share; }
+
+private:
     // libcurl pairs each lock with an unlock in separate callbacks, so a scoped
     // guard cannot span them.
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<CookieStore*>(self)->m_locks[index(data)].lock();
+        static_cast<CookieJar*>(self)->m_locks[index(data)].lock();
     }
     static void unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<CookieStore*>(self)->m_locks[index(data)].unlock();
+        static_cast<CookieJar*>(self)->m_locks[index(data)].unlock();
     }
     static std::size_t index(curl_lock_data data) {
         const auto i = static_cast<std::size_t>(data);
@@ -59,6 +65,14 @@ private:
     CURLSH* m_share;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
 };
+
+void CookieJarDeleter::operator()(CookieJar* jar) const { delete jar; }
+
+std::unique_ptr<CookieJar, CookieJarDeleter> makeCookieJar() {
+    return std::unique_ptr<CookieJar, CookieJarDeleter>(new CookieJar);
+}
+
+namespace {
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -230,8 +244,54 @@ std::string_view reasonOf(CURLcode code) {
         case CURLE_SEND_ERROR: return "connection broke off";
         case CURLE_PARTIAL_FILE: return "body broke off";
         case CURLE_WRITE_ERROR: return "body over the size limit";
+        case CURLE_PROXY: return "proxy refused the connection";
         default: return "no reply";
     }
+}
+
+Failure failureOf(CURLcode code, const Transport& transport) {
+    switch (code) {
+        case CURLE_OK:
+        case CURLE_WRITE_ERROR:  // the cap: a page, cut
+            return Failure::None;
+        case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
+        case CURLE_COULDNT_RESOLVE_HOST: return Failure::HostNotFound;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_PROXY: return Failure::Proxy;
+        case CURLE_COULDNT_CONNECT:
+            // With a proxy given outright the only connection made is the proxy's.
+            return transport.proxy.mode == ProxySetting::Mode::Explicit ? Failure::Proxy : Failure::Refused;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CLIENTCERT:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED: return Failure::Tls;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_WEIRD_SERVER_REPLY: return Failure::BrokeOff;
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_UNSUPPORTED_PROTOCOL: return Failure::Redirects;
+        default: return Failure::Other;
+    }
+}
+
+// libcurl's message, or its text for the code when the transfer wrote none;
+// a message never ends in a line break and is kept short.
+std::string detailOf(CURLcode code, const char* buffer) {
+    std::string detail = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+    return quoteExcerpt(detail, 200);
 }
 
 // Headers libcurl would add of its own accord; an entry with nothing after the
@@ -240,38 +300,52 @@ constexpr long kReadBufferBytes = 256 * 1024;
 
 constexpr std::array kSuppressedDefaults = {"Accept:", "Expect:", "Proxy-Connection:"};
 
-bool configure(CURL* easy, const TransferRequest& request, HeaderList& headers,
-               Receiver& receiver) {
-    const RequestLimits& limits = request.limits;
+// A name or value as written: cut at its first line break, so that no header
+// can start another.
+std::string_view oneLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+bool configure(CURL* easy, const Request& request, std::string_view url, const Transport& transport,
+               CookieJar* jar, HeaderList& headers, Receiver& receiver, char* errorBuffer) {
+    const RequestLimits& limits = transport.limits;
     static constexpr char kEmptyBody[] = "";
-    for (const std::string& line : request.headerLines) {
+    const bool secure = url.starts_with("https://");
+    const bool withBody = request.body.has_value() || request.method == Method::Post;
+    const std::string_view verb = request.method == Method::Post ? "POST" : "GET";
+    const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
+
+    std::string line;
+    for (const Header& header : request.headers) {
+        line.assign(oneLine(header.name));
+        line += ": ";
+        line += oneLine(header.value);
         if (!append(headers, line)) return false;
     }
     for (const char* entry : kSuppressedDefaults) {
         if (!append(headers, entry)) return false;
     }
-    if (request.body && !append(headers, "Content-Type:")) return false;
+    if (withBody && !append(headers, "Content-Type:")) return false;
 
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
         ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
-    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_URL, std::string(url).c_str());
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, std::string(request.redirectProtocols).c_str());
+    set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : request.redirectToHttps ? "http,https" : "http");
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HTTP_VERSION,
         static_cast<long>(request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
-    if (!request.agent.empty()) set(CURLOPT_USERAGENT, std::string(request.agent).c_str());
+    if (!request.agent.empty()) set(CURLOPT_USERAGENT, std::string(oneLine(request.agent)).c_str());
     set(CURLOPT_HTTPHEADER, headers.get());
 
-    switch (request.proxy.mode) {
+    switch (transport.proxy.mode) {
         case ProxySetting::Mode::Direct:
             set(CURLOPT_PROXY, "");  // also ignores proxy environment variables
             break;
         case ProxySetting::Mode::Explicit:
-            set(CURLOPT_PROXY, request.proxy.address.c_str());
+            set(CURLOPT_PROXY, transport.proxy.address.c_str());
             set(CURLOPT_NOPROXY, "");  // no_proxy exempts nothing from a proxy given outright
             break;
         case ProxySetting::Mode::Environment:
@@ -279,15 +353,14 @@ bool configure(CURL* easy, const TransferRequest& request, HeaderList& headers,
     }
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-    if (request.body) {
+    if (withBody) {
         // An explicit size: a null or empty body must never make libcurl read
         // the body from its default source, standard input.
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        set(CURLOPT_POSTFIELDS, request.body->empty() ? kEmptyBody : request.body->data());
-        if (request.verb != "POST") set(CURLOPT_CUSTOMREQUEST, std::string(request.verb).c_str());
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        set(CURLOPT_POSTFIELDS, body.empty() ? kEmptyBody : body.data());
+        if (verb != "POST") set(CURLOPT_CUSTOMREQUEST, "GET");
     } else {
         set(CURLOPT_HTTPGET, 1L);
-        if (request.verb != "GET") set(CURLOPT_CUSTOMREQUEST, std::string(request.verb).c_str());
     }
 
     set(CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
@@ -299,10 +372,9 @@ bool configure(CURL* easy, const TransferRequest& request, HeaderList& headers,
     // Larger reads mean fewer calls into the receiver for a large page.
     set(CURLOPT_BUFFERSIZE, kReadBufferBytes);
 
-    if (request.useCookieStore) {
-        CURLSH* store = CookieStore::handle();
-        if (store == nullptr) return false;
-        set(CURLOPT_SHARE, store);
+    if (request.useCookieStore && jar != nullptr) {
+        if (jar->handle() == nullptr) return false;
+        set(CURLOPT_SHARE, jar->handle());
         set(CURLOPT_COOKIEFILE, "");  // turns the cookie engine on; reads no file
     }
 
@@ -315,40 +387,69 @@ bool configure(CURL* easy, const TransferRequest& request, HeaderList& headers,
     return ok;
 }
 
+// The address last tried: the effective URL (a redirect's target, once one
+// was followed), as a message may quote it.
+std::string triedAddress(CURL* easy, std::string_view url) {
+    char* effective = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr) {
+        return addressForMessage(effective);
+    }
+    return addressForMessage(url);
+}
+
 }  // namespace
 
-TransferOutcome runTransfer(const TransferRequest& request) {
-    TransferOutcome outcome;
-    outcome.reason = "no reply";
-    if (!curlReady()) return outcome;
+Reply runTransfer(const Request& request, std::string_view url, const Transport& transport, CookieJar* jar) {
+    Reply reply;
+    reply.error = "no reply";
+    reply.failure = Failure::Other;
+    reply.tried = addressForMessage(url);
+    if (!curlReady()) return reply;
     EasyHandle easy(curl_easy_init());
-    if (!easy) return outcome;
+    if (!easy) return reply;
 
     HeaderList headers;
-    Receiver receiver(request.limits.maxBodyBytes);
-    if (!configure(easy.get(), request, headers, receiver)) return outcome;
+    Receiver receiver(transport.limits.maxBodyBytes);
+    std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+    if (!configure(easy.get(), request, url, transport, jar, headers, receiver, errorBuffer.data())) {
+        return reply;
+    }
 
     const CURLcode code = curl_easy_perform(easy.get());
-    const bool headersIn = receiver.headersDone();
-    outcome.finalHeaders = headersIn && (code == CURLE_OK || code == CURLE_OPERATION_TIMEDOUT ||
-                                         isBodyError(code));
+    const bool finalHeaders = receiver.headersDone() && (code == CURLE_OK || code == CURLE_OPERATION_TIMEDOUT ||
+                                                         isBodyError(code));
+    // Only the first lookup means nothing was sent; a redirect's target
+    // without an address ends an exchange that had a reply.
+    reply.sent = !((code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) &&
+                   !receiver.replied());
+    reply.rawHeaders = std::move(receiver.rawHeaders());
+    reply.tried = triedAddress(easy.get(), url);
+    reply.failure = failureOf(code, transport);
     if (code == CURLE_OK) {
-        outcome.end = TransferEnd::Complete;
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        outcome.end = TransferEnd::TimedOut;
-    } else if ((code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) &&
-               !receiver.replied()) {
-        // Only the first lookup means nothing was sent; a redirect's target
-        // without an address ends an exchange that had a reply.
-        outcome.end = TransferEnd::NotResolved;
-    } else if (outcome.finalHeaders) {
-        outcome.end = TransferEnd::BodyBroke;
+        reply.error.clear();
+    } else {
+        reply.error = std::string(reasonOf(code));
+        reply.detail = detailOf(code, errorBuffer.data());
     }
-    if (code != CURLE_OK) outcome.reason = std::string(reasonOf(code));
-    else outcome.reason.clear();
-    outcome.rawHeaders = std::move(receiver.rawHeaders());
-    if (outcome.finalHeaders) outcome.body = std::move(receiver.body());
-    return outcome;
+    if (finalHeaders) {
+        const HeaderScan scan = scanHeaderBlock(reply.rawHeaders);
+        reply.status = statusOf(reply.rawHeaders);
+        reply.location = scan.location.value_or("");
+        reply.cookies = scan.cookies;
+        reply.body = std::move(receiver.body());
+        reply.bodyComplete = code == CURLE_OK;
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        reply.kind = ReplyKind::TimedOut;
+    } else if (!finalHeaders) {
+        reply.kind = ReplyKind::NoReply;
+    } else if (reply.status >= 400) {
+        reply.kind = ReplyKind::HttpError;
+        if (reply.error.empty()) reply.error = "HTTP error " + std::to_string(reply.status);
+    } else {
+        reply.kind = ReplyKind::Page;
+    }
+    return reply;
 }
 
 }  // namespace lumvar::net::detail

@@ -2,52 +2,28 @@
 // to net/: nothing here names a libcurl type, and libcurl's headers stay in
 // the .cpp file.
 //
-// What goes on the wire: the request line, Host, the agent (unless a header
-// line carries its own), the given header lines in order, cookies of the
-// process-wide store when asked, and with a body its Content-Length; nothing
-// else (no Accept, Expect, Accept-Encoding or Proxy-Connection of libcurl's
-// own). The URL's object must already be wire-safe.
+// The transfer writes the request as net/request.h describes it and fills the
+// whole Reply: its kind, the final reply's headers and body, and on a failure
+// why (Failure, libcurl's message, the address tried).
 #pragma once
 
-#include <optional>
-#include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "core/net/request.h"
+#include "core/net/session.h"
 
 namespace lumvar::net::detail {
 
-struct TransferRequest {
-    std::string url;  // absolute, object already made wire-safe
-    std::string_view verb;
-    bool http10 = false;
-    std::vector<std::string> headerLines;
-    std::optional<std::string_view> body;  // nullopt: no body at all
-    std::string_view agent;                // "": no User-Agent of the transfer's own
-    ProxySetting proxy;
-    bool useCookieStore = true;
-    bool followRedirects = true;
-    std::string_view redirectProtocols;  // e.g. "http,https"
-    RequestLimits limits;
-};
+// A session's cookies (CookieJar, declared in net/session.h), shared by every
+// transfer that uses them and locked around each use.
+[[nodiscard]] std::unique_ptr<CookieJar, CookieJarDeleter> makeCookieJar();
 
-enum class TransferEnd {
-    Complete,     // the final reply arrived whole
-    BodyBroke,    // the final reply's headers arrived, its body broke off or hit the cap
-    TimedOut,     // a deadline, the connect timeout or the low-speed limit passed
-    NotResolved,  // the host (or the proxy) has no address: nothing was sent
-    Failed,       // anything else before a final reply (refused, reset, TLS, redirects)
-};
-
-struct TransferOutcome {
-    TransferEnd end = TransferEnd::Failed;
-    bool finalHeaders = false;  // a final reply's headers arrived
-    std::string rawHeaders;     // the last reply's status and header lines, each ended by CR LF
-    std::string body;           // the final reply's body (empty without final headers)
-    std::string reason;         // short English words when end is not Complete
-};
-
-[[nodiscard]] TransferOutcome runTransfer(const TransferRequest& request);
+// Sends `request` to `url` (absolute, its object already wire-safe; the
+// request's address is for messages only) within `transport`, whose proxy, if
+// explicit, is already in libcurl's form. `jar` is used when the request asks
+// for the cookie store; null: none.
+[[nodiscard]] Reply runTransfer(const Request& request, std::string_view url, const Transport& transport,
+                                CookieJar* jar);
 
 }  // namespace lumvar::net::detail

@@ -1,7 +1,6 @@
 #include "core/net/http_request.h"
 
 #include "core/net/cookies.h"
-#include "core/net/exchange.h"
 #include "core/net/url_parts.h"
 
 namespace lumvar {
@@ -19,33 +18,35 @@ void scanReplyHeaders(HttpRequestOptions& options) {
     options.returnedCookies = std::move(scan.cookies);
 }
 
-Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options) {
-    const AddressParts parts = splitAddress(address);
-    const net::WireShape shape = net::routineShape(options.method, parts.secure,
-                                                   options.cookieText.has_value(), options.noRedirect);
-    net::Transport transport = net::pageTransport();
-    transport.proxy.mode = net::ProxySetting::Mode::Direct;
-    if (options.proxy && !parts.secure) {
+Bytes sendHttpRequest(net::Session& session, std::string_view address, HttpRequestOptions& options) {
+    net::Request request;
+    request.address = std::string(address);
+    request.method = options.method;
+    request.useCookieStore = !options.cookieText.has_value();
+    request.followRedirects = !options.noRedirect;
+    net::Transport transport = session.pages();
+    transport.proxy = {net::ProxySetting::Mode::Direct, {}};
+    if (options.proxy && !splitAddress(address).secure) {
         transport.proxy = {net::ProxySetting::Mode::Explicit, *options.proxy};
     }
+    request.transport = std::move(transport);
 
     // The block and the body are worked out on copies: a request refused
     // before sending leaves every option as it was.
     std::string block = options.extraHeaders;
     net::completeHeaderBlock(block, address, options.cookieText);
-    Bytes body = options.postBytes;
+    request.headers = net::headerListOf(block);
+    request.agent = net::userAgentFor(options.extraHeaders);
     const bool sendsBody = options.method == net::Method::Post;
-    if (sendsBody && body.empty()) body = textToBytes(options.postText);
-    const std::string agent = net::userAgentFor(options.extraHeaders);
+    if (sendsBody) {
+        request.body = options.postBytes.empty() ? textToBytes(options.postText) : options.postBytes;
+    }
 
-    net::detail::Performed performed = net::detail::perform(
-        {address, parts, shape, block,
-         sendsBody ? std::optional<std::string_view>(body) : std::nullopt, agent, &transport});
-    if (!performed.sent) return {};
+    net::Reply reply = session.send(request);
+    if (!reply.sent) return {};
 
     options.extraHeaders = std::move(block);
-    if (sendsBody) options.postBytes = std::move(body);
-    net::Reply& reply = performed.reply;
+    if (sendsBody) options.postBytes = std::move(*request.body);
     options.rawHeaders = std::move(reply.rawHeaders);
     if (options.rawHeaders.size() > kRawHeaderLimit) options.rawHeaders.resize(kRawHeaderLimit);
     scanReplyHeaders(options);
@@ -54,10 +55,10 @@ Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options) {
     return std::move(reply.body);
 }
 
-Bytes sendHttpRequest(std::string_view address, net::Method method) {
+Bytes sendHttpRequest(net::Session& session, std::string_view address, net::Method method) {
     HttpRequestOptions options;
     options.method = method;
-    return sendHttpRequest(address, options);
+    return sendHttpRequest(session, address, options);
 }
 
 }  // namespace lumvar

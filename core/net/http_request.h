@@ -1,19 +1,20 @@
 // The HTTP request routine: one complete exchange, the reply body as bytes.
-// A thin layer over the request API (net/request.h) that keeps the routine's
-// option variables: what goes on the wire is the API's, byte for byte.
+// A thin layer over a session (net/session.h) that keeps the routine's option
+// variables: what goes on the wire is the request API's, byte for byte.
 //
 // Every call builds its header block from the caller's extra headers plus
 // fixed defaults (net/request_rules.h), sends a GET or a POST as HTTP/1.1,
 // reads the whole body, and then scans the reply headers for a redirect target
 // and for cookies. Callable from any thread; calls share nothing but the
-// process-wide cookie store. Limits are a page's (pageTransport()).
+// session's cookie jar. Limits are the session's pages' (Session::pages());
+// the proxy is the routine's own (below), never the session's.
 //
 // Options (all optional; an option not given starts empty, GET or false):
 //   method           Post: "POST" with a body (postBytes, else postText's
 //                    bytes; empty is sent as Content-Length 0); Get: "GET", no
 //                    body.
 //   postText         the body as text, used when postBytes is empty.
-//   cookieText       in/out. Given (even empty): the process-wide cookie store is
+//   cookieText       in/out. Given (even empty): the session's cookie jar is
 //                    off for the request, the text is sent as a Cookie line when
 //                    not empty, and the reply's cookies are merged into it
 //                    (net/cookies.h), new ones first.
@@ -46,6 +47,7 @@
 
 #include "core/net/request.h"
 #include "core/net/request_rules.h"
+#include "core/net/session.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
@@ -63,9 +65,9 @@ struct HttpRequestOptions {
     std::string rawHeaders;                 // out
 };
 
-Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options);
+Bytes sendHttpRequest(net::Session& session, std::string_view address, HttpRequestOptions& options);
 // Every option but the method not given.
-Bytes sendHttpRequest(std::string_view address, net::Method method = net::Method::Get);
+Bytes sendHttpRequest(net::Session& session, std::string_view address, net::Method method = net::Method::Get);
 
 // The header scan that ends every request: reads `rawHeaders`, sets
 // `returnedCookies` and, for each line holding "Location:", `returnedHeaders`

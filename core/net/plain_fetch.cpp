@@ -1,9 +1,9 @@
 #include "core/net/plain_fetch.h"
 
-#include "core/net/request.h"
-
 namespace lumvar {
 
-Bytes fetchUrlBytes(std::string_view address) { return net::fetchFile(address).body; }
+Bytes fetchUrlBytes(net::Session& session, std::string_view address) {
+    return session.fetchFile(address).body;
+}
 
 }  // namespace lumvar

@@ -1,6 +1,7 @@
-// The plain request API: one HTTP exchange in, a reply that says what happened
-// out. Everything above net/ (the search and link flows, the start-up, the
-// command line, the downloader hand-off) asks for pages through this header.
+// The request API: one HTTP exchange in, a reply that says what happened out.
+// Everything above net/ (the search and link flows, the start-up, the command
+// line, the downloader hand-off) asks for pages through a Session
+// (net/session.h), which owns the cookie jar and the transports.
 //
 // A Reply is one of: a page (a final reply with a status below 400; its body
 // may have broken off or hit the cap, see bodyComplete), an HTTP error (status
@@ -8,12 +9,13 @@
 // failed, a redirect that could not be followed: no final reply arrived), an
 // invalid address (refused before anything was sent), or timed out (the
 // deadline, the connect timeout or the low-speed limit passed; whatever had
-// arrived is kept). Callers never guess from an empty body.
+// arrived is kept). Callers never guess from an empty body; a failure also
+// says why (Reply::failure, with libcurl's own words in Reply::detail).
 //
-// What goes on the wire is the request routine's (net/http_request.h) for
-// requestPage and send, and the plain fetch's (net/plain_fetch.h) for
-// fetchFile, byte for byte; the Transport only chooses the proxy and the
-// limits, and applies to every one of them.
+// A Request keeps one shape from the caller to the transfer: the headers are
+// name/value pairs, written as "Name: value" lines only by the transfer.
+// pageRequest and fileRequest build the request routine's and the plain
+// fetch's requests (net/http_request.h, net/plain_fetch.h), byte for byte.
 //
 // The address is taken apart once (splitAddress in net/url_parts.h). It is
 // refused before anything is sent, as InvalidAddress, when its host is not a
@@ -33,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumvar::net {
 
@@ -78,6 +81,23 @@ struct Transport {
 
 enum class ReplyKind { Page, HttpError, NoReply, InvalidAddress, TimedOut };
 
+// Why no page came back, as far as the transfer can tell.
+enum class Failure {
+    None,          // a page, or an HTTP error (the status says the rest)
+    Refused,       // the host answered the connection with a refusal
+    HostNotFound,  // the host name has no address
+    TimedOut,      // a deadline, the connect timeout or the low-speed limit
+    Tls,           // the secure connection could not be set up or verified
+    Proxy,         // the proxy has no address, refused, or would not connect
+    BrokeOff,      // the connection broke off or closed without a (whole) reply
+    Redirects,     // too many redirects, or one to a scheme that is refused
+    Other,         // anything else, libcurl's words in Reply::detail
+};
+
+// The failure's short name: "refused", "host not found", "timed out", "TLS",
+// "proxy", "broke off", "redirects", "other"; "" for None.
+[[nodiscard]] std::string_view failureName(Failure failure);
+
 struct Reply {
     ReplyKind kind = ReplyKind::NoReply;
     int status = 0;              // the final status code; 0 when none arrived
@@ -89,36 +109,59 @@ struct Reply {
     std::string cookies;         // name=value of the Set-Cookie lines, "; "-joined
     std::string error;           // short English reason when kind != Page (and for a
                                  // page whose body broke off or hit the cap)
+    Failure failure = Failure::None;
+    std::string detail;          // libcurl's own message for the failure, when it gave one
+    std::string tried;           // the address last tried, as a message may quote it
+                                 // (addressForMessage); "" when nothing was tried
+    bool sent = false;           // the request went out (false: refused before
+                                 // sending, or the first host had no address)
 
     [[nodiscard]] bool arrived() const {
         return kind == ReplyKind::Page || kind == ReplyKind::HttpError;
     }
 };
 
-// Any exchange, shaped as the request routine shapes it: `headers` are extra
-// header lines separated by CR LF, completed with the routine's defaults (a
-// Referer, Accept, Accept-Language or Content-Type of their own replaces the
-// default), `body` is sent with a POST (nullopt: an empty body) and with a GET
-// when given. Without the cookie store the request sends no stored cookies and
-// keeps none of the reply's.
+struct Header {
+    std::string name;
+    std::string value;
+
+    friend bool operator==(const Header&, const Header&) = default;
+};
+using Headers = std::vector<Header>;
+
+// One exchange, in the one shape it keeps down to the transfer. The transfer
+// writes, in order: the request line, Host, any stored cookies, `agent` as
+// User-Agent unless a header is named so (any case), each header as
+// "name: value" (a header with an empty value is not sent; a name or value is
+// cut at a line break, so no header can start another), and with a body its
+// Content-Length; nothing of libcurl's own (no Accept, Expect,
+// Accept-Encoding, Proxy-Connection or Content-Type).
 struct Request {
     std::string address;
     Method method = Method::Get;
-    std::string headers;
-    std::optional<std::string> body;
-    Transport transport = pageTransport();
+    Headers headers;
+    std::string agent;                // "": no User-Agent of the request's own
+    std::optional<std::string> body;  // sent with a POST (nullopt: an empty body)
+                                      // and with a GET when given
+    bool http10 = false;
+    // Without the cookie store the request sends no stored cookies and keeps
+    // none of the reply's.
     bool useCookieStore = true;
     bool followRedirects = true;
+    // An "http" request may be redirected to "https" (never back; an "https"
+    // request stays on https either way).
+    bool redirectToHttps = true;
+    std::optional<Transport> transport;  // nullopt: the session's page transport
 };
-[[nodiscard]] Reply send(const Request& request);
 
-// The request routine's GET or POST (POST with an empty body).
-[[nodiscard]] Reply requestPage(std::string_view address, Method method,
-                                const Transport& transport = pageTransport());
+// The request routine's request (net/request_rules.h): `extra` headers first,
+// then the defaults the caller did not give (Referer: the address,
+// Accept, Accept-Language, Content-Type), the routine's agent unless a header
+// carries one; a POST sends an empty body.
+[[nodiscard]] Request pageRequest(std::string address, Method method, Headers extra = {});
 
-// The plain fetch's GET of a small file (the maker's settings and version
-// files). A fragment is not sent.
-[[nodiscard]] Reply fetchFile(std::string_view address,
-                              const Transport& transport = smallFileTransport());
+// The plain fetch's GET of a small file: HTTP/1.0, its own agent and a single
+// "Accept: */*", a redirect keeps the request's scheme. A fragment is not sent.
+[[nodiscard]] Request fileRequest(std::string_view address);
 
 }  // namespace lumvar::net

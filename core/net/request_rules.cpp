@@ -59,21 +59,25 @@ void completeHeaderBlock(std::string& block, std::string_view address,
     }
 }
 
-WireShape routineShape(Method method, bool secure, bool cookieTextGiven, bool noRedirect) {
-    WireShape shape;
-    shape.verb = method == Method::Post ? "POST" : "GET";
-    shape.useCookieStore = !cookieTextGiven;
-    shape.followRedirects = !noRedirect;
-    shape.redirectProtocols = secure ? "https" : "http,https";
-    return shape;
+void completeHeaders(Headers& headers, std::string_view address) {
+    const auto lacks = [&headers](std::string_view name) {
+        return std::ranges::none_of(headers, [name](const Header& h) { return h.name == name; });
+    };
+    const bool referer = lacks("Referer");
+    const bool accept = lacks("Accept");
+    const bool language = lacks("Accept-Language");
+    const bool contentType = lacks("Content-Type");
+    if (referer) headers.push_back({"Referer", escapeUnsafeBytes(address)});
+    if (accept) headers.push_back({"Accept", "*/*"});
+    if (language) headers.push_back({"Accept-Language", "zh-cn"});
+    if (contentType) headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
 }
 
-WireShape fetchShape(bool secure) {
-    WireShape shape;
-    shape.verb = "GET";
-    shape.http10 = true;
-    shape.redirectProtocols = secure ? "https" : "http";
-    return shape;
+std::string routineAgentFor(const Headers& headers) {
+    const bool own = std::ranges::any_of(headers, [](const Header& h) {
+        return h.name.size() == 10 && ascii::startsWithFolded(h.name, "user-agent");
+    });
+    return own ? std::string() : std::string(kRoutineAgent);
 }
 
 std::vector<std::string> headerLinesOf(std::string_view block) {
@@ -87,6 +91,18 @@ std::vector<std::string> headerLinesOf(std::string_view block) {
         block.remove_prefix(end + 1);
     }
     return lines;
+}
+
+Headers headerListOf(std::string_view block) {
+    Headers headers;
+    for (const std::string& line : headerLinesOf(block)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string_view value = std::string_view(line).substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        headers.push_back({line.substr(0, colon), std::string(value)});
+    }
+    return headers;
 }
 
 std::optional<std::string> addressProblem(const AddressParts& parts) {

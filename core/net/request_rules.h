@@ -38,25 +38,25 @@ inline constexpr std::string_view kFetchHeaders = "Accept: */*\r\n\r\n";
 void completeHeaderBlock(std::string& block, std::string_view address,
                          const std::optional<std::string>& cookieText);
 
-// What a request becomes on the wire besides its header lines.
-struct WireShape {
-    std::string_view verb;        // "GET" or "POST"
-    bool http10 = false;
-    bool useCookieStore = true;
-    bool followRedirects = true;
-    std::string_view redirectProtocols;  // schemes a redirect may lead to
-};
-// The routine: an "http" request may be redirected to "https", never back.
-[[nodiscard]] WireShape routineShape(Method method, bool secure, bool cookieTextGiven,
-                                     bool noRedirect);
-// The plain fetch: HTTP/1.0, a redirect keeps the request's own scheme.
-[[nodiscard]] WireShape fetchShape(bool secure);
+// The same defaults over a header list, by name (case-sensitive, as the
+// block's search is): each of Referer (the address, wire-safe), Accept,
+// Accept-Language and Content-Type the list lacks is appended, in that order.
+void completeHeaders(Headers& headers, std::string_view address);
 
-// Header lines as sent: lines end at LF (a CR before it belongs to the
-// ending); a CR left inside a line ends the line there, so a stray CR (say, in
-// a cookie a server once set) cannot start a header of its own; empty lines
-// are dropped.
+// The routine's agent for a header list: its own, unless a header is named
+// User-Agent (any case), which then carries the agent ("").
+[[nodiscard]] std::string routineAgentFor(const Headers& headers);
+
+// Header lines of a CR LF block: lines end at LF (a CR before it belongs to
+// the ending); a CR left inside a line ends the line there, so a stray CR
+// (say, in a cookie a server once set) cannot start a header of its own;
+// empty lines are dropped.
 [[nodiscard]] std::vector<std::string> headerLinesOf(std::string_view block);
+
+// The same lines as name/value pairs: the name is the text before a line's
+// first ":", the value the text after it without its leading blanks; a line
+// without ":" is dropped.
+[[nodiscard]] Headers headerListOf(std::string_view block);
 
 // Why an address cannot be sent, or nullopt when it can: the host must be a
 // plain name (letters, digits, "-", "_", ".") or a bracketed IPv6 literal

@@ -5,6 +5,7 @@
 
 #include "core/net/aria2_rpc.h"
 #include "core/net/request_rules.h"
+#include "core/net/session.h"
 #include "core/text/ascii.h"
 
 namespace lumvar::net {
@@ -127,13 +128,15 @@ Reply postForm(const TorrentClientEndpoint& endpoint, std::string_view path, std
     Request request;
     request.address = qbittorrentAddress(endpoint, path);
     request.method = Method::Post;
-    request.headers = "Content-Type: application/x-www-form-urlencoded";
-    if (!cookie.empty()) request.headers += "\r\nCookie: " + cookie;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!cookie.empty()) request.headers.push_back({"Cookie", cookie});
     request.body = std::string(form);
     request.transport = endpoint.transport;
     request.useCookieStore = false;
     request.followRedirects = false;
-    return send(request);
+    // The client is not the site: a session of its own, no cookies shared.
+    Session session(endpoint.transport);
+    return session.send(request);
 }
 
 }  // namespace
@@ -157,12 +160,13 @@ TorrentReply callTransmission(const TorrentClientEndpoint& endpoint, std::string
     request.transport = endpoint.transport;
     request.useCookieStore = false;
     request.followRedirects = false;
-    std::string headers = "Content-Type: application/json\r\nAccept: application/json";
+    Headers headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     if (!endpoint.user.empty() || !endpoint.password.empty()) {
-        headers += "\r\nAuthorization: Basic " + base64Of(endpoint.user + ":" + endpoint.password);
+        headers.push_back({"Authorization", "Basic " + base64Of(endpoint.user + ":" + endpoint.password)});
     }
     request.headers = headers;
-    Reply reply = send(request);
+    Session rpcSession(endpoint.transport);
+    Reply reply = rpcSession.send(request);
     // The first call of a session learns the id; a daemon restarted between
     // two calls asks again, so one more round is allowed either way.
     if (reply.status == 409) {
@@ -170,8 +174,9 @@ TorrentReply callTransmission(const TorrentClientEndpoint& endpoint, std::string
         if (session.empty() || holdsControl(session)) {
             return failure(Kind::NotClient, "HTTP 409 without a session id at " + addressForMessage(endpoint.address));
         }
-        request.headers = headers + "\r\n" + std::string(kSessionHeader) + ": " + session;
-        reply = send(request);
+        request.headers = headers;
+        request.headers.push_back({std::string(kSessionHeader), session});
+        reply = rpcSession.send(request);
     }
     TorrentReply out = readTransmission(reply, endpoint);
     out.message = withoutSecret(std::move(out.message), endpoint.password);

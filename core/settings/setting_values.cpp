@@ -123,6 +123,12 @@ std::optional<long> parseSeconds(std::string_view text) {
     return static_cast<long>(*value);
 }
 
+std::optional<std::size_t> parsePageSizeLimit(std::string_view text) {
+    const std::optional<unsigned long> value = decimal(text);
+    if (!value || *value < 1024 || *value > (1UL << 30)) return std::nullopt;
+    return static_cast<std::size_t>(*value);
+}
+
 std::string escapeExcerpt(std::string_view text, std::size_t limit) {
     return net::quoteExcerpt(text, limit, "\"");
 }

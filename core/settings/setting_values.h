@@ -23,6 +23,9 @@ namespace lumvar {
 // Whole seconds, 1 to 86400.
 [[nodiscard]] std::optional<long> parseSeconds(std::string_view text);
 
+// Whole bytes, 1024 to 1 GiB.
+[[nodiscard]] std::optional<std::size_t> parsePageSizeLimit(std::string_view text);
+
 // At most `limit` bytes of `text` (cut on a GBK character boundary), control
 // bytes, '"' and '\\' escaped (\x1b, \", \\), "..." after a cut: net's
 // quoteExcerpt with '"' escaped too.

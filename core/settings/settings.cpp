@@ -259,6 +259,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"proxy", "URL", "proxy for every request; none: no proxy"},
         {"page-timeout", "SECONDS", "longest wait for a page (default 120)"},
         {"file-timeout", "SECONDS", "longest wait for the maker's files (default 30)"},
+        {"page-size-limit", "BYTES", "longer pages are cut (default 67108864)"},
         {"handoff", "MODE", "system, aria2, command, transmission, qbittorrent"},
         {"handoff-magnet", "MODE", "target for magnet links (default: handoff's)"},
         {"handoff-http", "MODE", "target for http and https links"},
@@ -318,6 +319,10 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (!seconds) return badValue(key, "not a whole number of seconds from 1 to 86400", value);
         auto& timeout = key == "page-timeout" ? settings.pageTimeout : settings.fileTimeout;
         timeout = std::chrono::seconds(*seconds);
+    } else if (key == "page-size-limit") {
+        const std::optional<std::size_t> bytes = parsePageSizeLimit(value);
+        if (!bytes) return badValue(key, "not a whole number of bytes from 1024 to 1073741824", value);
+        settings.pageSizeLimit = *bytes;
     } else if (key == "handoff") {
         const std::optional<HandoffMode> mode = handoffModeNamed(value);
         if (!mode) return badValue(key, "not system, aria2, command, transmission or qbittorrent", value);
@@ -427,6 +432,7 @@ net::Transport pageTransport(const Settings& settings) {
     net::Transport transport = net::pageTransport();
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.pageTimeout;
+    transport.limits.maxBodyBytes = settings.pageSizeLimit;
     return transport;
 }
 

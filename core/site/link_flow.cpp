@@ -23,8 +23,8 @@ std::string resolveDetailAddress(std::string_view detail, std::string_view searc
     return resolveSiteRelative(detail, searchBase);
 }
 
-LinkOutcome fetchLinks(std::string_view address, const net::Transport& transport) {
-    net::Reply reply = net::requestPage(address, net::Method::Get, transport);
+LinkOutcome fetchLinks(net::Session& session, std::string_view address) {
+    net::Reply reply = session.requestPage(address, net::Method::Get);
     LinkOutcome outcome{outcomeOf(reply), {}, {}};
     if (outcome.request.failed()) return outcome;
     // The page is the body up to its first NUL byte; cutting the body and

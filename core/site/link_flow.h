@@ -14,6 +14,7 @@
 
 #include "core/site/detail_rules.h"
 #include "core/net/request.h"
+#include "core/net/session.h"
 #include "core/site/request_outcome.h"
 
 namespace lumvar {
@@ -31,8 +32,9 @@ struct LinkOutcome {
     std::vector<DownloadBlock> blocks;
 };
 
-// GETs `address` and scrapes the reply when it is a page.
-[[nodiscard]] LinkOutcome fetchLinks(std::string_view address, const net::Transport& transport = {});
+// GETs `address` through the session and scrapes the reply when it is a page
+// (a cut page too: its outcome says so).
+[[nodiscard]] LinkOutcome fetchLinks(net::Session& session, std::string_view address);
 
 // One row of the link list. A separator row has number 0 and empty texts.
 // Title and link are views into the blocks they were numbered from.

@@ -11,15 +11,15 @@ std::string searchAddress(std::string_view base, std::string_view keyword) {
     return concatText(base, urlEncode(keyword, true, false));
 }
 
-SearchReply requestSearch(std::string_view address, const net::Transport& transport) {
-    net::Reply reply = net::requestPage(address, net::Method::Post, transport);
+SearchReply requestSearch(net::Session& session, std::string_view address) {
+    net::Reply reply = session.requestPage(address, net::Method::Post);
     SearchReply search{outcomeOf(reply), {}};
     if (!search.request.failed()) search.body = std::move(reply.body);
     return search;
 }
 
-SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport) {
-    SearchReply reply = requestSearch(address, transport);
+SearchOutcome fetchSearch(net::Session& session, std::string_view address) {
+    SearchReply reply = requestSearch(session, address);
     SearchOutcome outcome{std::move(reply.request), {}};
     // The body is handed over, not copied: one page-sized block in all.
     if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body));

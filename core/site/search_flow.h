@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/net/request.h"
+#include "core/net/session.h"
 #include "core/site/request_outcome.h"
 #include "core/site/search_rules.h"
 
@@ -26,9 +27,10 @@ struct SearchOutcome {
     SearchPage page;  // scraped from a page; empty after a failure
 };
 
-// Posts to `address` (an empty body) and scrapes the reply up to its first
-// NUL byte when it is a page.
-[[nodiscard]] SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport = {});
+// Posts to `address` (an empty body) through the session and scrapes the
+// reply up to its first NUL byte when it is a page (a cut page too: its
+// outcome says so).
+[[nodiscard]] SearchOutcome fetchSearch(net::Session& session, std::string_view address);
 
 // The search request alone: its outcome and, when it brought a page, the
 // reply body as it arrived, for a caller that walks the rows itself
@@ -39,7 +41,7 @@ struct SearchReply {
 };
 
 // The request of fetchSearch, without the scrape.
-[[nodiscard]] SearchReply requestSearch(std::string_view address, const net::Transport& transport = {});
+[[nodiscard]] SearchReply requestSearch(net::Session& session, std::string_view address);
 
 // True when the page lists results: it names the result column and a result
 // region follows. A page that names the column without a region has found

@@ -324,12 +324,14 @@ std::string refusedMessage(const RefusedRow& row) {
     return "link " + std::to_string(row.number) + " refused (" + row.reason + "): " + quoted(row.link);
 }
 
-std::string errorJson(net::ReplyKind reply, int status, std::string_view message) {
-    // Appended piece by piece: GCC 12's -Wrestrict misreads `"{" + std::string`.
-    std::string out = "{";
-    out += jsonString("error") + ": " + jsonString(message) + ", " + jsonString("reply") + ": " +
-           jsonString(replyName(reply)) + ", " + member("status", status) + "}\n";
-    return out;
+std::string errorJson(net::ReplyKind reply, int status, std::string_view message, std::string_view reason,
+                      std::string_view detail) {
+    std::string json = "{";
+    if (!detail.empty()) json += jsonString("detail") + ": " + jsonString(detail) + ", ";
+    json += jsonString("error") + ": " + jsonString(message) + ", ";
+    if (!reason.empty()) json += jsonString("reason") + ": " + jsonString(reason) + ", ";
+    return json + jsonString("reply") + ": " + jsonString(replyName(reply)) + ", " + member("status", status) +
+           "}\n";
 }
 
 }  // namespace lumvar::cli

@@ -88,9 +88,13 @@ struct LinksOnly {
 // "link N refused (REASON): LINK" with the link as an excerpt (cli_io.h).
 [[nodiscard]] std::string refusedMessage(const RefusedRow& row);
 
-// {"error": message, "reply": "no reply" | "http error" | "invalid address" |
-//  "timed out", "status": N} for a failed request; `message` is UTF-8.
-[[nodiscard]] std::string errorJson(net::ReplyKind reply, int status, std::string_view message);
+// {"detail": libcurl's words, "error": message, "reason": "refused" | "host
+//  not found" | "timed out" | "TLS" | "proxy" | "broke off" | "redirects" |
+//  "other", "reply": "no reply" | "http error" | "invalid address" |
+//  "timed out", "status": N} for a failed request; `message` is UTF-8, and
+// "detail" and "reason" are left out when empty.
+[[nodiscard]] std::string errorJson(net::ReplyKind reply, int status, std::string_view message,
+                                    std::string_view reason = {}, std::string_view detail = {});
 
 // `utf8` quoted and escaped as a JSON string.
 [[nodiscard]] std::string jsonString(std::string_view utf8);

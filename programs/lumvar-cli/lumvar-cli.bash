@@ -8,8 +8,8 @@ _lumvar_cli() {
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send"
     local options="--base --json --links-only --real --unique --format --maker-host --update-host
-        --site-host --proxy --config --page-timeout --file-timeout --handoff --handoff-magnet
-        --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
+        --site-host --proxy --config --page-timeout --file-timeout --page-size-limit --handoff
+        --handoff-magnet --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
         --handoff-command --transmission-rpc --transmission-user --transmission-password-file
         --qbittorrent-url --qbittorrent-user --qbittorrent-password-file -h --help --version"
     COMPREPLY=()
@@ -34,8 +34,8 @@ _lumvar_cli() {
             return
             ;;
         --base | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
-            --file-timeout | --aria2-rpc | --transmission-rpc | --transmission-user | \
-            --qbittorrent-url | --qbittorrent-user)
+            --page-size-limit | --file-timeout | --aria2-rpc | --transmission-rpc | \
+            --transmission-user | --qbittorrent-url | --qbittorrent-user)
             return
             ;;
     esac

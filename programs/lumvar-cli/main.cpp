@@ -5,9 +5,11 @@
 //
 // Exit status: 0 results printed, 1 the page had none, 2 a failure (a bad
 // command line, a request without a page, output that could not be written,
-// a hand-off target that failed).
+// a hand-off target that failed), 3 the page was cut at the size limit or
+// broke off, so what was printed may lack rows (a warning says so).
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +18,7 @@
 #include "core/settings/startup_rules.h"
 #include "core/site/link_flow.h"
 #include "core/net/request.h"
+#include "core/net/session.h"
 #include "core/site/search_flow.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
@@ -32,46 +35,84 @@ using namespace lumvar;
 constexpr int kExitResults = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
+constexpr int kExitPageCut = 3;
 
 using cli::printError;
 using cli::quoted;
 using cli::writeAll;
 
+// `nothingFound` is told when nothing was found, unless it is empty.
 int finishWritten(bool written, bool found, std::string_view nothingFound) {
     if (!written) return kExitFailure;
     if (found) return kExitResults;
-    printError(nothingFound);
+    if (!nothingFound.empty()) printError(nothingFound);
     return kExitNothingFound;
+}
+
+// What "nothing found" says of a page: nothing, when the page was cut (its
+// warning says why rows may be missing).
+std::string_view unlessCut(const RequestOutcome& request, std::string_view nothingFound) {
+    return request.pageCut ? std::string_view() : nothingFound;
 }
 
 int finish(const std::string& out, bool found, std::string_view nothingFound) {
     return finishWritten(writeAll(out), found, nothingFound);
 }
 
-// A request that brought no page: one message on stderr, the error document
-// on stdout with --json.
-int failed(const cli::CliOptions& options, const RequestOutcome& request, std::string_view address) {
+// What a request was sent for: the address, or for a search the search
+// address and the keyword as typed (not as its percent-escapes).
+struct Target {
+    std::string_view address;
+    std::optional<std::string_view> keyword;  // GBK
+    std::string_view base;                    // GBK, with a keyword
+};
+
+std::string describe(const Target& target) {
+    if (!target.keyword) return quoted(target.address);
+    return concatText(quoted(target.base), " for \"", quoted(*target.keyword), "\"");
+}
+
+// A request that brought no page: one message on stderr (why, and then
+// libcurl's own words on a line of their own), the error document on stdout
+// with --json.
+int failed(const cli::CliOptions& options, const RequestOutcome& request, const Target& target) {
     std::string message;
     switch (request.reply) {
     case net::ReplyKind::HttpError:
-        message = "HTTP error " + std::to_string(request.status) + " from " + quoted(address);
+        message = "HTTP error " + std::to_string(request.status) + " from " + describe(target);
         break;
-    case net::ReplyKind::InvalidAddress: message = "invalid address " + quoted(address); break;
-    case net::ReplyKind::TimedOut: message = "timed out waiting for " + quoted(address); break;
+    case net::ReplyKind::InvalidAddress: message = "invalid address " + describe(target); break;
+    case net::ReplyKind::TimedOut: message = "timed out waiting for " + describe(target); break;
     case net::ReplyKind::NoReply:
-    case net::ReplyKind::Page: message = "no reply from " + quoted(address); break;
+    case net::ReplyKind::Page:
+        message = concatText("no reply from ", describe(target), ": ", request.error);
+        break;
     }
     printError(message);
-    if (options.json) (void)writeAll(cli::errorJson(request.reply, request.status, message));
+    if (!request.detail.empty()) printError("  libcurl: " + request.detail);
+    if (options.json) {
+        (void)writeAll(cli::errorJson(request.reply, request.status, message, net::failureName(request.failure),
+                                      request.detail));
+    }
     return kExitFailure;
+}
+
+// A page cut at the size limit (or broken off): its rows are printed and a
+// warning says they may be incomplete; the status is then kExitPageCut unless
+// the output failed.
+int finishPage(int status, const RequestOutcome& request, const Target& target) {
+    if (!request.pageCut || status == kExitFailure) return status;
+    printError(concatText("warning: the page from ", describe(target), " is incomplete (", request.error,
+                          "); what is listed may lack rows"));
+    return kExitPageCut;
 }
 
 // --base when given; otherwise the maker's settings file, with the built-in
 // default when it cannot be read, as at the window's start.
-std::string searchBase(const cli::CliOptions& options, const Settings& settings) {
+std::string searchBase(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
     if (options.base) return utf8ToGbk(*options.base);
     const StartupAddresses addresses = startupAddresses(settings);
-    const net::Reply reply = net::fetchFile(addresses.settingsUrl, fileTransport(settings));
+    const net::Reply reply = session.fetchFile(addresses.settingsUrl);
     return searchBaseFromSettings(reply.arrived() ? std::string_view(reply.body) : std::string_view(),
                                   addresses.defaultSearchBase);
 }
@@ -79,69 +120,90 @@ std::string searchBase(const cli::CliOptions& options, const Settings& settings)
 // Tab-separated lines are written while the page is walked: no row list is
 // built for rows that are read once, and the output is converted on a second
 // thread beside the walk (docs/performance.md, end to end).
-int runSearchTsv(const cli::CliOptions& options, const Settings& settings, const std::string& address) {
-    const SearchReply reply = requestSearch(address, pageTransport(settings));
-    if (reply.request.failed()) return failed(options, reply.request, address);
+int runSearchTsv(net::Session& session, const cli::CliOptions& options, const Target& target) {
+    const SearchReply reply = requestSearch(session, target.address);
+    if (reply.request.failed()) return failed(options, reply.request, target);
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     RowWalk walk;
     // A failed write stops the walk; close() reports it.
     (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = forEachSearchRow(reply.body, take); }, toStdout);
-    return finishWritten(output.close(), walk.rows > 0, "nothing found");
+    const int status = finishWritten(output.close(), walk.rows > 0, unlessCut(reply.request, "nothing found"));
+    return finishPage(status, reply.request, target);
 }
 
-int runSearch(const cli::CliOptions& options, const Settings& settings) {
-    const std::string address = searchAddress(searchBase(options, settings), utf8ToGbk(options.word));
-    if (!options.json) return runSearchTsv(options, settings, address);
-    const SearchOutcome outcome = fetchSearch(address, pageTransport(settings));
-    if (outcome.request.failed()) return failed(options, outcome.request, address);
+int runSearch(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+    const std::string base = searchBase(session, options, settings);
+    const std::string keyword = utf8ToGbk(options.word);
+    const std::string address = searchAddress(base, keyword);
+    const Target target{address, keyword, base};
+    if (!options.json) return runSearchTsv(session, options, target);
+    const SearchOutcome outcome = fetchSearch(session, address);
+    if (outcome.request.failed()) return failed(options, outcome.request, target);
 
     // Written as it is built, in large blocks: the whole text is never held.
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     (void)cli::writeSearchJson(outcome.page, toStdout);
-    return finishWritten(output.close(), !outcome.page.rows.empty(), "nothing found");
+    const int status =
+        finishWritten(output.close(), !outcome.page.rows.empty(), unlessCut(outcome.request, "nothing found"));
+    return finishPage(status, outcome.request, target);
 }
 
 // The detail page of `links` and `send`; only a site-relative address needs
 // the search address (and so perhaps the settings file).
-std::string detailAddress(const cli::CliOptions& options, const Settings& settings) {
+std::string detailAddress(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
     const std::string detail = utf8ToGbk(options.word);
-    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options, settings)) : detail;
+    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(session, options, settings)) : detail;
 }
 
 // --links-only: the refused links told on stderr, the rest printed.
-int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks) {
+int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks,
+                   const RequestOutcome& request) {
     const cli::LinksOnly list = cli::linksOnly(blocks, options.real);
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
     return finish(list.text, !list.text.empty(),
-                  linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
+                  unlessCut(request,
+                            linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
 }
 
 // --format: the refused links told on stderr, the rest in the format.
-int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks) {
+int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks,
+                   const RequestOutcome& request) {
     const cli::FormattedLinks list = cli::formattedLinks(blocks, *options.format, options.real);
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
     return finish(list.text, !list.text.empty(),
-                  linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
+                  unlessCut(request,
+                            linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
 }
 
-int runLinks(const cli::CliOptions& options, const Settings& settings) {
-    const std::string address = detailAddress(options, settings);
-    LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
-    if (outcome.request.failed()) return failed(options, outcome.request, address);
+int runLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+    const std::string address = detailAddress(session, options, settings);
+    const Target target{address, std::nullopt, {}};
+    LinkOutcome outcome = fetchLinks(session, address);
+    if (outcome.request.failed()) return failed(options, outcome.request, target);
     if (options.unique) outcome.blocks = cli::uniqueBlocks(outcome.blocks);
 
-    if (options.format) return printFormatted(options, outcome.blocks);
-    if (options.linksOnly) return printLinksOnly(options, outcome.blocks);
+    if (options.format) {
+        return finishPage(printFormatted(options, outcome.blocks, outcome.request), outcome.request, target);
+    }
+    if (options.linksOnly) {
+        return finishPage(printLinksOnly(options, outcome.blocks, outcome.request), outcome.request, target);
+    }
     const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
-    return finish(out, linkCount(outcome.blocks) > 0, "no download links found");
+    const int status =
+        finish(out, linkCount(outcome.blocks) > 0, unlessCut(outcome.request, "no download links found"));
+    return finishPage(status, outcome.request, target);
 }
 
-int runSend(const cli::CliOptions& options, const Settings& settings) {
-    const std::string address = detailAddress(options, settings);
-    const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
-    if (outcome.request.failed()) return failed(options, outcome.request, address);
+// A cut page's links are handed on as they are: the warning is told, the
+// status stays the hand-off's.
+int runSend(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+    const std::string address = detailAddress(session, options, settings);
+    const Target target{address, std::nullopt, {}};
+    const LinkOutcome outcome = fetchLinks(session, address);
+    if (outcome.request.failed()) return failed(options, outcome.request, target);
+    (void)finishPage(0, outcome.request, target);
     return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings));
 }
 
@@ -164,11 +226,19 @@ int main(int argc, char** argv) {
     case cli::Command::Version:
         return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
     case cli::Command::Search:
-        return runSearch(options, settings());
     case cli::Command::Links:
-        return runLinks(options, settings());
     case cli::Command::Send:
-        return runSend(options, settings());
+        break;
+    }
+    const Settings loaded = settings();
+    // One session for the run: the settings file's fetch and the page share
+    // its cookies.
+    net::Session session(pageTransport(loaded), fileTransport(loaded));
+    switch (options.command) {
+    case cli::Command::Search: return runSearch(session, options, loaded);
+    case cli::Command::Links: return runLinks(session, options, loaded);
+    case cli::Command::Send: return runSend(session, options, loaded);
+    default: break;
     }
     return kExitFailure;
 }

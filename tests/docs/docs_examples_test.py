@@ -269,6 +269,9 @@ def main():
                     # "[" begins a synopsis's continued line.
                     if not command or command.startswith(("#", "[")):
                         continue
+                    if command.startswith("lumvar-cli:"):
+                        continue  # a message the program prints, shown on its own
+
                     words = shlex.split(command, comments=True)
                     program = next((w for w in words if "=" not in w), "")
                     if program == "lumvar-cli":

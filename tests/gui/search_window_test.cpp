@@ -16,6 +16,7 @@
 #include "gui/qt_text.h"
 #include "gui/window_ops.h"
 #include "gui/status_texts.h"
+#include "core/text/gbk_literals.h"
 #include "tests/hostile/heartbeat.h"
 #include "tests/core/site/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
@@ -335,6 +336,36 @@ TEST(SearchWindowTimings, TheCountFollowsTheLastRowAfterTheRealDelay) {
     ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == countText(3); }));
     EXPECT_GE(sinceLastRow.elapsed(), 450);
     EXPECT_TRUE(program.waitForIdle());
+}
+
+// A page cut at the size limit lists the rows that arrived (none, when the cut
+// falls inside the only result region), and the status says the page was cut
+// instead of a plain "nothing found".
+TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
+    testing::LoopbackServer site;
+    std::vector<Entry> many;
+    for (int i = 1; i <= 400; ++i) many.push_back({"film " + std::to_string(i), "Kind", "Res", "2016", "/m/1"});
+    const std::string page = testing::resultsPage(many);
+    site.serve("/search.asp", page);
+    net::Transport capped = net::pageTransport();
+    capped.limits.maxBodyBytes = 8192;
+    ASSERT_GT(page.size(), 2 * capped.limits.maxBodyBytes);
+    Program program(testing::fastTimings(), capped);
+    program.state.searchFinished = true;
+    program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
+    QPointer<MainWindow> window = new MainWindow;
+    connectSearchActions(program, *window, [] {});
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->keywordBox()->setText(QStringLiteral("x"));
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    const auto status = [&] { return testing::gbkTextOf(window->statusLabel()); };
+    EXPECT_TRUE(testing::waitFor([&] { return status().ends_with(gbk::kPageCutNote); }, 10000)) << status();
+    const int rows = window->resultList()->rowCount();
+    EXPECT_LT(rows, 400);
+    EXPECT_EQ(status(), rows == 0 ? nothingFoundStatusText(true) : countStatusText(rows, true));
+    EXPECT_TRUE(program.waitForIdle());
+    delete window;
 }
 
 }  // namespace

@@ -102,7 +102,10 @@ TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
         if (sendsNoStatusLine(path)) {
             EXPECT_EQ(status, unreachable);
         } else {
-            EXPECT_TRUE(status == gbk::kNothingFoundText || status == unreachable) << gbkToUtf8(status);
+            // A body that broke off or hit the cap says the page was cut.
+            EXPECT_TRUE(status == gbk::kNothingFoundText || status == nothingFoundStatusText(true) ||
+                        status == unreachable)
+                << gbkToUtf8(status);
         }
         EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
         EXPECT_LT(clock.elapsed(), 20000);  // the limits end it; the server never would
@@ -198,9 +201,12 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
         if (sendsNoStatusLine(cases[i].path)) {
             EXPECT_EQ(status, unreachable);
         } else if (cases[i].count == 0) {
-            EXPECT_TRUE(status == countText(0) || status == unreachable) << gbkToUtf8(status);
+            EXPECT_TRUE(status == countText(0) || status == countStatusText(0, true) || status == unreachable)
+                << gbkToUtf8(status);
         } else {
-            EXPECT_EQ(status, countText(cases[i].count));
+            // A page cut after its last whole block keeps its count, with the note.
+            EXPECT_TRUE(status == countText(cases[i].count) || status == countStatusText(cases[i].count, true))
+                << gbkToUtf8(status);
         }
     }
     EXPECT_EQ(windows[windows.size() - 1]->linkList()->cellText(0, 2), "thunder://QUFh");

@@ -26,17 +26,23 @@ constexpr std::string_view kDefaultTail =
     "Accept-Language: zh-cn\r\n"
     "Content-Type: application/x-www-form-urlencoded\r\n";
 
+// Each test has a session of its own: no cookie reaches another test.
+class HttpRequestTest : public ::testing::Test {
+protected:
+    net::Session session;
+};
+
 std::string hostLine(const RawServer& server) {
     return "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
 }
 
 // --- the request -----------------------------------------------------------
 
-TEST(HttpRequestTest, GetWithNothingGivenSendsTheFourDefaultLines) {
+TEST_F(HttpRequestTest, GetWithNothingGivenSendsTheFourDefaultLines) {
     RawServer server(replyWith(okReply("hello")));
     const std::string address = server.url("/page?x=1");
     HttpRequestOptions options;
-    EXPECT_EQ(sendHttpRequest(address, options), "hello");
+    EXPECT_EQ(sendHttpRequest(session, address, options), "hello");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "GET /page?x=1 HTTP/1.1\r\n" + hostLine(server) +
                                         std::string(kDefaultAgentLine) + "Referer: " + address +
@@ -58,7 +64,7 @@ struct BodyRow {
     std::optional<std::string_view> sentBody;  // nullopt: no body, no Content-Length
 };
 
-TEST(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
+TEST_F(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
     // A GET with a body is the request API's (net::send), not the routine's.
     const BodyRow kRows[] = {
         {"post, empty body", Method::Post, "", "", "POST", ""},
@@ -74,7 +80,7 @@ TEST(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
         options.method = row.method;
         options.postText = std::string(row.postText);
         options.postBytes = std::string(row.postBytes);
-        sendHttpRequest(address, options);
+        sendHttpRequest(session, address, options);
         const std::string length =
             row.sentBody ? "Content-Length: " + std::to_string(row.sentBody->size()) + "\r\n" : "";
         ASSERT_EQ(server.requests().size(), 1u);
@@ -93,7 +99,7 @@ struct HeaderRow {
     std::string_view sentLines;
 };
 
-TEST(HttpRequestTest, CallersHeaderLinesComeFirstAndDefaultsFillTheGaps) {
+TEST_F(HttpRequestTest, CallersHeaderLinesComeFirstAndDefaultsFillTheGaps) {
     // "@" stands for the request's address.
     constexpr HeaderRow kRows[] = {
         {"caller's agent and one more line", "User-Agent: abc\r\nX-More: 1",
@@ -122,7 +128,7 @@ TEST(HttpRequestTest, CallersHeaderLinesComeFirstAndDefaultsFillTheGaps) {
         const std::string address = server.url("/d/1.html");
         HttpRequestOptions options;
         options.extraHeaders = std::string(row.extraHeaders);
-        sendHttpRequest(address, options);
+        sendHttpRequest(session, address, options);
         std::string lines(row.sentLines);
         // "#": the default agent comes first; "$": the lines hold their own.
         std::string agentLine;
@@ -141,11 +147,11 @@ TEST(HttpRequestTest, CallersHeaderLinesComeFirstAndDefaultsFillTheGaps) {
     }
 }
 
-TEST(HttpRequestTest, AddressLineBreaksCannotSplitTheRequest) {
+TEST_F(HttpRequestTest, AddressLineBreaksCannotSplitTheRequest) {
     RawServer server(replyWith(okReply("")));
     const std::string address = server.url("/a b\r\nX-Evil: 1");
     HttpRequestOptions options;
-    sendHttpRequest(address, options);
+    sendHttpRequest(session, address, options);
     const std::string escaped = server.url("/a%20b%0D%0AX-Evil:%201");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "GET /a%20b%0D%0AX-Evil:%201 HTTP/1.1\r\n" + hostLine(server) +
@@ -153,12 +159,12 @@ TEST(HttpRequestTest, AddressLineBreaksCannotSplitTheRequest) {
                                         "\r\n" + std::string(kDefaultTail) + "\r\n");
 }
 
-TEST(HttpRequestTest, ProxyGetsTheAbsoluteAddress) {
+TEST_F(HttpRequestTest, ProxyGetsTheAbsoluteAddress) {
     RawServer proxy(replyWith(okReply("via proxy")));
     const std::string address = "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1";
     HttpRequestOptions options;
     options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    EXPECT_EQ(sendHttpRequest(address, options), "via proxy");
+    EXPECT_EQ(sendHttpRequest(session, address, options), "via proxy");
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_EQ(proxy.requests()[0], "GET http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 HTTP/1.1\r\n"
                                    "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n" +
@@ -166,10 +172,10 @@ TEST(HttpRequestTest, ProxyGetsTheAbsoluteAddress) {
                                        "\r\n" + std::string(kDefaultTail) + "\r\n");
 }
 
-TEST(HttpRequestTest, SecureAddressSpeaksTls) {
+TEST_F(HttpRequestTest, SecureAddressSpeaksTls) {
     RawServer server([](RawConnection& c) { c.record(c.readSome()); });
     const std::string address = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
-    EXPECT_EQ(sendHttpRequest(address), "");
+    EXPECT_EQ(sendHttpRequest(session, address), "");
     ASSERT_EQ(server.requests().size(), 1u);
     ASSERT_FALSE(server.requests()[0].empty());
     EXPECT_EQ(server.requests()[0][0], '\x16');  // a TLS handshake record
@@ -183,7 +189,7 @@ constexpr std::string_view kTwoCookies =
     "Set-Cookie: b=2; HttpOnly\r\n"
     "Content-Length: 0\r\n\r\n";
 
-TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut) {
+TEST_F(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut) {
     struct Row {
         const char* name;
         std::string_view cookieText;
@@ -199,9 +205,9 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
         RawServer server(test::replyInTurn({std::string(kTwoCookies), okReply("")}));
         HttpRequestOptions options;
         options.cookieText = std::string(row.cookieText);
-        sendHttpRequest(server.url("/"), options);
+        sendHttpRequest(session, server.url("/"), options);
         // The store stayed off: a later request without cookie text sends none.
-        sendHttpRequest(server.url("/again"));
+        sendHttpRequest(session, server.url("/again"));
         const std::vector<std::string> requests = server.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0], "GET / HTTP/1.1\r\n" + hostLine(server) + std::string(kDefaultAgentLine) +
@@ -213,8 +219,7 @@ TEST(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysOut
     }
 }
 
-TEST(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
-    // The cookies live under "/store", apart from every other test's requests.
+TEST_F(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
     RawServer server(test::replyInTurn({"HTTP/1.1 200 OK\r\n"
                                          "Set-Cookie: a=1; path=/store\r\n"
                                          "Set-Cookie: b=2; HttpOnly\r\n"
@@ -222,10 +227,10 @@ TEST(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
                                          okReply("")}));
     const std::string address = server.url("/store/x");
     HttpRequestOptions options;
-    sendHttpRequest(address, options);
+    sendHttpRequest(session, address, options);
     EXPECT_EQ(options.returnedCookies, "a=1; b=2");
     EXPECT_FALSE(options.cookieText.has_value());
-    sendHttpRequest(address);
+    sendHttpRequest(session, address);
     ASSERT_EQ(server.requests().size(), 2u);
     const std::string second = server.requests()[1];
     // The store orders the cookies of a line by its own rules; the test only
@@ -242,7 +247,7 @@ TEST(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
                   std::string(kDefaultTail) + "\r\n");
 }
 
-TEST(HttpRequestTest, SetCookieWithoutSemicolonGivesAnEmptyEntry) {
+TEST_F(HttpRequestTest, SetCookieWithoutSemicolonGivesAnEmptyEntry) {
     struct Row {
         const char* name;
         std::string_view cookieLines;
@@ -258,14 +263,14 @@ TEST(HttpRequestTest, SetCookieWithoutSemicolonGivesAnEmptyEntry) {
                                    "Content-Length: 0\r\n\r\n"));
         HttpRequestOptions options;
         options.cookieText = "";  // keeps the store out of it
-        sendHttpRequest(server.url("/"), options);
+        sendHttpRequest(session, server.url("/"), options);
         EXPECT_EQ(options.returnedCookies, row.returned);
     }
 }
 
 // --- reply headers ---------------------------------------------------------
 
-TEST(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
+TEST_F(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
     struct Row {
         const char* name;
         std::string_view headerLines;
@@ -285,7 +290,7 @@ TEST(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
         RawServer server(replyWith(head + "\r\nok"));
         HttpRequestOptions options;
         options.returnedHeaders = std::string(row.before);
-        EXPECT_EQ(sendHttpRequest(server.url("/"), options), "ok");
+        EXPECT_EQ(sendHttpRequest(session, server.url("/"), options), "ok");
         EXPECT_EQ(options.rawHeaders, head);
         EXPECT_EQ(options.returnedHeaders, row.returned == "*" ? head : std::string(row.returned));
     }
@@ -296,12 +301,12 @@ const RawServer::Handler redirectOnce = test::replyInTurn({
     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal",
 });
 
-TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
+TEST_F(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
     {
         SCOPED_TRACE("followed");
         RawServer server(redirectOnce);
         HttpRequestOptions options;
-        EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "final");
+        EXPECT_EQ(sendHttpRequest(session, server.url("/first"), options), "final");
         EXPECT_EQ(options.rawHeaders, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n");
         EXPECT_EQ(options.returnedHeaders, options.rawHeaders);
         ASSERT_EQ(server.requests().size(), 2u);
@@ -312,7 +317,7 @@ TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
         RawServer server(redirectOnce);
         HttpRequestOptions options;
         options.noRedirect = true;
-        EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "moved");
+        EXPECT_EQ(sendHttpRequest(session, server.url("/first"), options), "moved");
         EXPECT_EQ(options.rawHeaders, "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n");
         EXPECT_EQ(options.returnedHeaders, "/next");
         EXPECT_EQ(server.connectionCount(), 1);
@@ -322,60 +327,60 @@ TEST(HttpRequestTest, RedirectIsFollowedUnlessNoRedirect) {
 // A redirect to a host without an address ends an exchange that did have a
 // reply: the reply's headers are kept, not dropped as if nothing was sent.
 // (A label of over 63 bytes has no address without asking any name server.)
-TEST(HttpRequestTest, ARedirectToAHostWithoutAddressKeepsTheReply) {
+TEST_F(HttpRequestTest, ARedirectToAHostWithoutAddressKeepsTheReply) {
     const std::string nowhere = "http://" + std::string(70, 'a') + ".test/p";
     const std::string head = "HTTP/1.1 302 Found\r\nLocation: " + nowhere + "\r\nContent-Length: 0\r\n";
     RawServer server(replyWith(head + "\r\n"));
     HttpRequestOptions options;
     options.rawHeaders = "old";
-    EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "");
+    EXPECT_EQ(sendHttpRequest(session, server.url("/first"), options), "");
     EXPECT_EQ(options.rawHeaders, head);
     EXPECT_EQ(options.returnedHeaders, nowhere);
 }
 
-TEST(HttpRequestTest, PostRedirectedBy302IsFetchedWithGet) {
+TEST_F(HttpRequestTest, PostRedirectedBy302IsFetchedWithGet) {
     RawServer server(redirectOnce);
     HttpRequestOptions options;
     options.method = Method::Post;
     options.postText = "k=v";
-    EXPECT_EQ(sendHttpRequest(server.url("/first"), options), "final");
+    EXPECT_EQ(sendHttpRequest(session, server.url("/first"), options), "final");
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[0].substr(0, 20), "POST /first HTTP/1.1");
     EXPECT_EQ(server.requests()[1].substr(0, 18), "GET /next HTTP/1.1");
     EXPECT_EQ(server.requests()[1].find("Content-Length"), std::string::npos);
 }
 
-TEST(HttpRequestTest, RawHeaderBlockEndsAfter4999Bytes) {
+TEST_F(HttpRequestTest, RawHeaderBlockEndsAfter4999Bytes) {
     const std::string head = "HTTP/1.1 200 OK\r\nX-Big: " + std::string(6000, 'x') + "\r\nContent-Length: 0\r\n";
     RawServer server(replyWith(head + "\r\n"));
     HttpRequestOptions options;
-    sendHttpRequest(server.url("/"), options);
+    sendHttpRequest(session, server.url("/"), options);
     EXPECT_EQ(options.rawHeaders, head.substr(0, 4999));
 }
 
 // --- bodies and failures ---------------------------------------------------
 
-TEST(HttpRequestTest, EmptyBodyStillFillsTheOutputs) {
+TEST_F(HttpRequestTest, EmptyBodyStillFillsTheOutputs) {
     RawServer server(replyWith("HTTP/1.1 204 No Content\r\nLocation: /l\r\nSet-Cookie: a=1; x\r\n\r\n"));
     HttpRequestOptions options;
     options.cookieText = "";
-    EXPECT_EQ(sendHttpRequest(server.url("/"), options), "");
+    EXPECT_EQ(sendHttpRequest(session, server.url("/"), options), "");
     EXPECT_EQ(options.rawHeaders, "HTTP/1.1 204 No Content\r\nLocation: /l\r\nSet-Cookie: a=1; x\r\n");
     EXPECT_EQ(options.returnedHeaders, "/l");
     EXPECT_EQ(options.cookieText, "a=1");
 }
 
-TEST(HttpRequestTest, BodyCutMidwayGivesTheBytesThatArrived) {
+TEST_F(HttpRequestTest, BodyCutMidwayGivesTheBytesThatArrived) {
     RawServer server(replyWith("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(1500, 'p')));
-    EXPECT_EQ(sendHttpRequest(server.url("/")), std::string(1500, 'p'));
+    EXPECT_EQ(sendHttpRequest(session, server.url("/")), std::string(1500, 'p'));
 }
 
-TEST(HttpRequestTest, RefusedPortRunsTheScanOnNothing) {
+TEST_F(HttpRequestTest, RefusedPortRunsTheScanOnNothing) {
     const std::string address = "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/p";
     HttpRequestOptions options;
     options.returnedCookies = "old";
     options.cookieText = "a=1";
-    EXPECT_EQ(sendHttpRequest(address, options), "");
+    EXPECT_EQ(sendHttpRequest(session, address, options), "");
     EXPECT_EQ(options.extraHeaders, "Referer: " + address +
                                         "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
                                         "Content-Type: application/x-www-form-urlencoded\r\nCookie: a=1");
@@ -385,9 +390,11 @@ TEST(HttpRequestTest, RefusedPortRunsTheScanOnNothing) {
     EXPECT_EQ(options.cookieText, "a=1");
 }
 
-TEST(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
-    const std::string_view kAddresses[] = {
-        "http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/p",  // unknown host
+TEST_F(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
+    const std::string kAddresses[] = {
+        // A host without an address: a label over 63 bytes fails without
+        // asking any name server.
+        "http://" + std::string(70, 'n') + ".test/p",
         "http://x.y.z?q=1",              // the query stays in the host name
         "http://127.0.0.1:70000/",       // no such port
     };
@@ -401,7 +408,7 @@ TEST(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
         options.extraHeaders = "X-A: 1";
         options.returnedHeaders = "rh";
         options.rawHeaders = "raw";
-        EXPECT_EQ(sendHttpRequest(address, options), "");
+        EXPECT_EQ(sendHttpRequest(session, address, options), "");
         EXPECT_EQ(options.postText, "t=1");
         EXPECT_EQ(options.cookieText, "c=1");
         EXPECT_EQ(options.returnedCookies, "rc");
@@ -412,7 +419,7 @@ TEST(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
     }
 }
 
-TEST(HttpRequestTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
+TEST_F(HttpRequestTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
     EXPECT_EQ(headerLineValue("Location:  http://h/x "), "http://h/x");
     EXPECT_EQ(headerLineValue("a: b: c"), "b: c");
     EXPECT_EQ(headerLineValue(":v"), "v");

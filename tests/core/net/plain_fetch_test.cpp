@@ -30,6 +30,9 @@ class PlainFetchTest : public ::testing::Test {
     ScopedEnv m_allUpper{"ALL_PROXY", nullptr};
     ScopedEnv m_no{"no_proxy", nullptr};
     ScopedEnv m_noUpper{"NO_PROXY", nullptr};
+
+protected:
+    net::Session session;
 };
 
 std::string expectedRequest(const RawServer& server, std::string_view object) {
@@ -39,19 +42,19 @@ std::string expectedRequest(const RawServer& server, std::string_view object) {
 
 TEST_F(PlainFetchTest, SendsAnOldStyleGetAndReturnsTheBody) {
     RawServer server(replyWith(okReply("http://127.0.0.1:18080/search.asp?keyword=")));
-    EXPECT_EQ(fetchUrlBytes(server.url("/tulvex/dizhi.html")), "http://127.0.0.1:18080/search.asp?keyword=");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("/tulvex/dizhi.html")), "http://127.0.0.1:18080/search.asp?keyword=");
     EXPECT_EQ(server.requests(), std::vector<std::string>{expectedRequest(server, "/tulvex/dizhi.html")});
 }
 
 TEST_F(PlainFetchTest, FragmentIsNotSent) {
     RawServer server(replyWith(okReply("20160610")));
-    EXPECT_EQ(fetchUrlBytes(server.url("/soft/v.html?x=1#top")), "20160610");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("/soft/v.html?x=1#top")), "20160610");
     EXPECT_EQ(server.requests(), std::vector<std::string>{expectedRequest(server, "/soft/v.html?x=1")});
 }
 
 TEST_F(PlainFetchTest, AddressWithoutPathAsksForTheRoot) {
     RawServer server(replyWith(okReply("root")));
-    EXPECT_EQ(fetchUrlBytes(server.url("")), "root");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("")), "root");
     EXPECT_EQ(server.requests(), std::vector<std::string>{expectedRequest(server, "/")});
 }
 
@@ -69,19 +72,19 @@ TEST_F(PlainFetchTest, NothingIsRequestedForWhatIsNotAnHttpAddress) {
     };
     for (const std::string& address : addresses) {
         SCOPED_TRACE(address);
-        EXPECT_EQ(fetchUrlBytes(address), "");
+        EXPECT_EQ(fetchUrlBytes(session, address), "");
     }
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
 TEST_F(PlainFetchTest, FailuresGiveEmptyBytes) {
-    EXPECT_EQ(fetchUrlBytes("http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "");
-    EXPECT_EQ(fetchUrlBytes("http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/"), "");
+    EXPECT_EQ(fetchUrlBytes(session, "http://" + std::string(70, 'n') + ".test/tulvex/dizhi.html"), "");
+    EXPECT_EQ(fetchUrlBytes(session, "http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/"), "");
 }
 
 TEST_F(PlainFetchTest, BodyCutMidwayGivesTheBytesThatArrived) {
     RawServer server(replyWith("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n2016"));
-    EXPECT_EQ(fetchUrlBytes(server.url("/v")), "2016");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("/v")), "2016");
 }
 
 TEST_F(PlainFetchTest, RedirectsAreFollowedAndAnyStatusGivesItsBody) {
@@ -93,7 +96,7 @@ TEST_F(PlainFetchTest, RedirectsAreFollowedAndAnyStatusGivesItsBody) {
             c.send("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
         }
     });
-    EXPECT_EQ(fetchUrlBytes(server.url("/old.html")), "not found");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("/old.html")), "not found");
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1], expectedRequest(server, "/moved.html"));
 }
@@ -101,7 +104,7 @@ TEST_F(PlainFetchTest, RedirectsAreFollowedAndAnyStatusGivesItsBody) {
 TEST_F(PlainFetchTest, SystemProxyConfigurationIsUsed) {
     RawServer proxy(replyWith(okReply("proxied")));
     const ScopedEnv useProxy("http_proxy", proxy.url("").c_str());
-    EXPECT_EQ(fetchUrlBytes("http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "proxied");
+    EXPECT_EQ(fetchUrlBytes(session, "http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "proxied");
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_EQ(proxy.requests()[0], "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html HTTP/1.0\r\n"
                                    "Host: maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid\r\n" +
@@ -118,11 +121,11 @@ TEST_F(PlainFetchTest, TwoThreadsFetchingAtOnceBothGetTheirBodies) {
     Bytes version;
     std::thread first([&] {
         start.arrive_and_wait();
-        settings = fetchUrlBytes(server.url("/settings"));
+        settings = fetchUrlBytes(session, server.url("/settings"));
     });
     std::thread second([&] {
         start.arrive_and_wait();
-        version = fetchUrlBytes(server.url("/version"));
+        version = fetchUrlBytes(session, server.url("/version"));
     });
     first.join();
     second.join();

@@ -4,6 +4,7 @@
 #include "core/net/request_rules.h"
 
 #include "core/net/request.h"
+#include "core/net/session.h"
 
 #include <gtest/gtest.h>
 
@@ -67,30 +68,52 @@ TEST(RequestRulesTest, HeaderBlockCompletion) {
     }
 }
 
-TEST(RequestRulesTest, WhatMethodAndOptionsBecome) {
+// What the routine's and the plain fetch's requests become: verb, version,
+// agent, body and redirect scope, with the header list completed by name.
+TEST(RequestRulesTest, WhatTheRoutineAndTheFetchAskFor) {
+    const Headers routineDefaults = {{"Referer", "http://h/a%20b"},
+                                     {"Accept", "*/*"},
+                                     {"Accept-Language", "zh-cn"},
+                                     {"Content-Type", "application/x-www-form-urlencoded"}};
     struct Row {
         const char* name;
-        WireShape shape;
-        std::string_view verb;
-        bool http10, store, follow;
-        std::string_view redirects;
+        Request request;
+        Method method;
+        bool http10;
+        std::string_view agent;
+        std::optional<std::string> body;
+        bool redirectToHttps;
+        Headers headers;
     };
+    Headers withOwn = {{"user-agent", "mine"}, {"Accept", "text/html"}};
     const Row kRows[] = {
-        {"routine get", routineShape(Method::Get, false, false, false), "GET", false, true, true, "http,https"},
-        {"routine post, https", routineShape(Method::Post, true, false, false), "POST", false, true, true, "https"},
-        {"cookie text given", routineShape(Method::Get, false, true, false), "GET", false, false, true, "http,https"},
-        {"no redirect", routineShape(Method::Get, false, false, true), "GET", false, true, false, "http,https"},
-        {"fetch", fetchShape(false), "GET", true, true, true, "http"},
-        {"fetch, https", fetchShape(true), "GET", true, true, true, "https"},
+        {"routine get", pageRequest("http://h/a b", Method::Get), Method::Get, false, kRoutineAgent, std::nullopt,
+         true, routineDefaults},
+        {"routine post", pageRequest("http://h/a b", Method::Post), Method::Post, false, kRoutineAgent, "", true,
+         routineDefaults},
+        {"routine, own agent and Accept", pageRequest("http://h/a b", Method::Get, withOwn), Method::Get, false,
+         "", std::nullopt, true,
+         {{"user-agent", "mine"},
+          {"Accept", "text/html"},
+          {"Referer", "http://h/a%20b"},
+          {"Accept-Language", "zh-cn"},
+          {"Content-Type", "application/x-www-form-urlencoded"}}},
+        {"fetch", fileRequest("http://h/f#top"), Method::Get, true, kFetchAgent, std::nullopt, false,
+         {{"Accept", "*/*"}}},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.shape.verb, row.verb);
-        EXPECT_EQ(row.shape.http10, row.http10);
-        EXPECT_EQ(row.shape.useCookieStore, row.store);
-        EXPECT_EQ(row.shape.followRedirects, row.follow);
-        EXPECT_EQ(row.shape.redirectProtocols, row.redirects);
+        EXPECT_EQ(row.request.method, row.method);
+        EXPECT_EQ(row.request.http10, row.http10);
+        EXPECT_EQ(row.request.agent, row.agent);
+        EXPECT_EQ(row.request.body, row.body);
+        EXPECT_EQ(row.request.redirectToHttps, row.redirectToHttps);
+        EXPECT_TRUE(row.request.useCookieStore);
+        EXPECT_TRUE(row.request.followRedirects);
+        EXPECT_FALSE(row.request.transport.has_value());
+        EXPECT_EQ(row.request.headers, row.headers);
     }
+    EXPECT_EQ(fileRequest("http://h/f#top").address, "http://h/f");
 }
 
 TEST(RequestRulesTest, HeaderLinesAsSent) {
@@ -98,6 +121,8 @@ TEST(RequestRulesTest, HeaderLinesAsSent) {
     EXPECT_EQ(headerLinesOf("X-Cookie: a=1\rX-Injected: 1\nX-Lf: 2"),
               (std::vector<std::string>{"X-Cookie: a=1", "X-Lf: 2"}));
     EXPECT_EQ(headerLinesOf(""), std::vector<std::string>{});
+    EXPECT_EQ(headerListOf("X-A: 1\r\nX-B:2\r\nno colon\r\nX-Q: User-Agent:\r\nX-E:\r\nX-T:\t t "),
+              (Headers{{"X-A", "1"}, {"X-B", "2"}, {"X-Q", "User-Agent:"}, {"X-E", ""}, {"X-T", "t "}}));
 }
 
 TEST(RequestRulesTest, AddressChecksAndTheTransferUrl) {
@@ -236,7 +261,7 @@ TEST(RequestRulesTest, AddressesInMessagesNeverShowAPassword) {
         {"http://h\x01/", "http://h\\x01/"},
     };
     for (const Row& row : kRows) EXPECT_EQ(addressForMessage(row.address), row.shown);
-    EXPECT_EQ(requestPage("http://me:s3cret@127.0.0.1:1/p", Method::Get).error,
+    EXPECT_EQ(Session().requestPage("http://me:s3cret@127.0.0.1:1/p", Method::Get).error,
               "invalid address (port not a number): http://127.0.0.1:1/p");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/net/request_rules.h"
+#include "core/net/session.h"
 #include "tests/support/raw_server.h"
 
 namespace lumvar::net {
@@ -49,13 +50,33 @@ Transport quick() {
     return transport;
 }
 
-Request requestFor(std::string address, std::string headers = std::string(kOwnDefaults)) {
-    Request request;
-    request.address = std::move(address);
-    request.headers = std::move(headers);
+// The routine's request with the header lines of a CR LF block.
+Request requestFor(std::string address, std::string_view headers = kOwnDefaults) {
+    Request request = pageRequest(std::move(address), Method::Get, headerListOf(headers));
     request.transport = direct();
     return request;
 }
+
+// One request on a session of its own: no cookie passes between requests
+// unless a test shares a session on purpose.
+Reply send(const Request& request) {
+    Session session;
+    return session.send(request);
+}
+
+Reply requestPage(std::string_view address, Method method, const Transport& transport) {
+    Session session(transport);
+    return session.requestPage(address, method);
+}
+
+Reply fetchFile(std::string_view address, const Transport& transport) {
+    Session session(pageTransport(), transport);
+    return session.fetchFile(address);
+}
+
+// A host without an address: a label over 63 bytes fails without asking any
+// name server.
+const std::string kNoSuchHost = std::string(70, 'n') + ".test";
 
 // --- the wire --------------------------------------------------------------
 
@@ -144,7 +165,7 @@ TEST(RequestTest, AddressesThatCannotNameAServerAreRefusedBeforeSending) {
         ReplyKind kind;
     };
     const Row kRows[] = {
-        {"http://nonexistent.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/p", ReplyKind::NoReply},
+        {"http://" + kNoSuchHost + "/p", ReplyKind::NoReply},
         {"http://", ReplyKind::InvalidAddress},
         {"http://x.y?q=1", ReplyKind::InvalidAddress},  // the query stays in the host
         {"http://u@127.0.0.1/", ReplyKind::InvalidAddress},
@@ -191,7 +212,7 @@ TEST(RequestTest, Ipv6LiteralsWorkEverywhere) {
 TEST(RequestTest, ExplicitProxyGetsTheAbsoluteFormAndNoProxyHeaders) {
     RawServer proxy(replyHello);
     Request request = requestFor("http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1", "X-A: 1\r\n" + std::string(kOwnDefaults));
-    request.transport.proxy = {ProxySetting::Mode::Explicit, "127.0.0.1:" + std::to_string(proxy.port())};
+    request.transport->proxy = {ProxySetting::Mode::Explicit, "127.0.0.1:" + std::to_string(proxy.port())};
     const Reply reply = send(request);
     EXPECT_EQ(reply.body, "hello");
     ASSERT_EQ(proxy.requests().size(), 1u);
@@ -242,14 +263,14 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     // Direct ignores the environment, and no_proxy exempts a host from the
     // environment's proxy but not from one given outright: the invented hosts
     // are then not found.
-    EXPECT_EQ(requestPage("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s", Method::Get, quick()).kind, ReplyKind::NoReply);
+    EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/s", Method::Get, quick()).kind, ReplyKind::NoReply);
     {
-        const ScopedEnv exempt("no_proxy", "exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid");
-        EXPECT_EQ(requestPage("http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s", Method::Get, environment).error, "host not found");
-        EXPECT_EQ(requestPage("http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/e", Method::Get, explicitProxy).body, "via proxy");
+        const ScopedEnv exempt("no_proxy", kNoSuchHost.c_str());
+        EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/s", Method::Get, environment).error, "host not found");
+        EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/e", Method::Get, explicitProxy).body, "via proxy");
     }
     ASSERT_EQ(proxy.requests().size(), twice.size() + 1);
-    EXPECT_TRUE(proxy.requests().back().starts_with("GET http://exempt.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/e HTTP/1.1\r\n"));
+    EXPECT_TRUE(proxy.requests().back().starts_with("GET http://" + kNoSuchHost + "/e HTTP/1.1\r\n"));
 }
 
 // --- replies ---------------------------------------------------------------
@@ -324,7 +345,7 @@ TEST(RequestTest, OnlyTheRoutineFollowsARedirectFromHttpToHttps) {
 }
 
 TEST(RequestTest, CookieStoreIsSharedUnlessTurnedOff) {
-    // The cookies live under "/jar", apart from every other test's requests.
+    Session session;
     RawServer server(test::replyInTurn({
         "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/jar\r\nContent-Length: 0\r\n\r\n",
         "HTTP/1.1 200 OK\r\nSet-Cookie: other=1; Path=/jar\r\nContent-Length: 0\r\n\r\n",
@@ -333,7 +354,7 @@ TEST(RequestTest, CookieStoreIsSharedUnlessTurnedOff) {
     const auto at = [&](std::string_view path, bool store) {
         Request request = requestFor(server.url(path), "User-Agent: a\r\n" + std::string(kOwnDefaults));
         request.useCookieStore = store;
-        return send(request);
+        return session.send(request);
     };
     EXPECT_EQ(at("/jar/1", true).cookies, "sid=abc");  // kept
     EXPECT_EQ(at("/jar/2", false).cookies, "other=1");  // reported, not kept
@@ -468,15 +489,56 @@ TEST(RequestTest, SlowButSteadyServerCompletes) {
     EXPECT_EQ(reply.body, std::string(1500, 's'));
 }
 
-TEST(RequestTest, RefusedPortGivesNoReply) {
-    const Reply reply = requestPage("http://127.0.0.1:" + std::to_string(test::refusedPort()) + "/",
-                                    Method::Get, quick());
-    EXPECT_EQ(reply.kind, ReplyKind::NoReply);
-    EXPECT_EQ(reply.error, "connection refused");
-    EXPECT_EQ(reply.status, 0);
-    EXPECT_EQ(reply.body, "");
-    EXPECT_EQ(reply.rawHeaders, "");
-    EXPECT_FALSE(reply.arrived());
+// A failure says why (a reason, libcurl's words) and which address it tried;
+// a refused port and an unknown host no longer read alike.
+TEST(RequestTest, FailuresSayWhyAndWhere) {
+    const std::string refused = "127.0.0.1:" + std::to_string(test::refusedPort());
+    // Reads the request and never answers: only the low-speed limit ends it.
+    RawServer silent([](RawConnection& c) {
+        c.readRequest();
+        c.stall();
+    });
+    // Speaks no TLS: the handshake fails.
+    RawServer plain([](RawConnection& c) { c.record(c.readSome()); });
+    Transport viaRefusedProxy = quick();
+    viaRefusedProxy.proxy = {ProxySetting::Mode::Explicit, refused};
+    struct Row {
+        const char* name;
+        std::string address;
+        Transport transport;
+        ReplyKind kind;
+        Failure failure;
+        std::string_view error;
+        std::string_view detailHolds;  // a piece of libcurl's message
+        std::string triedHolds;        // a piece of the address tried
+    };
+    const Row kRows[] = {
+        {"refused port", "http://" + refused + "/p", quick(), ReplyKind::NoReply, Failure::Refused,
+         "connection refused", "127.0.0.1", refused},
+        {"host not found", "http://" + kNoSuchHost + "/p", quick(), ReplyKind::NoReply, Failure::HostNotFound,
+         "host not found", "resolve", "http://nnnn"},
+        {"silent server", silent.url("/p"), quick(), ReplyKind::TimedOut, Failure::TimedOut, "timed out", "",
+         silent.url("/p")},
+        {"no TLS", "https://127.0.0.1:" + std::to_string(plain.port()) + "/", quick(), ReplyKind::NoReply,
+         Failure::Tls, "secure connection failed", "", "https://127.0.0.1"},
+        {"proxy refused", "http://films.example/p", viaRefusedProxy, ReplyKind::NoReply, Failure::Proxy,
+         "connection refused", "", "http://films.example/p"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const Reply reply = requestPage(row.address, Method::Get, row.transport);
+        EXPECT_EQ(reply.kind, row.kind);
+        EXPECT_EQ(reply.failure, row.failure);
+        EXPECT_EQ(reply.error, row.error);
+        EXPECT_FALSE(reply.detail.empty());
+        EXPECT_NE(reply.detail.find(row.detailHolds), std::string::npos) << reply.detail;
+        EXPECT_NE(reply.tried.find(row.triedHolds), std::string::npos) << reply.tried;
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_EQ(reply.body, "");
+        EXPECT_FALSE(reply.arrived());
+    }
+    EXPECT_EQ(failureName(Failure::Refused), "refused");
+    EXPECT_EQ(failureName(Failure::None), "");
 }
 
 TEST(RequestTest, NamedDefaults) {
@@ -485,7 +547,9 @@ TEST(RequestTest, NamedDefaults) {
     EXPECT_EQ(smallFileTransport().limits.deadline, std::chrono::seconds(30));
     EXPECT_EQ(smallFileTransport().limits.maxBodyBytes, std::size_t{8} << 10);
     EXPECT_EQ(pageTransport().proxy.mode, ProxySetting::Mode::Environment);
-    EXPECT_EQ(Request().transport.limits.deadline, std::chrono::minutes(2));
+    EXPECT_EQ(Session().pages().limits.deadline, std::chrono::minutes(2));
+    EXPECT_EQ(Session().files().limits.maxBodyBytes, std::size_t{8} << 10);
+    EXPECT_FALSE(Request().transport.has_value());
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST(LinkFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LinkOutcome outcome = fetchLinks(c.address);
+        net::Session session;
+        const LinkOutcome outcome = fetchLinks(session, c.address);
         EXPECT_EQ(outcome.request.reply, c.reply);
         EXPECT_EQ(outcome.request.status, c.status);
         EXPECT_EQ(linkCount(outcome.blocks), c.links);

@@ -43,6 +43,29 @@ TEST(SearchFlow, FoundMeansTheColumnAndARegion) {
     }
 }
 
+// A page cut at the size limit is scraped as far as it arrived (a region the
+// cut falls in is not read), and its outcome says it was cut; within the
+// limit the same page is whole.
+TEST(SearchFlow, ACutPageIsScrapedAndSaysSo) {
+    std::vector<testing::Entry> many;
+    for (int i = 1; i <= 300; ++i) many.push_back({"film " + std::to_string(i), "K", "R", "T", "/a"});
+    testing::LoopbackServer site;
+    site.serve("/big", testing::resultsPage(many));
+    net::Transport capped = net::pageTransport();
+    capped.limits.maxBodyBytes = 4096;
+    net::Session cutting(capped);
+    const SearchOutcome cut = fetchSearch(cutting, site.url("/big?k=x"));
+    EXPECT_FALSE(cut.request.failed());
+    EXPECT_TRUE(cut.request.pageCut);
+    EXPECT_EQ(cut.request.error, "body over the size limit");
+    EXPECT_LT(cut.page.rows.size(), many.size());
+    net::Session roomy;
+    const SearchOutcome whole = fetchSearch(roomy, site.url("/big?k=x"));
+    EXPECT_FALSE(whole.request.pageCut);
+    EXPECT_EQ(whole.request.error, "");
+    EXPECT_EQ(whole.page.rows.size(), many.size());
+}
+
 TEST(SearchFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
     testing::LoopbackServer site;
     site.serve("/ok", testing::resultsPage({{"A", "K", "R", "T", "/a"}}));
@@ -60,7 +83,8 @@ TEST(SearchFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SearchOutcome outcome = fetchSearch(c.address);
+        net::Session session;
+        const SearchOutcome outcome = fetchSearch(session, c.address);
         EXPECT_EQ(outcome.request.reply, c.reply);
         EXPECT_EQ(outcome.request.status, c.status);
         EXPECT_EQ(outcome.request.failed(), c.reply != net::ReplyKind::Page);

@@ -58,8 +58,13 @@ TEST(CliHostileTest, MessagesQuoteOutsideTextAsAShortEscapedExcerpt) {
         SCOPED_TRACE(c.name);
         const Outcome run = runCli(c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_LT(run.err.size(), 300u) << run.err.substr(0, 300);
-        EXPECT_TRUE(run.err.ends_with("xxx...\n")) << run.err.substr(0, 300);
+        // The first line says why; libcurl's words (at most 200 bytes, the
+        // address not among them) follow on a line of their own.
+        const std::string first = run.err.substr(0, run.err.find('\n') + 1);
+        EXPECT_LT(first.size(), 300u) << first.substr(0, 300);
+        EXPECT_NE(first.find("xxx..."), std::string::npos) << first.substr(0, 300);
+        EXPECT_TRUE(first.ends_with(": connection refused\n") || first.ends_with("xxx...\n")) << first.substr(0, 300);
+        EXPECT_LT(run.err.size(), first.size() + 250) << run.err.substr(0, 600);
         EXPECT_NE(run.err.find(refused + "/\\x1b[2J"), std::string::npos) << run.err.substr(0, 300);
         EXPECT_FALSE(holdsControlByteBesidesTabAndLineFeed(run.err));
     }

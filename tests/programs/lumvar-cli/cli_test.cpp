@@ -98,8 +98,18 @@ TEST(CliRequestTest, SearchPostsTheKeywordsGbkBytesWithAnEmptyBody) {
     EXPECT_NE(requests[0].find("\r\nContent-Length: 0\r\n"), std::string::npos) << requests[0];
 }
 
+// The first line of `text`, with its line end.
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+// The lines of `text` after the first.
+std::string afterFirstLine(const std::string& text) {
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
 // An empty page is a reply with nothing found (1); no reply at all is a failed
-// request (2), though both give an empty body.
+// request (2), though both give an empty body. A failure says why on its
+// first line, and then gives libcurl's words on a line of their own.
 TEST(CliRequestTest, FailedRequestIsToldApartFromAnEmptyPage) {
     RawServer emptyPage(replyWith(""));
     RawServer hangsUp([](RawConnection& connection) { connection.readRequest(); });
@@ -116,18 +126,109 @@ TEST(CliRequestTest, FailedRequestIsToldApartFromAnEmptyPage) {
         {"links, empty page", {"links", emptyPage.url("/movie/1")}, 1,
          "lumvar-cli: no download links found\n"},
         {"search, refused", {"search", "x", "--base", refused + "/s?k="}, 2,
-         "lumvar-cli: no reply from " + refused + "/s?k=x\n"},
+         "lumvar-cli: no reply from " + refused + "/s?k= for \"x\": connection refused\n"},
         {"links, refused", {"links", "/movie/1", "--base", refused + "/s?k="}, 2,
-         "lumvar-cli: no reply from " + refused + "/movie/1\n"},
+         "lumvar-cli: no reply from " + refused + "/movie/1: connection refused\n"},
         {"search, closed without a reply", {"search", "x", "--base", hangsUp.url("/s?k=")}, 2,
-         "lumvar-cli: no reply from " + hangsUp.url("/s?k=x") + "\n"},
+         "lumvar-cli: no reply from " + hangsUp.url("/s?k=") + " for \"x\": connection closed without a reply\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = runCli(c.args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(firstLine(run.err), c.err);
+        if (c.status == 2) {
+            EXPECT_EQ(afterFirstLine(run.err).rfind("lumvar-cli:   libcurl: ", 0), 0u) << run.err;
+        }
+    }
+}
+
+// A failure names what was tried and why: a refused port, a host without an
+// address (a label over 63 bytes: no name server is asked) and a server that
+// never answers read differently, the keyword as typed, not percent-escaped.
+TEST(CliRequestTest, FailuresSayWhyWithTheKeywordAsText) {
+    RawServer silent([](RawConnection& connection) {
+        connection.readRequest();
+        connection.stall();
+    });
+    const std::string refused = "http://127.0.0.1:" + std::to_string(lumvar::test::refusedPort());
+    const std::string nowhere = "http://" + std::string(70, 'n') + ".test";
+    const std::string keyword = "\xE7\x8C\xAB x";  // 猫 x
+    struct Case {
+        const char* name;
+        std::string base;
+        std::vector<std::string> extra;
+        std::string first;
+        std::string_view libcurlSays;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"refused", refused + "/s?k=", {}, "no reply from " + refused + "/s?k=", "127.0.0.1", "refused"},
+        {"host not found", nowhere + "/s?k=", {}, "no reply from " + nowhere + "/s?k=", "resolve", "host not found"},
+        {"timed out", silent.url("/s?k="), {"--page-timeout", "1"}, "timed out waiting for " + silent.url("/s?k="),
+         "timed out", "timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"search", keyword, "--base", c.base};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome run = runCli(args);
+        EXPECT_EQ(run.status, 2);
+        const std::string first = firstLine(run.err);
+        EXPECT_EQ(first.rfind("lumvar-cli: " + c.first + " for \"" + keyword + "\"", 0), 0u) << run.err;
+        EXPECT_EQ(first.find('%'), std::string::npos) << run.err;
+        EXPECT_NE(afterFirstLine(run.err).find(c.libcurlSays), std::string::npos) << run.err;
+
+        args.push_back("--json");
+        const Outcome json = runCli(args);
+        EXPECT_NE(json.out.find("\"reason\": \"" + std::string(c.reason) + "\""), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.rfind("{\"detail\": \"", 0), 0u) << json.out;
+    }
+}
+
+// A page cut at the size limit still lists what arrived (here nothing: the
+// cut falls inside the only result region or download block), but says so on
+// stderr instead of "nothing found" and exits 3, for a search (TSV and JSON)
+// and for links.
+TEST(CliRequestTest, APageCutAtTheSizeLimitIsReported) {
+    std::string search = "<html><body>";
+    lumvar::markup::writeListHead(search, "N", "T", "R");
+    for (int i = 1; i <= 400; ++i) {
+        lumvar::markup::writeEntry(search, {"/d/" + std::to_string(i), "film " + std::to_string(i), "t", "r", "2016"});
+    }
+    lumvar::markup::writeRegionEnd(search);
+    search += "</body></html>";
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 1; i <= 400; ++i) links.push_back({"http://x/" + std::to_string(i), "part " + std::to_string(i)});
+    RawServer searchServer(replyWith(search));
+    RawServer detailServer(replyWith(detailPage(links)));
+    ASSERT_GT(search.size(), 8192u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"search", {"search", "x", "--base", searchServer.url("/s?k=")}, searchServer.url("/s?k=") + " for \"x\""},
+        {"search, json", {"search", "x", "--json", "--base", searchServer.url("/s?k=")},
+         searchServer.url("/s?k=") + " for \"x\""},
+        {"links", {"links", detailServer.url("/d")}, detailServer.url("/d")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--page-size-limit", "8192"});
+        const Outcome run = runCli(args);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "lumvar-cli: warning: the page from " + c.address +
+                               " is incomplete (body over the size limit); what is listed may lack rows\n");
+        EXPECT_LT(run.out.size(), 8192u);
+        // Within the limit the same page is whole: no warning, status 0.
+        const Outcome whole = runCli(c.args);
+        EXPECT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(whole.err, "");
+        EXPECT_GT(whole.out.size(), run.out.size());
     }
 }
 
@@ -147,19 +248,27 @@ TEST(CliRequestTest, HttpErrorsAndMissingRepliesAreFailuresWithAnErrorDocument) 
     const Case cases[] = {
         {"links, 404", {"links", missing}, "lumvar-cli: HTTP error 404 from " + missing + "\n", ""},
         {"search, 500", {"search", "x", "--base", serverError.url("/s?k=")},
-         "lumvar-cli: HTTP error 500 from " + serverError.url("/s?k=x") + "\n", ""},
+         "lumvar-cli: HTTP error 500 from " + serverError.url("/s?k=") + " for \"x\"\n", ""},
         {"links, 404, json", {"links", missing, "--json"},
          "lumvar-cli: HTTP error 404 from " + missing + "\n",
          R"({"error": "HTTP error 404 from )" + missing + R"(", "reply": "http error", "status": 404})" "\n"},
+        // libcurl's words (which hold a time) are checked apart.
         {"search, refused, json", {"search", "x", "--json", "--base", refused + "/s?k="},
-         "lumvar-cli: no reply from " + refused + "/s?k=x\n",
-         R"({"error": "no reply from )" + refused + R"(/s?k=x", "reply": "no reply", "status": 0})" "\n"},
+         "lumvar-cli: no reply from " + refused + "/s?k= for \"x\": connection refused\n",
+         R"({"error": "no reply from )" + refused + R"(/s?k= for \"x\": connection refused", "reason": "refused", "reply": "no reply", "status": 0})" "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = runCli(c.args);
+        Outcome run = runCli(c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(firstLine(run.err), c.err);
+        const std::size_t detail = run.out.find(R"("detail": ")");
+        if (detail != std::string::npos) {
+            const std::size_t error = run.out.find(R"(", "error": )", detail);
+            ASSERT_NE(error, std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("Failed to connect", detail), std::string::npos) << run.out;
+            run.out.erase(detail, error + 3 - detail);
+        }
         EXPECT_EQ(run.out, c.out);
     }
 }
