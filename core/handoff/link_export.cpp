@@ -1,30 +1,33 @@
 #include "core/handoff/link_export.h"
 
-#include "core/handoff/link_handoff.h"
-#include "core/handoff/real_address.h"
+#include "core/handoff/file_replace.h"
+#include "core/handoff/handoff_check.h"
+#include "core/text/codepage.h"
 
 namespace lumvar {
 
-DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses) {
+DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses,
+                            const HandoffSettings& settings) {
     DownloadList list;
     for (const std::string& link : links) {
-        std::string line = link;
-        std::string_view reason = handOffRefusal(link);
-        if (reason.empty() && realAddresses) {
-            RealAddress real = realAddressOf(link);
-            if (real.kind == RealAddress::Kind::Decoded) {
-                reason = handOffRefusal(real.address);
-                line = std::move(real.address);
-            }
-        }
-        if (!reason.empty()) {
-            list.refused.push_back({link, std::string(reason)});
+        CheckedLink checked = checkLinkToHandOff(link, settings);
+        if (!checked.passed()) {
+            list.refused.push_back({link, std::move(checked.refusal)});
             continue;
         }
-        list.text += line;
+        list.text += realAddresses ? checked.real.address : checked.link;
         list.text += '\n';
     }
     return list;
+}
+
+SavedList saveDownloadListFile(const std::vector<std::string>& links, const std::string& path,
+                               const HandoffSettings& settings) {
+    SavedList saved;
+    saved.list = downloadListOf(links, true, settings);
+    // Downloaders read their lists as UTF-8.
+    saved.error = replaceFile(path, gbkToUtf8(saved.list.text));
+    return saved;
 }
 
 }  // namespace lumvar

@@ -1,6 +1,7 @@
 #include "core/settings/settings.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/net/request_rules.h"
 #include "core/settings/setting_values.h"
 #include "core/settings/settings_file.h"
 #include "lumvar/build_settings.h"
@@ -38,7 +40,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     // The secret is never quoted; a proxy's password is masked.
     if (key == kSecretKey) return out;
     out += ' ';
-    out += quoteExcerpt(key == "proxy" ? maskUserInfo(value) : std::string(value));
+    const bool address = key == "proxy" || key == "aria2-rpc";
+    out += quoteExcerpt(address ? net::maskedAddress(value) : std::string(value));
     return out;
 }
 
@@ -49,8 +52,32 @@ struct FileBytes {
     bool missing = false;  // no such file
 };
 
-// O_NONBLOCK: a FIFO named as the file must not hold the start-up.
-FileBytes readSmallFile(const std::string& path) {
+// How long a pipe given as the secret file may take to deliver it.
+constexpr int kPipeWaitMs = 30'000;
+
+// Reads a pipe to its end, or until it has said too much or waited too long.
+void readPipe(int fd, FileBytes& file) {
+    char buffer[4096];
+    while (file.bytes.size() <= kMaxSettingsFileBytes) {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, kPipeWaitMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            file.error = "sent nothing for 30 s";
+            return;
+        }
+        const ssize_t got = ready < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got < 0) file.error = "cannot be read";
+        if (got <= 0) return;
+        file.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    file.error = "is larger than 64 KiB";
+}
+
+// O_NONBLOCK: a FIFO named as the file must not hold the start-up. Only a
+// secret file may be a pipe (`--aria2-secret-file <(pass show aria2)`).
+FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
     FileBytes file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -59,8 +86,12 @@ FileBytes readSmallFile(const std::string& path) {
         return file;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.error = "is not a regular file";
+    const bool known = ::fstat(fd, &info) == 0;
+    if (known && pipeAllowed && S_ISFIFO(info.st_mode)) {
+        file.mode = S_IRUSR;  // nobody else reads a pipe's bytes after us
+        readPipe(fd, file);
+    } else if (!known || !S_ISREG(info.st_mode)) {
+        file.error = pipeAllowed ? "is neither a regular file nor a pipe" : "is not a regular file";
     } else if (static_cast<std::size_t>(info.st_size) > kMaxSettingsFileBytes) {
         file.error = "is larger than 64 KiB";
     } else {
@@ -121,11 +152,14 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         }
         if (entry.key == kSecretKey) {
             secretKind = kSecretKey;
-        } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
+        } else if (entry.key == "proxy" && secretKind.empty() && holdsPassword(entry.value)) {
             secretKind = "a proxy password";
         }
         if (auto problem = applySetting(settings, entry.key, entry.value)) {
             report(at(entry.line) + *problem + "; line ignored");
+            if (entry.key == kSecretKey) settings.aria2SecretProblem = at(entry.line) + *problem;
+        } else if (entry.key == kSecretKey) {
+            settings.aria2SecretProblem.clear();
         }
     }
     for (; bad != lines.badLines.end(); ++bad) {
@@ -136,18 +170,21 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
 
 void applySecretFile(Settings& settings, const std::string& path, const SettingsReport& report) {
     const std::string option = "--" + std::string(kSecretFileOption);
-    const FileBytes file = readSmallFile(path);
+    const FileBytes file = readSmallFile(path, true);
     if (!file.error.empty()) {
-        report(option + ": " + shownPath(path) + " " + file.error + "; not read");
+        settings.aria2SecretProblem = option + ": " + shownPath(path) + " " + file.error;
+        report(settings.aria2SecretProblem + "; not read, so nothing goes to aria2");
         return;
     }
     std::string_view secret = file.bytes;
     secret = secret.substr(0, secret.find('\n'));
     if (secret.ends_with('\r')) secret.remove_suffix(1);
     if (auto problem = applySetting(settings, kSecretKey, secret)) {
-        report(option + ": " + *problem + "; ignored");
+        settings.aria2SecretProblem = option + ": " + *problem;
+        report(settings.aria2SecretProblem + "; ignored, so nothing goes to aria2");
         return;
     }
+    settings.aria2SecretProblem.clear();
     warnIfSecretShown(file, path, kSecretKey, report);
 }
 
@@ -238,6 +275,18 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     return std::nullopt;
 }
 
+std::optional<std::string> commandLineRefusal(std::string_view key, std::string_view value) {
+    if (key == kSecretKey) {
+        return "--aria2-secret is not taken from the command line (other users see it in the "
+               "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET";
+    }
+    if (key == "proxy" && holdsPassword(value)) {
+        return "--proxy with a password is not taken from the command line (other users see it in "
+               "the process list); put it in LUMVAR_PROXY or the settings file (chmod 600)";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> defaultSettingsPath(const EnvironmentLookup& environment) {
     const char* config = environment("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/lumvar/lumvar.conf";
@@ -258,19 +307,28 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         const char* value = environment(entry.variable);
         // Set but empty reads as unset, as `VAR= lumvar` is meant.
         if (value == nullptr || value[0] == '\0') continue;
+        const bool secret = entry.key == kSecretKey;
         if (auto problem = applySetting(settings, entry.key, value)) {
             report(std::string(entry.variable) + ": " + *problem + "; ignored");
+            if (secret) settings.aria2SecretProblem = std::string(entry.variable) + ": " + *problem;
+        } else if (secret) {
+            settings.aria2SecretProblem.clear();
         }
     }
     for (const auto& [key, value] : commandLine.values) {
-        if (key == kSecretKey) {
-            report("--aria2-secret is not taken from the command line (other users see it in the "
-                   "process list); use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET");
+        if (auto refusal = commandLineRefusal(key, value)) {
+            report(*refusal);
+            if (key == kSecretKey) settings.aria2SecretProblem = "--aria2-secret was given on the command line";
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
     }
     if (commandLine.aria2SecretFile) applySecretFile(settings, *commandLine.aria2SecretFile, report);
+    if (settings.handoff == HandoffMode::Aria2 && settings.aria2Secret.empty() &&
+        settings.aria2SecretProblem.empty()) {
+        report("handoff is aria2 without an aria2-secret: any program or web page on this machine "
+               "can then control aria2; start aria2c with --rpc-secret and give lumvar the secret");
+    }
     return settings;
 }
 
@@ -295,6 +353,7 @@ HandoffSettings handoffSettingsOf(const Settings& settings) {
     handoff.mode = settings.handoff;
     handoff.aria2Rpc = settings.aria2Rpc;
     handoff.aria2Secret = settings.aria2Secret;
+    handoff.aria2SecretProblem = settings.aria2SecretProblem;
     handoff.command = settings.handoffCommand;
     return handoff;
 }

@@ -17,10 +17,16 @@
 // The downloader secret (aria2-secret) is never shown: no message, help text
 // or excerpt quotes it. It is not taken as a command-line argument, where every
 // user on the machine can read it in the process list; `--aria2-secret-file
-// FILE` (first line of FILE) and LUMVAR_ARIA2_SECRET take its place. A settings
-// file (or secret file) holding it, or a proxy password, that group or others
-// may read gets a warning naming the file. A proxy's user and password are
-// masked in messages.
+// FILE` (first line of FILE, which may be a pipe) and LUMVAR_ARIA2_SECRET take
+// its place. A proxy address holding a password is refused there for the same
+// reason (LUMVAR_PROXY or the settings file take it). A secret that was asked
+// for and could not be had (an unreadable secret file, a bad value) leaves
+// aria2SecretProblem set, and nothing is sent to aria2 then, rather than
+// sending without it. A settings file (or secret file) holding the secret, or a
+// proxy password, that group or others may read gets a warning naming the
+// file. Addresses in messages go through net::maskedAddress. Handing links to
+// aria2 without a secret gets one warning: anything on the machine may then
+// control aria2.
 #pragma once
 
 #include <chrono>
@@ -47,6 +53,8 @@ struct Settings {
     HandoffMode handoff = HandoffMode::System;
     std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string aria2Secret;  // empty: no token
+    // A secret was asked for and could not be had: why. Empty otherwise.
+    std::string aria2SecretProblem;
     // The handoff-command template split into words (see splitCommandTemplate);
     // empty when none is set.
     std::vector<std::string> handoffCommand;
@@ -80,6 +88,11 @@ struct CommandLineSettings {
     std::optional<std::string> configFile;
     std::optional<std::string> aria2SecretFile;
 };
+
+// Why `value` for `key` is not taken from a command line (the aria2 secret, a
+// proxy address holding a password: other users read the process list), with
+// where to put it instead; nothing when it may be given there.
+[[nodiscard]] std::optional<std::string> commandLineRefusal(std::string_view key, std::string_view value);
 
 // getenv-shaped: nullptr when a variable is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;

@@ -1,5 +1,6 @@
 #include "programs/lumvar-cli/cli_args.h"
 
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@ constexpr std::string_view kUsage =
     "Usage: lumvar-cli search KEYWORD [--base URL] [--json] [settings]\n"
     "       lumvar-cli links ADDRESS [--base URL] [--json | --links-only [--real]]\n"
     "                        [settings]\n"
-    "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
+    "       lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -38,13 +39,15 @@ constexpr std::string_view kUsage =
     "                 are told on stderr with the reason\n"
     "  --real         with --links-only: thunder://, flashget:// and qqdl:// links\n"
     "                 as the address they carry\n"
+    "  --pick LIST    send: only the links of these numbers, e.g. 1,3-5 (numbers\n"
+    "                 as links prints them)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 results printed (send: every link tried was\n"
-    "handed on), 1 nothing found (--links-only, send: also every link refused),\n"
-    "2 usage error, no reply from the server, unwritable output, or a target\n"
-    "that failed.\n"
+    "Output is UTF-8. Exit status: 0 results printed (send: every link handed on),\n"
+    "1 nothing found (--links-only: also every link refused), 2 usage error, no\n"
+    "reply from the server, unwritable output (a closed pipe too), or a target\n"
+    "that failed, 3 send: links refused (the others handed on).\n"
     "\n";
 
 struct Scan {
@@ -55,7 +58,7 @@ struct Scan {
 };
 
 bool takesValue(std::string_view name) {
-    if (name == "--base") return true;
+    if (name == "--base" || name == "--pick") return true;
     if (!name.starts_with("--")) return false;
     name.remove_prefix(2);
     if (name == kConfigOption || name == kSecretFileOption) return true;
@@ -65,13 +68,44 @@ bool takesValue(std::string_view name) {
     return false;
 }
 
+// "1,3-5" as ranges; nothing when it is not such a list.
+std::optional<std::vector<std::pair<int, int>>> parsePick(std::string_view text) {
+    std::vector<std::pair<int, int>> ranges;
+    auto number = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < 1) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const std::optional<int> first = number(item.substr(0, dash));
+        const std::optional<int> last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        if (!first || !last || *last < *first) return std::nullopt;
+        ranges.emplace_back(*first, *last);
+        if (comma == std::string_view::npos) return ranges;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 // A settings key's value is kept as given; loadSettings checks it.
-void storeValue(CliOptions& options, std::string_view name, std::string_view value) {
+std::string storeValue(CliOptions& options, std::string_view name, std::string_view value) {
     if (name == "--base") {
         options.base = std::string(value);
-        return;
+        return {};
+    }
+    if (name == "--pick") {
+        auto ranges = parsePick(value);
+        if (!ranges) return "--pick takes link numbers and ranges, e.g. 1,3-5";
+        options.pick.insert(options.pick.end(), ranges->begin(), ranges->end());
+        return {};
     }
     name.remove_prefix(2);
+    if (auto refusal = commandLineRefusal(name, value)) return *refusal;
     if (name == kConfigOption) {
         options.settings.configFile = std::string(value);
     } else if (name == kSecretFileOption) {
@@ -79,6 +113,7 @@ void storeValue(CliOptions& options, std::string_view name, std::string_view val
     } else {
         options.settings.values.emplace_back(name, value);
     }
+    return {};
 }
 
 // Handles one option; `next` is the argument after it, taken when the option
@@ -96,8 +131,7 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
             usedNext = true;
         }
         if (!value || value->empty()) return std::string(name) + " needs a value";
-        storeValue(scan.options, name, *value);
-        return {};
+        return storeValue(scan.options, name, *value);
     }
     bool* flag = nullptr;
     if (name == "--json") flag = &scan.options.json;
@@ -164,6 +198,7 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     }
     if (options.real && !options.linksOnly) return UsageError{"--real goes with --links-only only"};
     if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
+    if (!options.pick.empty() && options.command != Command::Send) return UsageError{"--pick goes with send only"};
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};
     }

@@ -283,33 +283,17 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
     return out + "]}\n";
 }
 
-LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real) {
+LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real, const HandoffSettings& settings) {
     LinksOnly out;
     for (const LinkRow& link : numberedLinkRows(blocks)) {
         if (link.separator || link.link.empty()) continue;
-        DownloadList list = downloadListOf({std::string(link.link)}, real);
-        // Printed as it is, a wrapper still carries its address to whoever
-        // decodes it: that address must pass as well.
-        if (const RealAddress carried = realAddressOf(link.link);
-            list.refused.empty() && carried.kind == RealAddress::Kind::Decoded &&
-            !isHandOffSafe(carried.address)) {
-            list.refused.push_back({std::string(link.link), std::string(handOffRefusal(carried.address))});
-        }
+        DownloadList list = downloadListOf({std::string(link.link)}, real, settings);
         if (!list.refused.empty()) {
             RefusedLink& refused = list.refused.front();
-            // The link passed; what it carries did not.
-            if (isHandOffSafe(link.link)) refused.reason = "real address " + refused.reason;
             out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
             continue;
         }
-        // A byte that is not GBK would come out as U+FFFD: the link would
-        // no longer be the page's.
-        std::string utf8 = gbkToUtf8(list.text);
-        if (utf8ToGbk(utf8) != list.text) {
-            out.refused.push_back({link.number, std::string(link.link), "holds bytes that are not GBK"});
-            continue;
-        }
-        out.text += utf8;
+        out.text += gbkToUtf8(list.text);
     }
     return out;
 }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/handoff/handoff_settings.h"
 #include "core/site/detail_rules.h"
 #include "core/net/request.h"
 #include "core/site/search_rules.h"
@@ -73,13 +74,15 @@ struct LinksOnly {
     std::vector<RefusedRow> refused;
 };
 
-// A downloader's input file (links/link_export.h): the links that pass the
-// hand-off allowlist, one per line, each converted to UTF-8 and otherwise
-// unchanged; with `real`, a wrapper link as its real address. A link whose
-// bytes are not all GBK (so could not be written unchanged), that the
-// allowlist refuses, or a wrapper whose real address it refuses (with `real`
-// or without) goes to `refused`; an empty link is left out.
-[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real);
+// A downloader's input file (core/handoff/link_export.h): the links that pass
+// the hand-off's one check, one per line, each converted to UTF-8 and
+// otherwise unchanged but for the scheme in lower case; with `real`, a wrapper
+// link as its real address. A link the check refuses (bytes that are not GBK,
+// a wrapper whose real address is refused, with `real` or without, one that
+// points at the downloader's control address) goes to `refused`; an empty
+// link is left out.
+[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real,
+                                  const HandoffSettings& settings = {});
 
 // One line of `send`: "number, what was sent, what happened" (`summary`,
 // UTF-8), as tab-separated fields.

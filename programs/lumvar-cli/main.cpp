@@ -5,8 +5,10 @@
 //
 // Exit status: 0 results printed, 1 the page had none, 2 a failure (a bad
 // command line, a request without a page, output that could not be written,
-// a hand-off target that failed).
+// a closed pipe included, a hand-off target that failed), 3 `send`: links
+// refused (cli_send.h).
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -110,8 +112,8 @@ std::string detailAddress(const cli::CliOptions& options, const Settings& settin
 }
 
 // --links-only: the refused links told on stderr, the rest printed.
-int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks) {
-    const cli::LinksOnly list = cli::linksOnly(blocks, options.real);
+int printLinksOnly(const cli::CliOptions& options, const Settings& settings, const std::vector<DownloadBlock>& blocks) {
+    const cli::LinksOnly list = cli::linksOnly(blocks, options.real, handoffSettingsOf(settings));
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
     return finish(list.text, !list.text.empty(),
                   linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
@@ -122,7 +124,7 @@ int runLinks(const cli::CliOptions& options, const Settings& settings) {
     const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
 
-    if (options.linksOnly) return printLinksOnly(options, outcome.blocks);
+    if (options.linksOnly) return printLinksOnly(options, settings, outcome.blocks);
     const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
     return finish(out, linkCount(outcome.blocks) > 0, "no download links found");
 }
@@ -131,12 +133,16 @@ int runSend(const cli::CliOptions& options, const Settings& settings) {
     const std::string address = detailAddress(options, settings);
     const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
     if (outcome.request.failed()) return failed(options, outcome.request, address);
-    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings));
+    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that stops early (`| head -1`) makes a write fail with EPIPE,
+    // which is reported and ends in status 2 like any output that did not
+    // arrive whole, instead of a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = cli::parseArguments(argc, argv);
     if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
         printError(error->reason + " (see lumvar-cli --help)");
