@@ -134,6 +134,12 @@ std::string HandoffResult::summary() const {
     return {};
 }
 
+std::string_view missingSecretWarning(const HandoffSettings& settings) {
+    if (settings.mode != HandoffMode::Aria2 || !settings.aria2Secret.empty()) return {};
+    return "aria2 is used without a secret: any program or web page on this machine can control it; "
+           "start aria2c with --rpc-secret and give lumvar the same aria2-secret";
+}
+
 HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
     HandoffResult result;
     result.mode = settings.mode;

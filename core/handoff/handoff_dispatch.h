@@ -63,4 +63,9 @@ struct HandoffResult {
 
 [[nodiscard]] HandoffResult handOff(std::string_view link, const HandoffSettings& settings);
 
+// The warning for links handed to an aria2 without a secret (anything on
+// the machine, a web page's request included, may then control it); empty
+// for any other mode or with a secret. Callers show it once.
+[[nodiscard]] std::string_view missingSecretWarning(const HandoffSettings& settings);
+
 }  // namespace lumvar

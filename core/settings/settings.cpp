@@ -324,11 +324,6 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
     }
     if (commandLine.aria2SecretFile) applySecretFile(settings, *commandLine.aria2SecretFile, report);
-    if (settings.handoff == HandoffMode::Aria2 && settings.aria2Secret.empty() &&
-        settings.aria2SecretProblem.empty()) {
-        report("handoff is aria2 without an aria2-secret: any program or web page on this machine "
-               "can then control aria2; start aria2c with --rpc-secret and give lumvar the secret");
-    }
     return settings;
 }
 

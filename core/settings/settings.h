@@ -24,9 +24,7 @@
 // aria2SecretProblem set, and nothing is sent to aria2 then, rather than
 // sending without it. A settings file (or secret file) holding the secret, or a
 // proxy password, that group or others may read gets a warning naming the
-// file. Addresses in messages go through net::maskedAddress. Handing links to
-// aria2 without a secret gets one warning: anything on the machine may then
-// control aria2.
+// file. Addresses in messages go through net::maskedAddress.
 #pragma once
 
 #include <chrono>

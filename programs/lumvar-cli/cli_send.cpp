@@ -69,6 +69,7 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
         printError("nothing sent: the aria2 secret asked for could not be had (" + settings.aria2SecretProblem + ")");
         return kExitFailure;
     }
+    if (const std::string_view warning = missingSecretWarning(settings); !warning.empty()) printError(warning);
     const std::vector<LinkRow>& rows = picked.rows;
     const int links = static_cast<int>(rows.size());
 

@@ -321,7 +321,10 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     EXPECT_EQ(messages.find("TOPSECRET"), std::string::npos) << messages;
     EXPECT_TRUE(bad.settings.aria2Secret.empty());
     EXPECT_NE(messages.find("--aria2-secret is not taken from the command line"), std::string::npos);
-    EXPECT_NE(messages.find("http://***@proxy.example:99999"), std::string::npos) << messages;
+    // A proxy password on the command line is refused like the secret.
+    EXPECT_NE(messages.find("--proxy with a password is not taken from the command line"), std::string::npos)
+        << messages;
+    EXPECT_EQ(bad.settings.proxy.mode, net::ProxySetting::Mode::Environment);
 
     // A good secret from an open file is used, with the warning.
     CommandLineSettings openFile;

@@ -45,8 +45,10 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
     std::vector<std::string> args = aria2Args(aria2);
     args.push_back(site.detailUrl(kMirrorTitle));
     const Outcome run = runCli(args, {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "lumvar-cli: link 5 refused (aria2 does not handle ed2k:// links): " + kEd2k + "\n");
+    // One link refused: not a silent success.
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "lumvar-cli: link 5 refused (aria2 does not handle ed2k:// links): " + kEd2k +
+                           "\nlumvar-cli: 1 of 6 links refused, not handed on\n");
 
     const std::vector<std::string> sent = {
         "1\tftp://demo:demo@ftp.lumvar-demo.invalid:21/月光旅店.BD1080P国语中字.mp4",
@@ -81,7 +83,11 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
         const char* name;
         std::vector<std::string> args;
         std::string reason;
+        std::string warning;
     };
+    const std::string noSecret =
+        "lumvar-cli: aria2 is used without a secret: any program or web page on this machine can control it; "
+        "start aria2c with --rpc-secret and give lumvar the same aria2-secret\n";
     const std::string unauthorized = "aria2: Unauthorized (wrong or missing aria2-secret)";
     auto runCase = [&](const Case& c) {
         SCOPED_TRACE(c.name);
@@ -90,8 +96,8 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome run = runCli(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
-                               "\nlumvar-cli: stopped after two links in a row failed alike; 4 links not tried\n");
+        EXPECT_EQ(run.err, c.warning + "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
+                               "\nlumvar-cli: stopped after the target failed for two links in a row; 4 links not tried\n");
         const std::vector<std::string> lines = linesOf(run.out);
         ASSERT_EQ(lines.size(), 2u) << run.out;
         EXPECT_EQ(lines[0], "1\tftp://demo:demo@ftp.lumvar-demo.invalid:21/月光旅店.BD1080P国语中字.mp4\tfailed: " + c.reason);
@@ -100,13 +106,13 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
             EXPECT_EQ(text.find(aria2.secret()), std::string::npos) << text;
         }
     };
-    runCase({"wrong secret", {"--aria2-secret-file", secretFile.path()}, unauthorized});
-    runCase({"no secret", {}, unauthorized});
+    runCase({"wrong secret", {"--aria2-secret-file", secretFile.path()}, unauthorized, ""});
+    runCase({"no secret", {}, unauthorized, noSecret});
     EXPECT_TRUE(aria2.knownUris().empty());
 
     const std::string rpc = aria2.rpcAddress();
     aria2.stop();
-    runCase({"aria2 stopped", {}, "aria2 not reachable at " + rpc + " (connection refused)"});
+    runCase({"aria2 stopped", {}, "aria2 not reachable at " + rpc + " (connection refused)", noSecret});
 }
 
 // A hand-off command gets the link (a wrapper's real address) as one argument,
@@ -128,19 +134,19 @@ TEST(CliSendTest, ACommandGetsEachLinkAsOneArgument) {
     EXPECT_EQ(text.str(), odd + "\nhttp://127.0.0.1/中.mkv\n");
 }
 
-TEST(CliSendTest, APageWithoutLinksOrWithOnlyRefusedOnesHasNothingToSend) {
+TEST(CliSendTest, APageWithoutLinksHasNothingToSendAndRefusedLinksAreNoSuccess) {
     RawServer empty(replyWith("<html></html>"));
     RawServer refusedOnly(replyWith(detailPage({{"file:///etc/passwd", "x"}})));
-    const Outcome none = runCli({"send", empty.url("/d"), "--handoff=aria2", "--aria2-rpc=http://127.0.0.1:1/jsonrpc"});
+    const Outcome none = runCli({"send", empty.url("/d"), "--handoff=command", "--handoff-command=true %u"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "lumvar-cli: no download links found\n");
     const Outcome refused =
-        runCli({"send", refusedOnly.url("/d"), "--handoff=aria2", "--aria2-rpc=http://127.0.0.1:1/jsonrpc"});
-    EXPECT_EQ(refused.status, 1);
+        runCli({"send", refusedOnly.url("/d"), "--handoff=command", "--handoff-command=true %u"});
+    EXPECT_EQ(refused.status, 3);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "lumvar-cli: link 1 refused (not a download scheme): file:///etc/passwd\n"
-              "lumvar-cli: no link could be handed on\n");
+              "lumvar-cli: 1 of 1 links refused, not handed on\n");
 }
 
 // A hostile page: only the links a downloader may get are printed, byte for

@@ -465,10 +465,28 @@ TEST(CliUsageTest, SettingsOptionsNeedAValueAndTheSecretStaysOffTheCommandLine) 
     EXPECT_EQ(missing.err, "lumvar-cli: --maker-host needs a value (see lumvar-cli --help)\n");
 
     RawServer emptyPage(replyWith(""));
-    const Outcome secret = runCli({"search", "x", "--aria2-secret", "hunter2", "--base", emptyPage.url("/s?k=")});
-    EXPECT_EQ(secret.status, 1);
-    EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
-    EXPECT_NE(secret.err.find("--aria2-secret is not taken from the command line"), std::string::npos) << secret.err;
+    // The secret and a proxy password are refused before anything is sent;
+    // the message says where they go instead and quotes neither.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--aria2-secret", "hunter2"}, "--aria2-secret is not taken from the command line"},
+        {{"--aria2-secret=hunter2"}, "use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET"},
+        {{"--proxy", "http://me:hunter2@127.0.0.1:1"}, "--proxy with a password is not taken from the command line"},
+        {{"--proxy=socks5h://me:hun/ter2@127.0.0.1:1"}, "put it in LUMVAR_PROXY or the settings file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"search", "x", "--base", emptyPage.url("/s?k=")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome secret = runCli(args);
+        EXPECT_EQ(secret.status, 2);
+        EXPECT_EQ(secret.out, "");
+        EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
+        EXPECT_EQ(secret.err.find("hun/ter2"), std::string::npos) << secret.err;
+        EXPECT_NE(secret.err.find(c.message), std::string::npos) << secret.err;
+    }
+    EXPECT_TRUE(emptyPage.requests().empty());
 
     const Outcome help = runCli({"-h"});
     EXPECT_EQ(help.status, 0);
