@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -349,6 +351,49 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     EXPECT_EQ(fromFile.settings.aria2Secret, "from-secret-file");
     EXPECT_TRUE(fromFile.messages.empty()) << joined(fromFile.messages);
     EXPECT_EQ(load({}, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-env");
+}
+
+// A secret file may be a pipe (`--aria2-secret-file <(pass show aria2)`); a
+// secret that was asked for and could not be had is marked, so nothing is
+// sent to aria2 rather than sending without it or with a lower source's.
+TEST(SettingsSecret, APipeIsReadAndAMissingSecretIsNeverReplaced) {
+    ScratchDir dir;
+    const std::string fifo = dir.path() + "/secret.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] { std::ofstream(fifo) << "from-pipe\n"; });
+    CommandLineSettings piped;
+    piped.aria2SecretFile = fifo;
+    const Loaded fromPipe = load(piped, {});
+    writer.join();
+    EXPECT_EQ(fromPipe.settings.aria2Secret, "from-pipe");
+    EXPECT_EQ(fromPipe.settings.aria2SecretProblem, "");
+    EXPECT_TRUE(fromPipe.messages.empty()) << joined(fromPipe.messages);
+
+    struct Case {
+        const char* name;
+        CommandLineSettings commandLine;
+        std::map<std::string, std::string> environment;
+        bool problem;
+    };
+    CommandLineSettings missingFile;
+    missingFile.aria2SecretFile = dir.path() + "/none";
+    CommandLineSettings onTheLine;
+    onTheLine.values.emplace_back("aria2-secret", "x");
+    CommandLineSettings fileOverBadEnv;
+    fileOverBadEnv.aria2SecretFile = dir.write("good", "good\n");
+    const Case cases[] = {
+        {"missing file", missingFile, {{"LUMVAR_ARIA2_SECRET", "from-env"}}, true},
+        {"on the command line", onTheLine, {}, true},
+        {"bad environment", {}, {{"LUMVAR_ARIA2_SECRET", "a\x01b"}}, true},
+        {"good file over bad environment", fileOverBadEnv, {{"LUMVAR_ARIA2_SECRET", "a\x01b"}}, false},
+        {"none asked for", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(c.commandLine, c.environment);
+        EXPECT_EQ(!loaded.settings.aria2SecretProblem.empty(), c.problem);
+        EXPECT_EQ(handoffSettingsOf(loaded.settings).aria2SecretProblem, loaded.settings.aria2SecretProblem);
+    }
 }
 
 TEST(CommandTemplate, SplitIntoWordsWithoutAShell) {

@@ -226,3 +226,97 @@ TEST(CliLinksOnlyTest, RealAddressesOfTheDemoMirrorsAsAList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two links the command fails for (an exit status: the link's own failure)
+// never stop the good links after them; --pick sends only the numbers named.
+TEST(CliSendTest, FailuresOfOneLinkNeverStopTheOthersAndPickChoosesLinks) {
+    std::vector<std::pair<std::string, std::string>> links = {{"ed2k://|file|a.mkv|1|ABC|/", "a"},
+                                                               {"ed2k://|file|b.mkv|1|ABC|/", "b"}};
+    for (int i = 1; i <= 5; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "ok"});
+    RawServer server(replyWith(detailPage(links)));
+    auto sendWith = [&](const TempFile& received, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"send", server.url("/d"), "--handoff=command", "--handoff-command",
+                                         "sh -c 'case \"$0\" in ed2k*) exit 1;; esac; printf \"%s\\n\" \"$0\" >> " +
+                                             received.path() + "' %u"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runCli(args);
+    };
+    auto contentOf = [](const TempFile& file) {
+        std::ifstream in(file.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const TempFile all("");
+    const Outcome run = sendWith(all, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(linesOf(contentOf(all)).size(), 5u) << contentOf(all);
+    EXPECT_EQ(run.err.rfind("lumvar-cli: 2 of 7 links not handed on: sh exited with status 1\n", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("stopped"), std::string::npos) << run.err;
+
+    const TempFile picked("");
+    const Outcome some = sendWith(picked, {"--pick", "3,5-6"});
+    EXPECT_EQ(some.status, 0) << some.err;
+    EXPECT_EQ(contentOf(picked), "http://127.0.0.1:1/1.mkv\nhttp://127.0.0.1:1/3.mkv\nhttp://127.0.0.1:1/4.mkv\n");
+
+    const TempFile none("");
+    const Outcome beyond = sendWith(none, {"--pick=1,9"});  // 8 is the separator row
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.err, "lumvar-cli: --pick: no link numbered 9 (lumvar-cli links ADDRESS shows the numbers)\n");
+    EXPECT_EQ(contentOf(none), "");
+    for (const std::string bad : {"0", "2-1", "1,,2", "a", "1-"}) {
+        const Outcome usage = sendWith(none, {"--pick", bad});
+        EXPECT_EQ(usage.status, 2) << bad;
+        EXPECT_NE(usage.err.find("--pick takes link numbers"), std::string::npos) << usage.err;
+    }
+}
+
+// One rule for bytes that are not GBK: send refuses such a link as
+// --links-only does, instead of sending U+FFFD in its place.
+TEST(CliSendTest, BytesThatAreNotGbkAreRefusedNotRewritten) {
+    RawServer server(replyWith(detailPage({{"http://127.0.0.1:1/\xFF\xFF.mkv", "x"}, {"http://127.0.0.1:1/a", "y"}})));
+    const Outcome run = runCli({"send", server.url("/d"), "--handoff=command", "--handoff-command=true %u"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "2\thttp://127.0.0.1:1/a\thanded to command\n");
+    EXPECT_NE(run.err.find("link 1 refused (holds bytes that are not GBK)"), std::string::npos) << run.err;
+}
+
+// A secret file that cannot be read sends nothing; a pipe is read.
+TEST(CliSendTest, TheSecretAskedForIsUsedOrNothingIsSent) {
+    const DemoSite site;
+    Aria2Process aria2;
+    std::vector<std::string> args = aria2Args(aria2);
+    args.push_back(site.detailUrl(kMirrorTitle));
+    std::vector<std::string> missing = args;
+    missing.insert(missing.end(), {"--aria2-secret-file", "/nonexistent/secret"});
+    const Outcome unread = runCli(missing, {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
+    EXPECT_EQ(unread.status, 2);
+    EXPECT_EQ(unread.out, "");
+    EXPECT_NE(unread.err.find("nothing sent: the aria2 secret asked for could not be had"), std::string::npos)
+        << unread.err;
+    EXPECT_TRUE(aria2.knownUris().empty());
+
+    const std::string script = "\"$0\" \"$@\" --aria2-secret-file <(printf '%s\\n' " + aria2.secret() + ")";
+    std::vector<std::string> piped = {"/bin/bash", "-c", script, LUMVAR_CLI_EXE};
+    piped.insert(piped.end(), args.begin(), args.end());
+    const Outcome fromPipe = lumvar::testing::runToEnd(piped);
+    EXPECT_EQ(fromPipe.status, 3) << fromPipe.err;  // the ed2k link refused, the rest sent
+    EXPECT_EQ(aria2.knownUris().size(), 5u);
+}
+
+// A reader that stops early: exit 2 with the reason, as documented, not a
+// death by SIGPIPE.
+TEST(CliOutputTest, AReaderThatStopsEarlyIsAnUnwritableOutput) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 0; i < 5000; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "t"});
+    RawServer server(replyWith(detailPage(links)));
+    const Outcome run = lumvar::testing::runToEnd(
+        {"/bin/bash", "-c", "\"$0\" links \"$1\" | head -c 1 >/dev/null; exit \"${PIPESTATUS[0]}\"", LUMVAR_CLI_EXE,
+         server.url("/d")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "lumvar-cli: cannot write the output: Broken pipe\n");
+}
+
+}  // namespace
