@@ -250,52 +250,109 @@ bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
     return out.finish();
 }
 
-std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
-    std::string out;
+bool writeLinksTsv(std::string_view page, const BlockSink& sink) {
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = tsvEscapes();
+    int number = 0;
     bool separatorPending = false;
-    for (const LinkRow& link : numberedLinkRows(blocks)) {
-        // A separator shows as an empty line only between blocks.
-        if (separatorPending) out += '\n';
-        separatorPending = link.separator;
-        if (link.separator) continue;
-        out += row({std::to_string(link.number), cell(link.title), cell(link.link)});
-    }
-    return out;
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view title, std::string_view link) {
+            // A separator shows as an empty line only between blocks.
+            if (separatorPending) out.text("\n");
+            separatorPending = false;
+            out.number(static_cast<std::size_t>(++number));
+            out.text("\t");
+            out.field(title, escapes);
+            out.text("\t");
+            out.field(link, escapes);
+            out.text("\n");
+            return out.rowDone();
+        },
+        [&] {
+            if (separatorPending) out.text("\n");
+            separatorPending = true;
+            ++number;
+            return out.rowDone();
+        });
+    return walked && out.finish();
 }
 
-std::string linksJson(const std::vector<DownloadBlock>& blocks) {
-    std::string out = "{" + member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
+bool writeLinksJson(std::string_view page, const BlockSink& sink) {
+    // The count leads the document: one walk to count, one to write.
+    int count = 0;
+    (void)walkDetailPage(page, [&](std::string_view, std::string_view) { return ++count, true; }, [] { return true; });
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = jsonEscapes();
+    out.text("{\"count\": ");
+    out.number(static_cast<std::size_t>(count));
+    out.text(", \"blocks\": [");
+    int number = 0;
+    bool firstBlock = true;
+    bool blockOpen = false;
     bool firstInBlock = true;
-    const std::vector<LinkRow> rows = numberedLinkRows(blocks);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const LinkRow& link = rows[i];
-        if (link.separator) {
-            out += i + 1 < rows.size() ? "], [" : "]";
-            firstInBlock = true;
-            continue;
-        }
-        if (!firstInBlock) out += ", ";
-        firstInBlock = false;
-        out += "{" + member("number", link.number) + ", " + member("title", link.title) + ", " +
-               member("link", link.link) + ", " + targetMember(link.link) + "}";
-    }
-    if (rows.empty()) out.pop_back();  // no block: "[]", not "[[]"
-    return out + "]}\n";
+    const auto openBlock = [&] {
+        if (blockOpen) return;
+        out.text(firstBlock ? "[" : ", [");
+        firstBlock = false;
+        blockOpen = true;
+        firstInBlock = true;
+    };
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view title, std::string_view link) {
+            openBlock();
+            out.text(firstInBlock ? "{\"number\": " : ", {\"number\": ");
+            firstInBlock = false;
+            out.number(static_cast<std::size_t>(++number));
+            out.text(", \"title\": \"");
+            out.field(title, escapes);
+            out.text("\", \"link\": \"");
+            out.field(link, escapes);
+            out.text("\", \"target\": ");
+            const RealAddress real = realAddressOf(link);
+            if (real.kind == RealAddress::Kind::Decoded) {
+                out.text("\"");
+                out.field(real.address, escapes);
+                out.text("\"}");
+            } else {
+                out.text("null}");
+            }
+            return out.rowDone();
+        },
+        [&] {
+            openBlock();
+            out.text("]");
+            blockOpen = false;
+            ++number;
+            return out.rowDone();
+        });
+    out.text("]}\n");
+    return walked && out.finish();
 }
 
-LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real, const HandoffSettings& settings) {
-    LinksOnly out;
-    for (const LinkRow& link : numberedLinkRows(blocks)) {
-        if (link.separator || link.link.empty()) continue;
-        DownloadList list = downloadListOf({std::string(link.link)}, real, settings);
-        if (!list.refused.empty()) {
-            RefusedLink& refused = list.refused.front();
-            out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
-            continue;
-        }
-        out.text += gbkToUtf8(list.text);
-    }
-    return out;
+bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& settings, const BlockSink& sink,
+                    const std::function<void(const RefusedRow&)>& refused) {
+    BlockWriter out(sink);
+    int number = 0;
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view, std::string_view link) {
+            ++number;
+            if (link.empty()) return true;
+            DownloadList list = downloadListOf({std::string(link)}, real, settings);
+            if (!list.refused.empty()) {
+                refused({number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
+                return true;
+            }
+            out.field(list.text, AsciiEscapes{});
+            return out.rowDone();
+        },
+        [&] {
+            ++number;
+            return true;
+        });
+    return walked && out.finish();
 }
 
 std::string sendLine(int number, std::string_view sentGbk, std::string_view summary) {

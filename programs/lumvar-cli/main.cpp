@@ -18,6 +18,7 @@
 #include "core/settings/startup_rules.h"
 #include "core/site/link_flow.h"
 #include "core/net/request.h"
+#include "core/site/request_outcome.h"
 #include "core/site/search_flow.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
@@ -111,22 +112,34 @@ std::string detailAddress(const cli::CliOptions& options, const Settings& settin
     return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(options, settings)) : detail;
 }
 
-// --links-only: the refused links told on stderr, the rest printed.
-int printLinksOnly(const cli::CliOptions& options, const Settings& settings, const std::vector<DownloadBlock>& blocks) {
-    const cli::LinksOnly list = cli::linksOnly(blocks, options.real, handoffSettingsOf(settings));
-    for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
-    return finish(list.text, !list.text.empty(),
-                  linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found");
-}
-
+// `links` streams its output from the page itself: a page of millions of
+// links costs its own size and an output block, no list of rows
+// (docs/performance.md).
 int runLinks(const cli::CliOptions& options, const Settings& settings) {
     const std::string address = detailAddress(options, settings);
-    const LinkOutcome outcome = fetchLinks(address, pageTransport(settings));
-    if (outcome.request.failed()) return failed(options, outcome.request, address);
+    net::Reply reply = net::requestPage(address, net::Method::Get, pageTransport(settings));
+    const RequestOutcome request = outcomeOf(reply);
+    if (request.failed()) return failed(options, request, address);
+    const std::string_view page = bytesToText(reply.body);
 
-    if (options.linksOnly) return printLinksOnly(options, settings, outcome.blocks);
-    const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
-    return finish(out, linkCount(outcome.blocks) > 0, "no download links found");
+    cli::StdoutWriter output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    int links = 0;
+    (void)walkDetailPage(page, [&links](std::string_view, std::string_view) { return ++links, true; },
+                         [] { return true; });
+    if (options.linksOnly) {
+        bool anyPrinted = false;
+        const cli::BlockSink counted = [&](std::string_view block) {
+            anyPrinted = anyPrinted || !block.empty();
+            return toStdout(block);
+        };
+        (void)cli::writeLinksOnly(page, options.real, handoffSettingsOf(settings), counted,
+                                  [](const cli::RefusedRow& refused) { printError(cli::refusedMessage(refused)); });
+        return finishWritten(output.close(), anyPrinted,
+                             links > 0 ? "no link may be handed on" : "no download links found");
+    }
+    (void)(options.json ? cli::writeLinksJson(page, toStdout) : cli::writeLinksTsv(page, toStdout));
+    return finishWritten(output.close(), links > 0, "no download links found");
 }
 
 int runSend(const cli::CliOptions& options, const Settings& settings) {
