@@ -7,7 +7,7 @@ _lumvar_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send"
-    local options="--base --json --links-only --real --maker-host --update-host --site-host
+    local options="--base --json --links-only --real --pick --maker-host --update-host --site-host
         --proxy --config --page-timeout --file-timeout --handoff --aria2-rpc
         --aria2-secret-file --handoff-command -h --help --version"
     COMPREPLY=()
@@ -27,7 +27,7 @@ _lumvar_cli() {
             mapfile -t COMPREPLY < <(compgen -c -- "$cur")
             return
             ;;
-        --base | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
+        --base | --pick | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
             --file-timeout | --aria2-rpc)
             return
             ;;

@@ -383,7 +383,7 @@ TEST(CliUsageTest, HelpAndVersion) {
     const Outcome help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"search KEYWORD", "links ADDRESS", "send ADDRESS", "--base", "--json",
-                             "--links-only", "--real", "--handoff", "--aria2-rpc", "--aria2-secret-file",
+                             "--links-only", "--real", "--pick", "--handoff", "--aria2-rpc", "--aria2-secret-file",
                              "--handoff-command", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
