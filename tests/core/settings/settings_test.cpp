@@ -278,6 +278,9 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"site-host", "", "the host is empty"},
         {"proxy", "http://127.0.0.1:3128", nullptr},
         {"proxy", "socks5h://user:pw@proxy.example:1080/", nullptr},
+        // A '/' in a password needs %2F (libcurl reads it as the path);
+        // the message never shows the password (SettingsSecret below).
+        {"proxy", "http://me:pa/ss@proxy.example:3128", "a proxy address holds no path"},
         {"proxy", "proxy.example:3128", nullptr},
         {"proxy", "ftp://proxy.example", "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h"},
         {"proxy", "http://proxy.example/path", "a proxy address holds no path"},
@@ -318,7 +321,8 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     commandLine.values.emplace_back("aria2-secret", "TOPSECRET-argv");
     commandLine.values.emplace_back("proxy", "http://user:TOPSECRET@proxy.example:99999");
     commandLine.configFile = dir.write("open.conf", "aria2-secret = " + secret + "\n", 0644);
-    const Loaded bad = load(commandLine, {{"LUMVAR_ARIA2_SECRET", secret}});
+    const Loaded bad = load(commandLine, {{"LUMVAR_ARIA2_SECRET", secret},
+                                          {"LUMVAR_PROXY", "http://me:TOPSECRET/x@proxy.example:3128"}});
     const std::string messages = joined(bad.messages);
     EXPECT_EQ(messages.find("TOPSECRET"), std::string::npos) << messages;
     EXPECT_TRUE(bad.settings.aria2Secret.empty());
@@ -327,6 +331,10 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     EXPECT_NE(messages.find("--proxy with a password is not taken from the command line"), std::string::npos)
         << messages;
     EXPECT_EQ(bad.settings.proxy.mode, net::ProxySetting::Mode::Environment);
+    // A password holding '/' is masked too.
+    EXPECT_NE(messages.find("LUMVAR_PROXY: proxy: a proxy address holds no path \"http://proxy.example:3128\""),
+              std::string::npos)
+        << messages;
 
     // A good secret from an open file is used, with the warning.
     CommandLineSettings openFile;
