@@ -164,8 +164,8 @@ void LinkWindow::saveLinks() {
     if (links.empty()) return;
     const QString path = m_chooseSaveFile ? m_chooseSaveFile(this) : QString();
     if (path.isEmpty()) return;
-    m_program->startWorker([links = std::move(links), path](const std::stop_token&) {
-        saveDownloadList(links, path);
+    m_program->startWorker([links = std::move(links), path, settings = m_program->handoff](const std::stop_token&) {
+        saveDownloadList(links, path, settings);
     });
 }
 

@@ -99,9 +99,12 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
 // window's status line or in a message box.
 void handOffLink(const std::string& link, const HandoffSettings& settings, const LinkWindowControls& controls);
 
-// The worker of one save: writes `links` to `path` as a downloader's list and
-// says how many were written and how many refused.
-void saveDownloadList(const std::vector<std::string>& links, const QString& path);
+// The worker of one save: writes `links` to `path` as a downloader's list,
+// whole or not at all (core/handoff/link_export.h), and says how many were
+// written and how many refused, or why nothing was written. `settings` names
+// the control addresses no saved link may point at.
+void saveDownloadList(const std::vector<std::string>& links, const QString& path,
+                      const HandoffSettings& settings = {});
 
 // Creates a LinkWindow and starts its worker; the caller shows it. GUI thread.
 LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel);

@@ -2,7 +2,7 @@
 // link on and saving a downloader's list. Both block (programs, the RPC call,
 // the disk), so they never run on the GUI thread; they reach the window only
 // through its QPointers and message boxes owned by no window.
-#include <QSaveFile>
+#include <QFile>
 
 #include "gui/qt_text.h"
 #include "gui/window_ops.h"
@@ -50,6 +50,12 @@ std::string reasonText(const HandoffResult& result) {
     }
 }
 
+// The path as the file system names it (QFile's encoding of file names).
+std::string pathToLocal(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+    return std::string(local.constData(), static_cast<std::size_t>(local.size()));
+}
+
 }  // namespace
 
 void handOffLink(const std::string& link, const HandoffSettings& settings, const LinkWindowControls& controls) {
@@ -70,18 +76,11 @@ void handOffLink(const std::string& link, const HandoffSettings& settings, const
                                  decoded ? result.real.address : link);
 }
 
-void saveDownloadList(const std::vector<std::string>& links, const QString& path) {
-    const DownloadList list = downloadListOf(links, true);
-    // Downloaders read their lists as UTF-8.
-    const std::string text = gbkToUtf8(list.text);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         file.commit();
-    if (!written) {
-        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(gbkFromQt(file.errorString()),
-                                                                            kDetailExcerptBytes)),
+void saveDownloadList(const std::vector<std::string>& links, const QString& path, const HandoffSettings& settings) {
+    const SavedList saved = saveDownloadListFile(links, pathToLocal(path), settings);
+    const DownloadList& list = saved.list;
+    if (!saved.saved()) {
+        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(utf8ToGbk(saved.error), kDetailExcerptBytes)),
                          gbk::kFriendlyTitle);
         return;
     }

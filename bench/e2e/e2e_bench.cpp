@@ -14,8 +14,8 @@
 // Session::requestPage (the CLI's request). Exits 1 when the CLI does not list
 // every row of the page.
 //
-// Then memory: the peak resident size (ru_maxrss) of `lumvar-cli search` and
-// `lumvar-cli links` on a page of each size in --memory-megabytes (default
+// Then memory: the peak resident size (ru_maxrss) of `lumvar-cli search`,
+// `lumvar-cli links` and `lumvar-cli links --json` on a page of each size in --memory-megabytes (default
 // 10,64; a megabyte is 10^6 bytes here, so 64 stays under the 64 MiB cap)
 // beside the same command on a tiny page (the resting size), and what the
 // page cost beyond that as a multiple of its size (goal: about 2 at most).
@@ -203,13 +203,16 @@ void measureMemory(const Options& options) {
     constexpr int kRuns = 3;
     long restingSearch = 0;
     long restingLinks = 0;
+    long restingJson = 0;
     std::printf("peak resident size (ru_maxrss, median of %d runs), beyond the tiny page's:\n", kRuns);
     for (const Served& page : pages) {
         const long search = peakRssKiB({options.cli, "search", "film", "--base", server.url(page.searchPath + "?k=")}, kRuns);
         const long links = peakRssKiB({options.cli, "links", server.url(page.detailPath)}, kRuns);
+        const long json = peakRssKiB({options.cli, "links", "--json", server.url(page.detailPath)}, kRuns);
         if (page.label == "tiny") {
             restingSearch = search;
             restingLinks = links;
+            restingJson = json;
         }
         const auto beyond = [&](long peak, long resting) {
             return static_cast<double>(peak - resting) * 1024.0 / static_cast<double>(page.bytes);
@@ -218,6 +221,8 @@ void measureMemory(const Options& options) {
                     page.label.c_str(), search / 1024.0, (search - restingSearch) / 1024.0,
                     beyond(search, restingSearch), links / 1024.0, (links - restingLinks) / 1024.0,
                     beyond(links, restingLinks));
+        std::printf("  %-6s  links --json %8.1f MiB (%+.1f MiB, %.2f N)\n", "", json / 1024.0,
+                    (json - restingJson) / 1024.0, beyond(json, restingJson));
     }
 }
 

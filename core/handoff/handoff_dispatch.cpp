@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/handoff/handoff_routes.h"
+#include "core/handoff/handoff_check.h"
 #include "core/handoff/link_handoff.h"
 #include "core/handoff/program_run.h"
 #include "core/net/aria2_rpc.h"
@@ -22,25 +23,12 @@ HandoffResult finish(HandoffResult result, Outcome outcome, std::string detail) 
     return result;
 }
 
-// The allowlist's verdict on what would be sent; empty when it passes.
-std::string refusalOf(std::string_view target, bool isRealAddress) {
-    const std::string_view reason = handOffRefusal(target);
-    if (reason.empty()) return {};
-    return isRealAddress ? "real address " + std::string(reason) : std::string(reason);
-}
-
-// What a downloader (not a desktop handler) gets: the real address of a
-// wrapper link. Sets result.sent, or returns the refusal.
-std::string chooseDownloadTarget(HandoffResult& result, bool undecodableGoesAsIs) {
-    const bool undecodable = result.real.kind == RealAddress::Kind::Undecodable;
-    if (undecodable && !undecodableGoesAsIs) return "the wrapper link does not decode";
-    result.sent = result.real.address;
-    return refusalOf(result.sent, result.real.kind == RealAddress::Kind::Decoded);
-}
-
 HandoffResult fromProgram(HandoffResult result, const std::string& program, const ProgramRun& run) {
     if (run.outcome == ProgramRun::Outcome::TimedOut) return finish(std::move(result), Outcome::HandedOn, "still running");
     if (run.succeeded()) return finish(std::move(result), Outcome::HandedOn, "");
+    // A program that cannot start fails every link alike; an exit status is
+    // the program's word on this one link.
+    result.targetFailed = run.outcome == ProgramRun::Outcome::NotStarted && run.error != "Argument list too long";
     return finish(std::move(result), Outcome::Failed, describeFailure(program, run));
 }
 
@@ -59,14 +47,13 @@ HandlerKnown handlerFor(std::string_view scheme, const HandoffSettings& settings
     return HandlerKnown::No;
 }
 
+// The real address was checked with the link (handoff_check.h), so either
+// may go.
 HandoffResult handToSystem(HandoffResult result, const HandoffSettings& settings) {
     std::string_view scheme = downloadSchemeOf(result.sent);
     if (handlerFor(scheme, settings) == HandlerKnown::No) {
         if (result.real.kind != RealAddress::Kind::Decoded) {
             return finish(std::move(result), Outcome::NoHandler, std::string(scheme));
-        }
-        if (std::string refusal = refusalOf(result.real.address, true); !refusal.empty()) {
-            return finish(std::move(result), Outcome::Refused, std::move(refusal));
         }
         const std::string_view realScheme = downloadSchemeOf(result.real.address);
         if (handlerFor(realScheme, settings) == HandlerKnown::No) {
@@ -83,8 +70,11 @@ HandoffResult handToSystem(HandoffResult result, const HandoffSettings& settings
 }
 
 HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings) {
-    if (std::string refusal = chooseDownloadTarget(result, false); !refusal.empty()) {
-        return finish(std::move(result), Outcome::Refused, std::move(refusal));
+    result.sent = result.real.address;
+    if (!settings.aria2SecretProblem.empty()) {
+        result.targetFailed = true;
+        return finish(std::move(result), Outcome::Failed,
+                      "the aria2 secret asked for could not be read, so nothing is sent to aria2");
     }
     if (downloadSchemeOf(result.sent) == "ed2k") {
         return finish(std::move(result), Outcome::Refused, "aria2 does not handle ed2k:// links");
@@ -93,7 +83,11 @@ HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings)
     endpoint.rpcAddress = settings.aria2Rpc;
     endpoint.secret = settings.aria2Secret;
     net::Aria2Reply reply = net::addUri(endpoint, {gbkToUtf8(result.sent)});
-    if (!reply.ok()) return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    if (!reply.ok()) {
+        // Unreachable, not aria2, or refusing the secret: every link fails alike.
+        result.targetFailed = reply.kind != net::Aria2Reply::Kind::Error || reply.unauthorized;
+        return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    }
     return finish(std::move(result), Outcome::HandedOn, reply.result.get<std::string>());
 }
 
@@ -105,9 +99,7 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
     if (settings.command.front().find("%u") != std::string::npos) {
         return finish(std::move(result), Outcome::Failed, "handoff-command must begin with a program, not %u");
     }
-    if (std::string refusal = chooseDownloadTarget(result, true); !refusal.empty()) {
-        return finish(std::move(result), Outcome::Refused, std::move(refusal));
-    }
+    result.sent = result.real.address;
     const std::string link = gbkToUtf8(result.sent);
     std::vector<std::string> argv = settings.command;
     bool placed = false;
@@ -128,9 +120,7 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
 // Transmission and qBittorrent take magnets and the addresses of .torrent
 // files, as the real address of a wrapper link.
 HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& settings) {
-    if (std::string refusal = chooseDownloadTarget(result, false); !refusal.empty()) {
-        return finish(std::move(result), Outcome::Refused, std::move(refusal));
-    }
+    result.sent = result.real.address;
     if (const std::string_view problem = routeProblem(linkKindOf(result.sent), result.mode); !problem.empty()) {
         return finish(std::move(result), Outcome::Refused, std::string(problem));
     }
@@ -157,6 +147,8 @@ HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& s
     }
     // The client turning this one link down is no failure of the client.
     const Outcome outcome = reply.kind == net::TorrentReply::Kind::Refused ? Outcome::Refused : Outcome::Failed;
+    // Unreachable, not the client, or refusing the login: every link fails alike.
+    result.targetFailed = outcome == Outcome::Failed;
     return finish(std::move(result), outcome, std::move(reply.message));
 }
 
@@ -183,14 +175,20 @@ std::string HandoffResult::summary() const {
     return {};
 }
 
+std::string_view missingSecretWarning(const HandoffSettings& settings) {
+    if (settings.mode != HandoffMode::Aria2 || !settings.aria2Secret.empty()) return {};
+    return "aria2 is used without a secret: any program or web page on this machine can control it; "
+           "start aria2c with --rpc-secret and give lumvar the same aria2-secret";
+}
+
 HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
     HandoffResult result;
     result.mode = handoffTargetFor(link, settings);
-    result.sent = std::string(link);
-    if (std::string refusal = refusalOf(link, false); !refusal.empty()) {
-        return finish(std::move(result), Outcome::Refused, std::move(refusal));
-    }
-    result.real = realAddressOf(link);
+    // Nothing leaves before this check, whatever the target.
+    CheckedLink checked = checkLinkToHandOff(link, settings);
+    result.sent = std::move(checked.link);
+    result.real = std::move(checked.real);
+    if (!checked.passed()) return finish(std::move(result), Outcome::Refused, std::move(checked.refusal));
     switch (result.mode) {
     case HandoffMode::System:
         return handToSystem(std::move(result), settings);

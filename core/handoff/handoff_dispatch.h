@@ -18,9 +18,9 @@
 //   Command  the argv template `command`, with every "%u" inside an argument
 //            replaced by the link (the real address of a wrapper link); when
 //            no argument holds "%u" the link is added as the last argument.
-// Every link, and every real address that would be sent in its place, must
-// pass the allowlist (links/link_handoff.h); a wrapper that does not decode
-// never reaches aria2. Programs run without a shell, the link as one argument
+// Before anything leaves, in every mode, the link and the real address of a
+// wrapper link pass the one check of handoff_check.h: the allowlist, a wrapper
+// that decodes, no downloader's control address; the scheme goes in lower case. Programs run without a shell, the link as one argument
 // (links/program_run.h), their exit status read; a program still running after
 // `programTimeout` counts as handed on (a handler that stays in the
 // foreground). Texts inside the program are GBK; what leaves it (arguments,
@@ -57,6 +57,10 @@ struct HandoffResult {
     // not ended yet). NoHandler: the scheme(s) without a handler. Refused: the
     // reason. Failed: the message (never the secret).
     std::string detail;
+    // Failed: the target itself failed (unreachable, refusing the secret, a
+    // program that cannot start), so every further link would fail alike;
+    // false for a failure that belongs to this link.
+    bool targetFailed = false;
 
     [[nodiscard]] bool handedOn() const { return outcome == Outcome::HandedOn; }
     // One English line for a status line or stderr, e.g. "sent to aria2 (gid
@@ -65,5 +69,10 @@ struct HandoffResult {
 };
 
 [[nodiscard]] HandoffResult handOff(std::string_view link, const HandoffSettings& settings);
+
+// The warning for links handed to an aria2 without a secret (anything on
+// the machine, a web page's request included, may then control it); empty
+// for any other mode or with a secret. Callers show it once.
+[[nodiscard]] std::string_view missingSecretWarning(const HandoffSettings& settings);
 
 }  // namespace lumvar

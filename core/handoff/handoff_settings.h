@@ -57,6 +57,9 @@ struct HandoffSettings {
     std::vector<HandoffRoute> routes;                        // "handoff-magnet", ...
     std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";  // "aria2-rpc"
     std::string aria2Secret;                                 // "aria2-secret"; empty: none
+    // A secret was asked for and could not be had (settings.h): nothing is
+    // sent to aria2 then, rather than sending without it.
+    std::string aria2SecretProblem;
     std::vector<std::string> command;  // "handoff-command", split into argv
     std::string transmissionRpc = "http://127.0.0.1:9091/transmission/rpc";  // "transmission-rpc"
     std::string transmissionUser;      // "transmission-user"; empty: no login

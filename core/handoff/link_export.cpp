@@ -7,27 +7,22 @@
 #include "core/handoff/link_handoff.h"
 #include "core/handoff/real_address.h"
 #include "core/text/ascii.h"
+#include "core/handoff/file_replace.h"
+#include "core/handoff/handoff_check.h"
 #include "core/text/codepage.h"
 
 namespace lumvar {
 
-DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses) {
+DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses,
+                            const HandoffSettings& settings) {
     DownloadList list;
     for (const std::string& link : links) {
-        std::string line = link;
-        std::string_view reason = handOffRefusal(link);
-        if (reason.empty() && realAddresses) {
-            RealAddress real = realAddressOf(link);
-            if (real.kind == RealAddress::Kind::Decoded) {
-                reason = handOffRefusal(real.address);
-                line = std::move(real.address);
-            }
-        }
-        if (!reason.empty()) {
-            list.refused.push_back({link, std::string(reason)});
+        CheckedLink checked = checkLinkToHandOff(link, settings);
+        if (!checked.passed()) {
+            list.refused.push_back({link, std::move(checked.refusal)});
             continue;
         }
-        list.text += line;
+        list.text += realAddresses ? checked.real.address : checked.link;
         list.text += '\n';
     }
     return list;
@@ -215,6 +210,15 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
         out.text = out.written == 0 ? std::string() : out.text + "</metalink>\n";
     }
     return out;
+}
+
+SavedList saveDownloadListFile(const std::vector<std::string>& links, const std::string& path,
+                               const HandoffSettings& settings) {
+    SavedList saved;
+    saved.list = downloadListOf(links, true, settings);
+    // Downloaders read their lists as UTF-8.
+    saved.error = replaceFile(path, gbkToUtf8(saved.list.text));
+    return saved;
 }
 
 }  // namespace lumvar

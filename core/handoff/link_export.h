@@ -1,16 +1,18 @@
 // Lists of links a downloader reads.
 //
-// downloadListOf: one link per line, each ended by "\n" (what `--links-only`
-// prints), GBK in and out.
+// downloadListOf: one link per line, each ended by "\n" (aria2's input-file
+// form, also what `--links-only` prints), GBK in and out; saving it.
 //
-// Only links the hand-off allowlist passes are written, byte for byte: a link
-// holding CR or LF would split into lines of the page's choosing, and one that
-// begins with white space would be read by aria2 as an option of the line
-// before, so such links go to `refused` with the reason instead of being
-// rewritten. With `realAddresses` a wrapper link is written as its real
-// address (links/real_address.h) when it decodes, and as it is otherwise; the
-// real address must pass the allowlist too. Texts stay GBK; the writer
-// converts at its boundary. Pure.
+// Only links that pass the hand-off's one check (handoff_check.h: the
+// allowlist, a wrapper that decodes to an address that passes too, no
+// downloader's control address) are written, byte for byte but for the scheme
+// in lower case: a link holding CR or LF would split into lines of the page's
+// choosing, and one that begins with white space would be read by aria2 as an
+// option of the line before, so such links go to `refused` with the reason
+// instead of being rewritten. With `realAddresses` a wrapper link is written as
+// its real address. Texts stay GBK; the writer converts at its boundary
+// (every link that passes is GBK, so nothing becomes U+FFFD). Pure, but for
+// saveDownloadListFile.
 #pragma once
 
 #include <array>
@@ -20,6 +22,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/handoff/handoff_settings.h"
 
 namespace lumvar {
 
@@ -34,7 +38,21 @@ struct DownloadList {
     std::vector<RefusedLink> refused;
 };
 
-[[nodiscard]] DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses);
+// `settings` names the control addresses no link may point at (the defaults:
+// aria2 on 127.0.0.1:6800).
+[[nodiscard]] DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses,
+                                          const HandoffSettings& settings = {});
+
+struct SavedList {
+    DownloadList list;  // text in GBK, as built
+    std::string error;  // why the file was not written; empty when it was
+    [[nodiscard]] bool saved() const { return error.empty(); }
+};
+
+// The list of `links` (real addresses) written to `path` as UTF-8, whole or
+// not at all (file_replace.h).
+[[nodiscard]] SavedList saveDownloadListFile(const std::vector<std::string>& links, const std::string& path,
+                                             const HandoffSettings& settings = {});
 
 // exportLinks: the links with their titles, as one of these formats, UTF-8:
 //   list      one link per line (the real address of a wrapper with

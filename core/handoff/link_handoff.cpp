@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/text/ascii.h"
+#include "core/text/codepage.h"
 
 namespace lumvar {
 
@@ -27,6 +28,11 @@ std::string_view handOffRefusal(std::string_view link) {
     if (link.front() == '-') return "begins with \"-\"";
     if (std::any_of(link.begin(), link.end(), ascii::isControl)) return "holds a control byte";
     if (downloadSchemeOf(link).empty()) return "not a download scheme";
+    // Whatever leaves goes out as UTF-8; a byte that is not GBK would become
+    // U+FFFD, and the link would no longer be the page's.
+    if (std::any_of(link.begin(), link.end(), ascii::isLeadByte) && utf8ToGbk(gbkToUtf8(link)) != link) {
+        return "holds bytes that are not GBK";
+    }
     return {};
 }
 

@@ -10,8 +10,9 @@
 
 namespace lumvar {
 
-// True when `link` has one of those schemes, holds no control byte and does
-// not begin with "-" (which a handler could take for an option).
+// True when `link` has one of those schemes, holds no control byte, does
+// not begin with "-" (which a handler could take for an option) and holds
+// only GBK (it leaves as UTF-8, and would not be the page's link otherwise).
 [[nodiscard]] bool isHandOffSafe(std::string_view link);
 
 // Why isHandOffSafe refuses `link`: a short English reason ("not a download

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -84,6 +85,41 @@ Wait waitUntil(pid_t pid, int& status, Clock::time_point deadline) {
     }
 }
 
+// Lumvar's own variables that may hold a secret; no program we start needs
+// them, and a handler or a browser would hand them on to everything it runs.
+bool isSecretVariable(std::string_view entry) {
+    return entry.starts_with("LUMVAR_ARIA2_SECRET=") || entry.starts_with("LUMVAR_PROXY=");
+}
+
+std::vector<char*> childEnvironment() {
+    std::vector<char*> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!isSecretVariable(*entry)) entries.push_back(*entry);
+    }
+    entries.push_back(nullptr);
+    return entries;
+}
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&m_attributes);
+        // A caller that ignores SIGPIPE (lumvar-cli does) must not pass that on.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes{};
+};
+
 }  // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
@@ -115,8 +151,11 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const ProgramOptions
         posix_spawn_file_actions_adddup2(actions.get(), STDERR_FILENO, STDOUT_FILENO);
     }
 
+    SpawnAttributes attributes;
+    std::vector<char*> environment = childEnvironment();
     pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, args.front(), actions.get(), nullptr, args.data(), environ);
+    const int failed =
+        ::posix_spawnp(&pid, args.front(), actions.get(), attributes.get(), args.data(), environment.data());
     if (failed != 0) {
         run.error = std::generic_category().message(failed);
         return run;

@@ -4,7 +4,8 @@
 // program as one argument, whatever bytes it holds. The child's standard input
 // is /dev/null; its standard output is either captured (up to a cap) or sent to
 // our standard error, so a handler's chatter never mixes with a caller's
-// output. Callable from any thread; blocks until the program ends or the
+// output. The program gets our environment without Lumvar's secret variables
+// (LUMVAR_ARIA2_SECRET, LUMVAR_PROXY) and with SIGPIPE at its default. Callable from any thread; blocks until the program ends or the
 // timeout passes.
 #pragma once
 

@@ -8,17 +8,6 @@
 namespace lumvar::net {
 namespace {
 
-// aria2 echoes parts of a request in some messages; the secret must never
-// reach a status line or a log.
-std::string withoutSecret(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-        text.replace(at, secret.size(), "***");
-        at += 3;
-    }
-    return text;
-}
-
 Aria2Reply readReply(const Reply& reply, const Aria2Endpoint& endpoint) {
     Aria2Reply out;
     if (!reply.arrived()) {
@@ -40,7 +29,10 @@ Aria2Reply readReply(const Reply& reply, const Aria2Endpoint& endpoint) {
         out.message += error.contains("message") && error["message"].is_string()
                            ? error["message"].get<std::string>()
                            : error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (out.message == "aria2: Unauthorized") out.message += " (wrong or missing aria2-secret)";
+        if (out.message == "aria2: Unauthorized") {
+            out.unauthorized = true;
+            out.message += " (wrong or missing aria2-secret)";
+        }
         return out;
     }
     out.kind = Aria2Reply::Kind::NotAria2;
@@ -80,9 +72,7 @@ Aria2Reply callAria2(const Aria2Endpoint& endpoint, std::string_view method, nlo
     request.transport = endpoint.transport;
 
     Session session(endpoint.transport);
-    Aria2Reply reply = readReply(session.send(request), endpoint);
-    reply.message = withoutSecret(std::move(reply.message), endpoint.secret);
-    return reply;
+    return readReply(session.send(request), endpoint);
 }
 
 Aria2Reply addUri(const Aria2Endpoint& endpoint, const std::vector<std::string>& uris) {

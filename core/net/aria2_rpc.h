@@ -5,7 +5,8 @@
 // machine). When a secret is set, "token:<secret>" goes first in the params,
 // as aria2 expects. Bodies are built and read with nlohmann::json; URIs must
 // be UTF-8 (convert GBK text before calling). No message this header produces
-// ever holds the secret, or a password inside the RPC address. Callable from any thread; blocks for the exchange.
+// is built from the secret, and a password inside the RPC address is masked
+// (net::maskedAddress); aria2's own messages are passed on as aria2 wrote them. Callable from any thread; blocks for the exchange.
 #pragma once
 
 #include <string>
@@ -39,6 +40,7 @@ struct Aria2Reply {
     Kind kind = Kind::Unreachable;
     nlohmann::json result;
     std::string message;  // English, for a status line; empty for Result
+    bool unauthorized = false;  // Error: aria2 refused the secret (or its absence)
 
     [[nodiscard]] bool ok() const { return kind == Kind::Result; }
 };

@@ -161,14 +161,19 @@ HeaderScan scanHeaderBlock(std::string_view rawHeaders) {
     return scan;
 }
 
-std::string addressForMessage(std::string_view address) {
+std::string maskedAddress(std::string_view address) {
     const std::size_t marker = address.find("://");
     const std::size_t hostStart = marker == std::string_view::npos ? 0 : marker + 3;
-    const std::size_t hostEnd = std::min(address.find_first_of("/?#", hostStart), address.size());
-    const std::size_t at = address.substr(0, hostEnd).rfind('@');
-    if (at == std::string_view::npos || at < hostStart) return quoteExcerpt(address);
-    return quoteExcerpt(concatText(address.substr(0, hostStart), address.substr(at + 1)));
+    const std::size_t end = std::min(address.find_first_of("?#", hostStart), address.size());
+    const std::size_t at = address.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < hostStart) return std::string(address);
+    const std::string_view user = address.substr(hostStart, at - hostStart);
+    const std::size_t slash = user.find('/');
+    if (slash != std::string_view::npos && user.find(':') > slash) return std::string(address);
+    return concatText(address.substr(0, hostStart), address.substr(at + 1));
 }
+
+std::string addressForMessage(std::string_view address) { return quoteExcerpt(maskedAddress(address)); }
 
 int statusOf(std::string_view rawHeaders) {
     const std::size_t space = rawHeaders.find(' ');

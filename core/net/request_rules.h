@@ -97,9 +97,14 @@ struct HeaderScan {
 [[nodiscard]] bool isHostNameByte(char c);
 [[nodiscard]] bool isIpv6Byte(char c);
 
-// An address as a message may quote it: any "user:password@" before the host
-// dropped (a password never reaches a message), then a short excerpt
-// (quoteExcerpt in net/wire_text.h).
+// The one masking of addresses for messages: `address` with any
+// "user:password@" before the host dropped, so a password never reaches a
+// message. The user part ends at the last '@' before the first '?' or '#'
+// when no '/' comes before it, or when a ':' does (a password may hold '/'):
+// "http://u:p/w@h/" shows as "http://h/", "http://h/a@b" stays whole.
+[[nodiscard]] std::string maskedAddress(std::string_view address);
+
+// maskedAddress as a short excerpt (quoteExcerpt in net/wire_text.h).
 [[nodiscard]] std::string addressForMessage(std::string_view address);
 
 // The status code of a block that begins "HTTP/x.y NNN"; 0 otherwise.

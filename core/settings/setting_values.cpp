@@ -137,16 +137,13 @@ std::string quoteExcerpt(std::string_view text, std::size_t limit) {
     return '"' + escapeExcerpt(text, limit) + '"';
 }
 
-std::string maskUserInfo(std::string_view url) {
+bool holdsPassword(std::string_view url) {
+    const std::string masked = net::maskedAddress(url);
+    if (masked.size() == url.size()) return false;
     const std::size_t scheme = url.find("://");
     const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::string_view authority = authorityOf(url.substr(start));
-    const std::size_t at = authority.rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    std::string out(url.substr(0, start));
-    out += "***";
-    out += url.substr(start + at);
-    return out;
+    // What the mask dropped: "user:password@" or "user@".
+    return url.substr(start, url.size() - masked.size()).find(':') != std::string_view::npos;
 }
 
 }  // namespace lumvar

@@ -33,7 +33,8 @@ namespace lumvar {
 // The same in double quotes.
 [[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t limit = 60);
 
-// `url` with a user and password before '@' replaced by "***".
-[[nodiscard]] std::string maskUserInfo(std::string_view url);
+// True when `url` holds a password ("user:password@" before its host, as
+// net::maskedAddress reads it).
+[[nodiscard]] bool holdsPassword(std::string_view url);
 
 }  // namespace lumvar

@@ -1,6 +1,7 @@
 #include "core/settings/settings.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 
 #include "core/handoff/handoff_routes.h"
+#include "core/net/request_rules.h"
 #include "core/settings/setting_values.h"
 #include "core/settings/settings_file.h"
 #include "lumvar/build_settings.h"
@@ -48,7 +50,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     // A secret is never quoted; a proxy's password is masked.
     if (secretNamed(key) != nullptr) return out;
     out += ' ';
-    out += quoteExcerpt(key == "proxy" ? maskUserInfo(value) : std::string(value));
+    const bool address = key == "proxy" || key == "aria2-rpc";
+    out += quoteExcerpt(address ? net::maskedAddress(value) : std::string(value));
     return out;
 }
 
@@ -59,8 +62,32 @@ struct FileBytes {
     bool missing = false;  // no such file
 };
 
-// O_NONBLOCK: a FIFO named as the file must not hold the start-up.
-FileBytes readSmallFile(const std::string& path) {
+// How long a pipe given as the secret file may take to deliver it.
+constexpr int kPipeWaitMs = 30'000;
+
+// Reads a pipe to its end, or until it has said too much or waited too long.
+void readPipe(int fd, FileBytes& file) {
+    char buffer[4096];
+    while (file.bytes.size() <= kMaxSettingsFileBytes) {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, kPipeWaitMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            file.error = "sent nothing for 30 s";
+            return;
+        }
+        const ssize_t got = ready < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got < 0) file.error = "cannot be read";
+        if (got <= 0) return;
+        file.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    file.error = "is larger than 64 KiB";
+}
+
+// O_NONBLOCK: a FIFO named as the file must not hold the start-up. Only a
+// secret file may be a pipe (`--aria2-secret-file <(pass show aria2)`).
+FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
     FileBytes file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -69,8 +96,12 @@ FileBytes readSmallFile(const std::string& path) {
         return file;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file.error = "is not a regular file";
+    const bool known = ::fstat(fd, &info) == 0;
+    if (known && pipeAllowed && S_ISFIFO(info.st_mode)) {
+        file.mode = S_IRUSR;  // nobody else reads a pipe's bytes after us
+        readPipe(fd, file);
+    } else if (!known || !S_ISREG(info.st_mode)) {
+        file.error = pipeAllowed ? "is neither a regular file nor a pipe" : "is not a regular file";
     } else if (static_cast<std::size_t>(info.st_size) > kMaxSettingsFileBytes) {
         file.error = "is larger than 64 KiB";
     } else {
@@ -110,7 +141,7 @@ struct SecretFile {
 
 SecretFile readSecretFile(const SecretSetting& secretSetting, const std::string& path) {
     SecretFile read;
-    read.file = readSmallFile(path);
+    read.file = readSmallFile(path, true);
     if (!read.file.error.empty()) {
         read.problem = shownPath(path) + " " + read.file.error;
         return read;
@@ -142,7 +173,15 @@ std::string applySecretFile(Settings& settings, const SecretSetting& secretSetti
 void applySecretFileOption(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
                            const SettingsReport& report) {
     if (const std::string problem = applySecretFile(settings, secretSetting, path, report); !problem.empty()) {
-        report("--" + std::string(secretSetting.fileOption) + ": " + problem + "; ignored");
+        const std::string what = "--" + std::string(secretSetting.fileOption) + ": " + problem;
+        if (secretSetting.key == kSecretKey) {
+            settings.aria2SecretProblem = what;
+            report(what + "; not read, so nothing goes to aria2");
+        } else {
+            report(what + "; ignored");
+        }
+    } else if (secretSetting.key == kSecretKey) {
+        settings.aria2SecretProblem.clear();
     }
 }
 
@@ -201,16 +240,20 @@ void applyFile(Settings& settings, const std::string& path, bool named, const En
             if (const std::string problem = applySecretFile(settings, *secret, secretPath, report);
                 !problem.empty()) {
                 report(at(entry.line) + option + ": " + problem + "; line ignored");
+                if (secret->key == kSecretKey) settings.aria2SecretProblem = option + ": " + problem;
             }
             continue;
         }
         if (const SecretSetting* secret = secretNamed(entry.key)) {
             if (secretKind.empty() || secretKind == "a proxy password") secretKind = secret->key;
-        } else if (entry.key == "proxy" && secretKind.empty() && maskUserInfo(entry.value) != entry.value) {
+        } else if (entry.key == "proxy" && secretKind.empty() && holdsPassword(entry.value)) {
             secretKind = "a proxy password";
         }
         if (auto problem = applySetting(settings, entry.key, entry.value)) {
             report(at(entry.line) + *problem + "; line ignored");
+            if (entry.key == kSecretKey) settings.aria2SecretProblem = at(entry.line) + *problem;
+        } else if (entry.key == kSecretKey) {
+            settings.aria2SecretProblem.clear();
         }
     }
     for (; bad != lines.badLines.end(); ++bad) {
@@ -363,6 +406,15 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     return std::nullopt;
 }
 
+std::optional<std::string> commandLineRefusal(std::string_view key, std::string_view value) {
+    if (const SecretSetting* secret = secretNamed(key)) return secretOnCommandLineText(*secret);
+    if (key == "proxy" && holdsPassword(value)) {
+        return "--proxy with a password is not taken from the command line (other users see it in "
+               "the process list); put it in LUMVAR_PROXY or the settings file (chmod 600)";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> defaultSettingsPath(const EnvironmentLookup& environment) {
     const char* config = environment("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return std::string(config) + "/lumvar/lumvar.conf";
@@ -383,13 +435,18 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         const char* value = environment(entry.variable);
         // Set but empty reads as unset, as `VAR= lumvar` is meant.
         if (value == nullptr || value[0] == '\0') continue;
+        const bool secret = entry.key == kSecretKey;
         if (auto problem = applySetting(settings, entry.key, value)) {
             report(std::string(entry.variable) + ": " + *problem + "; ignored");
+            if (secret) settings.aria2SecretProblem = std::string(entry.variable) + ": " + *problem;
+        } else if (secret) {
+            settings.aria2SecretProblem.clear();
         }
     }
     for (const auto& [key, value] : commandLine.values) {
-        if (const SecretSetting* secret = secretNamed(key)) {
-            report(secretOnCommandLineText(*secret));
+        if (auto refusal = commandLineRefusal(key, value)) {
+            report(*refusal);
+            if (key == kSecretKey) settings.aria2SecretProblem = "--aria2-secret was given on the command line";
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
@@ -405,7 +462,7 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
 
 std::optional<std::string> commandLineProblem(const CommandLineSettings& commandLine) {
     for (const auto& [key, value] : commandLine.values) {
-        if (const SecretSetting* secret = secretNamed(key)) return secretOnCommandLineText(*secret);
+        if (auto refusal = commandLineRefusal(key, value)) return refusal;
         Settings scratch;
         if (auto problem = applySetting(scratch, key, value)) return "--" + *problem;
     }
@@ -413,13 +470,19 @@ std::optional<std::string> commandLineProblem(const CommandLineSettings& command
         const FileBytes file = readSmallFile(*commandLine.configFile);
         if (!file.error.empty()) return "--config: " + shownPath(*commandLine.configFile) + " " + file.error;
     }
-    if (commandLine.aria2SecretFile) {
+    // A pipe can be read once only: loadSettings reads it, and a failure
+    // there still sends nothing.
+    const auto isPipe = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+    if (commandLine.aria2SecretFile && !isPipe(*commandLine.aria2SecretFile)) {
         const SecretFile read = readSecretFile(kSecretSettings[0], *commandLine.aria2SecretFile);
         if (!read.problem.empty()) return "--" + std::string(kSecretFileOption) + ": " + read.problem;
     }
     for (const auto& [key, path] : commandLine.secretFiles) {
         const SecretSetting* secret = secretNamed(key);
-        if (secret == nullptr) continue;
+        if (secret == nullptr || isPipe(path)) continue;
         const SecretFile read = readSecretFile(*secret, path);
         if (!read.problem.empty()) return "--" + std::string(secret->fileOption) + ": " + read.problem;
     }
@@ -448,6 +511,7 @@ HandoffSettings handoffSettingsOf(const Settings& settings) {
     handoff.mode = settings.handoff;
     handoff.aria2Rpc = settings.aria2Rpc;
     handoff.aria2Secret = settings.aria2Secret;
+    handoff.aria2SecretProblem = settings.aria2SecretProblem;
     handoff.command = settings.handoffCommand;
     handoff.routes = settings.handoffRoutes;
     handoff.transmissionRpc = settings.transmissionRpc;

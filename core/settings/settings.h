@@ -27,7 +27,12 @@
 // folder) and their environment variables take their place. A settings file
 // (or secret file) holding one, or a proxy password, that group or others may
 // read gets a warning naming the file. A proxy's user and password are masked
-// in messages.
+// in messages. A proxy address holding a password is refused on the command
+// line for the same reason (LUMVAR_PROXY or the settings file take it). An
+// aria2 secret that was asked for and could not be had (an unreadable secret
+// file, which may be a pipe, or a bad value) leaves aria2SecretProblem set,
+// and nothing is sent to aria2 then, rather than sending without it.
+// Addresses in messages go through net::maskedAddress.
 #pragma once
 
 #include <array>
@@ -57,6 +62,8 @@ struct Settings {
     HandoffMode handoff = HandoffMode::System;
     std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string aria2Secret;  // empty: no token
+    // A secret was asked for and could not be had: why. Empty otherwise.
+    std::string aria2SecretProblem;
     // The handoff-command template split into words (see splitCommandTemplate);
     // empty when none is set.
     std::vector<std::string> handoffCommand;
@@ -116,6 +123,11 @@ struct CommandLineSettings {
     // The other secrets' files: (secret key, FILE), in order.
     std::vector<std::pair<std::string, std::string>> secretFiles;
 };
+
+// Why `value` for `key` is not taken from a command line (the aria2 secret, a
+// proxy address holding a password: other users read the process list), with
+// where to put it instead; nothing when it may be given there.
+[[nodiscard]] std::optional<std::string> commandLineRefusal(std::string_view key, std::string_view value);
 
 // getenv-shaped: nullptr when a variable is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;

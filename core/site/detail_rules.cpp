@@ -41,6 +41,27 @@ std::vector<DownloadBlockView> scanDetailPage(std::string_view page) {
     return result;
 }
 
+bool walkDetailPage(std::string_view page,
+                    const std::function<bool(std::string_view title, std::string_view link)>& link,
+                    const std::function<bool()>& blockEnd) {
+    static const DetailMarkers m;
+    MarkerPair::Cursor blocks;
+    while (const std::optional<std::string_view> block = m.block.next(page, blocks)) {
+        // Title j pairs with link j: the two walks go side by side.
+        MarkerPair::Cursor titles;
+        MarkerPair::Cursor links;
+        while (true) {
+            const std::optional<std::string_view> title = m.title.next(*block, titles);
+            if (!title) break;
+            const std::optional<std::string_view> address = m.link.next(*block, links);
+            if (!address) break;
+            if (!link(*title, *address)) return false;
+        }
+        if (!blockEnd()) return false;
+    }
+    return true;
+}
+
 std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) {
     const std::vector<DownloadBlockView> views = scanDetailPage(page);
     std::vector<DownloadBlock> result;

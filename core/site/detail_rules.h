@@ -16,6 +16,7 @@
 // the shorter of its two lists; links beyond the titles are dropped as well.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,13 @@ struct DownloadBlockView {
     std::vector<LinkEntryView> links;
 };
 [[nodiscard]] std::vector<DownloadBlockView> scanDetailPage(std::string_view page);
+
+// The same scrape without any list, for pages of millions of links: `link`
+// gets each entry's title and link (views into the page) in order,
+// `blockEnd` is called after each block's entries; either returning false
+// ends the walk, and walkDetailPage then gives false.
+[[nodiscard]] bool walkDetailPage(std::string_view page,
+                                  const std::function<bool(std::string_view title, std::string_view link)>& link,
+                                  const std::function<bool()>& blockEnd);
 
 }  // namespace lumvar

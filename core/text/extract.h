@@ -71,6 +71,31 @@ public:
     template <typename Take>
     void forEachIn(std::string_view text, int maxLength, int start, Take&& take) const;
 
+    // The same walk one piece at a time (no length limit, from the start), so
+    // two walks can go side by side without a list: the next trimmed piece
+    // after `cursor`, which it moves on; nothing once the walk has ended.
+    struct Cursor {
+        std::size_t origin = 0;
+        std::size_t previousLeft = detail::kNoMatch;
+        bool ended = false;
+    };
+    [[nodiscard]] std::optional<std::string_view> next(std::string_view text, Cursor& cursor) const {
+        if (cursor.ended) return std::nullopt;
+        const std::optional<Occurrence> at = find(text, cursor.origin);
+        if (!at || (cursor.previousLeft != detail::kNoMatch && at->leftAt <= cursor.previousLeft)) {
+            cursor.ended = true;
+            return std::nullopt;
+        }
+        cursor.previousLeft = at->leftAt;
+        const std::string_view content = trimText(text.substr(at->contentAt, at->rightAt - at->contentAt));
+        if (content.empty()) {
+            cursor.ended = true;
+            return std::nullopt;
+        }
+        cursor.origin = at->rightAt;
+        return content;
+    }
+
 private:
     // Where the left marker starts and its piece begins and ends, or nothing.
     struct Occurrence {

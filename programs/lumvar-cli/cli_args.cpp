@@ -1,5 +1,6 @@
 #include "programs/lumvar-cli/cli_args.h"
 
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,7 @@ constexpr std::string_view kUsage =
     "       lumvar-cli links ADDRESS [--base URL] [--unique]\n"
     "                        [--json | --links-only [--real] | --format FORMAT]\n"
     "                        [settings]\n"
-    "       lumvar-cli send ADDRESS [--base URL] [settings]\n"
+    "       lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -46,13 +47,15 @@ constexpr std::string_view kUsage =
     "                 per line), aria2 (an aria2 input file, out= names from the\n"
     "                 titles), json, or metalink (Metalink 4 of the http and ftp\n"
     "                 links); the others are told on stderr with the reason\n"
+    "  --pick LIST    send: only the links of these numbers, e.g. 1,3-5 (numbers\n"
+    "                 as links prints them)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Output is UTF-8. Exit status: 0 results printed (send: every link tried was\n"
-    "handed on), 1 nothing found (--links-only, send: also every link refused),\n"
-    "2 usage error, no reply from the server, unwritable output, or a target\n"
-    "that failed.\n"
+    "Output is UTF-8. Exit status: 0 results printed (send: every link handed on),\n"
+    "1 nothing found (--links-only: also every link refused), 2 usage error, no\n"
+    "reply from the server, unwritable output (a closed pipe too), or a target\n"
+    "that failed, 3 send: links refused (the others handed on).\n"
     "\n";
 
 struct Scan {
@@ -63,7 +66,7 @@ struct Scan {
 };
 
 bool takesValue(std::string_view name) {
-    if (name == "--base" || name == "--format") return true;
+    if (name == "--base" || name == "--format" || name == "--pick") return true;
     if (!name.starts_with("--")) return false;
     name.remove_prefix(2);
     if (name == kConfigOption || secretOfFileOption(name) != nullptr) return true;
@@ -73,20 +76,50 @@ bool takesValue(std::string_view name) {
     return false;
 }
 
-// A settings key's value is kept as given; parseArguments checks them all at
-// the end, with commandLineProblem.
-void storeValue(CliOptions& options, std::string_view name, std::string_view value) {
+// "1,3-5" as ranges; nothing when it is not such a list.
+std::optional<std::vector<std::pair<int, int>>> parsePick(std::string_view text) {
+    std::vector<std::pair<int, int>> ranges;
+    auto number = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < 1) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const std::optional<int> first = number(item.substr(0, dash));
+        const std::optional<int> last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        if (!first || !last || *last < *first) return std::nullopt;
+        ranges.emplace_back(*first, *last);
+        if (comma == std::string_view::npos) return ranges;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// A settings key's value is kept as given; loadSettings checks it.
+std::string storeValue(CliOptions& options, std::string_view name, std::string_view value) {
     if (name == "--base") {
         options.base = std::string(value);
-        return;
+        return {};
+    }
+    if (name == "--pick") {
+        auto ranges = parsePick(value);
+        if (!ranges) return "--pick takes link numbers and ranges, e.g. 1,3-5";
+        options.pick.insert(options.pick.end(), ranges->begin(), ranges->end());
+        return {};
     }
     if (name == "--format") {
         // A name not known is told by parseArguments.
         options.format = exportFormatNamed(value);
         if (!options.format) options.badFormat = std::string(value);
-        return;
+        return {};
     }
     name.remove_prefix(2);
+    if (auto refusal = commandLineRefusal(name, value)) return *refusal;
     if (name == kConfigOption) {
         options.settings.configFile = std::string(value);
     } else if (name == kSecretFileOption) {
@@ -96,6 +129,7 @@ void storeValue(CliOptions& options, std::string_view name, std::string_view val
     } else {
         options.settings.values.emplace_back(name, value);
     }
+    return {};
 }
 
 // Handles one option; `next` is the argument after it, taken when the option
@@ -113,8 +147,7 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
             usedNext = true;
         }
         if (!value || value->empty()) return std::string(name) + " needs a value";
-        storeValue(scan.options, name, *value);
-        return {};
+        return storeValue(scan.options, name, *value);
     }
     bool* flag = nullptr;
     if (name == "--json") flag = &scan.options.json;
@@ -192,6 +225,7 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
         return UsageError{"--real goes with --links-only or --format list only"};
     }
     if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
+    if (!options.pick.empty() && options.command != Command::Send) return UsageError{"--pick goes with send only"};
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};
     }

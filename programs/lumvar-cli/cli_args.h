@@ -3,7 +3,7 @@
 //   lumvar-cli search KEYWORD [--base URL] [--json] [settings]
 //   lumvar-cli links ADDRESS [--base URL] [--unique]
 //                    [--json | --links-only [--real] | --format FORMAT [--real]] [settings]
-//   lumvar-cli send ADDRESS [--base URL] [settings]
+//   lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]
 //   lumvar-cli -h | --help | --version
 //
 // The settings options are those of the window program (core/settings/settings.h):
@@ -15,12 +15,15 @@
 // "--base URL" are the same; after "--" every argument is a word, so a keyword
 // may begin with '-'. Arguments are kept as given (the terminal's UTF-8).
 // A command line that makes no sense gives an error text of one line, without
-// the program's name, and no options.
+// the program's name, and no options; so does a value the command line must
+// not carry (the aria2 secret, a proxy password: settings.h).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/handoff/link_export.h"
 #include "core/settings/settings.h"
@@ -39,6 +42,9 @@ struct CliOptions {
     bool unique = false;              // --unique: each download once
     std::optional<ExportFormat> format;  // --format
     std::optional<std::string> badFormat;  // --format with a name not known
+    // --pick "1,3-5": the link numbers send hands on, as ranges (a single
+    // number is a range of one); empty: every link.
+    std::vector<std::pair<int, int>> pick;
     CommandLineSettings settings;
 };
 

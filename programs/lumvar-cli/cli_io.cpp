@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/net/request_rules.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 #include "programs/lumvar-cli/cli_output.h"
@@ -14,7 +15,9 @@ void printError(std::string_view text) {
     std::fprintf(stderr, "lumvar-cli: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-std::string quoted(std::string_view gbk) {
+std::string quoted(std::string_view gbkText) {
+    const std::string masked = net::maskedAddress(gbkText);
+    const std::string_view gbk = masked;
     const std::string_view excerpt = excerptOf(gbk, kQuoteLimit);
     std::string text = escapedField(gbkToUtf8(excerpt));
     return excerpt.size() < gbk.size() ? text + "..." : text;

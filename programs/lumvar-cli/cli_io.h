@@ -22,8 +22,9 @@ inline constexpr std::size_t kQuoteLimit = 200;
 
 void printError(std::string_view text);
 
-// `gbk` as a message quotes it: UTF-8, escaped, cut to kQuoteLimit bytes of
-// the original with "..." after a cut.
+// `gbk` as a message quotes it: any "user:password@" dropped
+// (net::maskedAddress), UTF-8, escaped, cut to kQuoteLimit bytes of the
+// original with "..." after a cut.
 [[nodiscard]] std::string quoted(std::string_view gbk);
 
 class StdoutWriter {

@@ -250,6 +250,34 @@ bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
     return out.finish();
 }
 
+bool writeLinksTsv(std::string_view page, const BlockSink& sink) {
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = tsvEscapes();
+    int number = 0;
+    bool separatorPending = false;
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view title, std::string_view link) {
+            // A separator shows as an empty line only between blocks.
+            if (separatorPending) out.text("\n");
+            separatorPending = false;
+            out.number(static_cast<std::size_t>(++number));
+            out.text("\t");
+            out.field(title, escapes);
+            out.text("\t");
+            out.field(link, escapes);
+            out.text("\n");
+            return out.rowDone();
+        },
+        [&] {
+            if (separatorPending) out.text("\n");
+            separatorPending = true;
+            ++number;
+            return out.rowDone();
+        });
+    return walked && out.finish();
+}
+
 std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     std::string out;
     bool separatorPending = false;
@@ -259,6 +287,21 @@ std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
         separatorPending = link.separator;
         if (link.separator) continue;
         out += row({std::to_string(link.number), cell(link.title), cell(link.link)});
+    }
+    return out;
+}
+
+LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real, const HandoffSettings& settings) {
+    LinksOnly out;
+    for (const LinkRow& link : numberedLinkRows(blocks)) {
+        if (link.separator || link.link.empty()) continue;
+        DownloadList list = downloadListOf({std::string(link.link)}, real, settings);
+        if (!list.refused.empty()) {
+            RefusedLink& refused = list.refused.front();
+            out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
+            continue;
+        }
+        out.text += gbkToUtf8(list.text);
     }
     return out;
 }
@@ -285,35 +328,81 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
     return out + "]}\n";
 }
 
-LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real) {
-    LinksOnly out;
-    for (const LinkRow& link : numberedLinkRows(blocks)) {
-        if (link.separator || link.link.empty()) continue;
-        DownloadList list = downloadListOf({std::string(link.link)}, real);
-        // Printed as it is, a wrapper still carries its address to whoever
-        // decodes it: that address must pass as well.
-        if (const RealAddress carried = realAddressOf(link.link);
-            list.refused.empty() && carried.kind == RealAddress::Kind::Decoded &&
-            !isHandOffSafe(carried.address)) {
-            list.refused.push_back({std::string(link.link), std::string(handOffRefusal(carried.address))});
-        }
-        if (!list.refused.empty()) {
-            RefusedLink& refused = list.refused.front();
-            // The link passed; what it carries did not.
-            if (isHandOffSafe(link.link)) refused.reason = "real address " + refused.reason;
-            out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
-            continue;
-        }
-        // A byte that is not GBK would come out as U+FFFD: the link would
-        // no longer be the page's.
-        std::string utf8 = gbkToUtf8(list.text);
-        if (utf8ToGbk(utf8) != list.text) {
-            out.refused.push_back({link.number, std::string(link.link), "holds bytes that are not GBK"});
-            continue;
-        }
-        out.text += utf8;
-    }
-    return out;
+bool writeLinksJson(std::string_view page, const BlockSink& sink) {
+    // The count leads the document: one walk to count, one to write.
+    int count = 0;
+    (void)walkDetailPage(page, [&](std::string_view, std::string_view) { return ++count, true; }, [] { return true; });
+    BlockWriter out(sink);
+    const AsciiEscapes& escapes = jsonEscapes();
+    out.text("{\"count\": ");
+    out.number(static_cast<std::size_t>(count));
+    out.text(", \"blocks\": [");
+    int number = 0;
+    bool firstBlock = true;
+    bool blockOpen = false;
+    bool firstInBlock = true;
+    const auto openBlock = [&] {
+        if (blockOpen) return;
+        out.text(firstBlock ? "[" : ", [");
+        firstBlock = false;
+        blockOpen = true;
+        firstInBlock = true;
+    };
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view title, std::string_view link) {
+            openBlock();
+            out.text(firstInBlock ? "{\"number\": " : ", {\"number\": ");
+            firstInBlock = false;
+            out.number(static_cast<std::size_t>(++number));
+            out.text(", \"title\": \"");
+            out.field(title, escapes);
+            out.text("\", \"link\": \"");
+            out.field(link, escapes);
+            out.text("\", \"target\": ");
+            const RealAddress real = realAddressOf(link);
+            if (real.kind == RealAddress::Kind::Decoded) {
+                out.text("\"");
+                out.field(real.address, escapes);
+                out.text("\"}");
+            } else {
+                out.text("null}");
+            }
+            return out.rowDone();
+        },
+        [&] {
+            openBlock();
+            out.text("]");
+            blockOpen = false;
+            ++number;
+            return out.rowDone();
+        });
+    out.text("]}\n");
+    return walked && out.finish();
+}
+
+bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& settings, const BlockSink& sink,
+                    const std::function<void(const RefusedRow&)>& refused) {
+    BlockWriter out(sink);
+    int number = 0;
+    const bool walked = walkDetailPage(
+        page,
+        [&](std::string_view, std::string_view link) {
+            ++number;
+            if (link.empty()) return true;
+            DownloadList list = downloadListOf({std::string(link)}, real, settings);
+            if (!list.refused.empty()) {
+                refused({number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
+                return true;
+            }
+            out.field(list.text, AsciiEscapes{});
+            return out.rowDone();
+        },
+        [&] {
+            ++number;
+            return true;
+        });
+    return walked && out.finish();
 }
 
 std::string sendLine(int number, std::string_view sentGbk, std::string_view summary) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/handoff/handoff_settings.h"
 #include "core/site/detail_rules.h"
 #include "core/net/request.h"
 #include "core/site/search_rules.h"
@@ -52,15 +53,6 @@ bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
 // fails, which also stops the walk.
 bool writeSearchTsv(const RowSource& source, const BlockSink& sink);
 
-// "number, title, link" per link; an empty line for every separator but the
-// last.
-[[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);
-// {"count": N, "blocks": [[{"number": 1, "title": ..., "link": ...,
-//  "target": ...}], []]}; "target" is the real address of a thunder://,
-// flashget:// or qqdl:// link (links/real_address.h), null for any other link
-// and for a wrapper that does not decode.
-[[nodiscard]] std::string linksJson(const std::vector<DownloadBlock>& blocks);
-
 // A link left out of a list, by its number in the link list.
 struct RefusedRow {
     int number = 0;
@@ -68,18 +60,46 @@ struct RefusedRow {
     std::string reason;  // short, English
 };
 
+// The link outputs streamed from the page itself (walkDetailPage): nothing
+// but the page and one output block is held, however many links it has.
+// Each gives false as soon as the sink fails.
+//   writeLinksTsv    TSV, as below
+//   writeLinksJson   JSON (the page is walked twice: the count leads)
+//   writeLinksOnly   links-only, each refused link handed to `refused` as it
+//                    comes
+bool writeLinksTsv(std::string_view page, const BlockSink& sink);
+bool writeLinksJson(std::string_view page, const BlockSink& sink);
+bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& settings, const BlockSink& sink,
+                    const std::function<void(const RefusedRow&)>& refused);
+
+// The same outputs from a list of blocks (for `--unique`, whose blocks are
+// folded first): linksTsv, linksJson, and linksOnly with the refused links
+// listed.
 struct LinksOnly {
-    std::string text;  // UTF-8: one link per line
+    std::string text;  // UTF-8
     std::vector<RefusedRow> refused;
 };
+[[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);
+[[nodiscard]] std::string linksJson(const std::vector<DownloadBlock>& blocks);
+[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real,
+                                  const HandoffSettings& settings);
 
-// A downloader's input file (links/link_export.h): the links that pass the
-// hand-off allowlist, one per line, each converted to UTF-8 and otherwise
-// unchanged; with `real`, a wrapper link as its real address. A link whose
-// bytes are not all GBK (so could not be written unchanged), that the
-// allowlist refuses, or a wrapper whose real address it refuses (with `real`
-// or without) goes to `refused`; an empty link is left out.
-[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real);
+// The forms of those outputs:
+//   TSV         "number, title, link" per link; an empty line for every
+//               separator but the last.
+//   JSON        {"count": N, "blocks": [[{"number": 1, "title": ..., "link": ...,
+//               "target": ...}], []]}; "target" is the real address of a
+//               thunder://, flashget:// or qqdl:// link
+//               (core/handoff/real_address.h), null for any other link and
+//               for a wrapper that does not decode.
+//   links-only  a downloader's input file (core/handoff/link_export.h): the
+//               links that pass the hand-off's one check, one per line, each
+//               converted to UTF-8 and otherwise unchanged but for the scheme
+//               in lower case; with `real`, a wrapper link as its real
+//               address. A link the check refuses (bytes that are not GBK, a
+//               wrapper whose real address is refused, with `real` or
+//               without, one that points at the downloader's control address)
+//               is refused; an empty link is left out.
 
 // One line of `send`: "number, what was sent, what happened" (`summary`,
 // UTF-8), as tab-separated fields.

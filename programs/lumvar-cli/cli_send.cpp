@@ -1,5 +1,6 @@
 #include "programs/lumvar-cli/cli_send.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,24 +17,74 @@ constexpr int kExitHandedOn = 0;
 constexpr int kExitNothingToSend = 1;
 constexpr int kExitFailure = 2;
 
+// The picked links, or the number that names none.
+struct Picked {
+    std::vector<LinkRow> rows;
+    std::string error;
+};
+
+Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, int>>& pick) {
+    Picked picked;
+    if (pick.empty()) {
+        picked.rows = std::move(rows);
+        return picked;
+    }
+    for (const auto& [first, last] : pick) {
+        const bool any = std::any_of(rows.begin(), rows.end(),
+                                     [&](const LinkRow& row) { return row.number >= first && row.number <= last; });
+        if (!any) {
+            picked.error = first == last ? "--pick: no link numbered " + std::to_string(first)
+                                         : "--pick: no link numbered " + std::to_string(first) + " to " +
+                                               std::to_string(last);
+            picked.error += " (lumvar-cli links ADDRESS shows the numbers)";
+            return picked;
+        }
+    }
+    // In page order, each link once.
+    for (LinkRow& row : rows) {
+        const bool wanted = std::any_of(pick.begin(), pick.end(), [&](const std::pair<int, int>& range) {
+            return row.number >= range.first && row.number <= range.second;
+        });
+        if (wanted) picked.rows.push_back(row);
+    }
+    return picked;
+}
+
 }  // namespace
 
-int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& settings) {
-
-    std::vector<LinkRow> rows = numberedLinkRows(blocks);
-    std::erase_if(rows, [](const LinkRow& row) { return row.separator || row.link.empty(); });
+int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& settings,
+              const std::vector<std::pair<int, int>>& pick) {
+    std::vector<LinkRow> all = numberedLinkRows(blocks);
+    std::erase_if(all, [](const LinkRow& row) { return row.separator || row.link.empty(); });
+    if (all.empty()) {
+        printError("no download links found");
+        return kExitNothingToSend;
+    }
+    Picked picked = pickedRows(std::move(all), pick);
+    if (!picked.error.empty()) {
+        printError(picked.error);
+        return kExitFailure;
+    }
+    if (settings.mode == HandoffMode::Aria2 && !settings.aria2SecretProblem.empty()) {
+        printError("nothing sent: the aria2 secret asked for could not be had (" + settings.aria2SecretProblem + ")");
+        return kExitFailure;
+    }
+    if (const std::string_view warning = missingSecretWarning(settings); !warning.empty()) printError(warning);
+    const std::vector<LinkRow>& rows = picked.rows;
     const int links = static_cast<int>(rows.size());
 
     StdoutWriter out;
     int handedOn = 0;
     int failed = 0;
+    int refused = 0;
     int notTried = 0;
     std::string firstFailure;
-    std::string lastFailure;  // of the link before, when it failed
+    bool targetFailedBefore = false;  // for the link before
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const LinkRow& row = rows[i];
         const HandoffResult result = handOff(row.link, settings);
         if (result.outcome == HandoffResult::Outcome::Refused) {
+            ++refused;
             printError(refusedMessage({row.number, std::string(row.link), result.detail}));
             continue;
         }
@@ -41,40 +92,32 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
         out.write(sendLine(row.number, result.sent, summary));
         if (result.handedOn()) {
             ++handedOn;
-            lastFailure.clear();
+            targetFailedBefore = false;
             continue;
         }
-        const std::string failure = result.outcome == HandoffResult::Outcome::Failed ? result.detail : summary;
-        if (++failed == 1) firstFailure = failure;
-        // Two links in a row failing alike: the target itself fails (aria2
-        // gone, or refusing the secret, which it answers slowly on purpose),
-        // and every further link would fail the same way.
-        if (failure == lastFailure) {
+        if (++failed == 1) firstFailure = result.outcome == HandoffResult::Outcome::Failed ? result.detail : summary;
+        if (result.targetFailed && targetFailedBefore) {
             notTried = links - static_cast<int>(i) - 1;
             break;
         }
-        lastFailure = failure;
+        targetFailedBefore = result.targetFailed;
     }
     const bool written = out.close();
+    if (refused > 0) {
+        printError(std::to_string(refused) + " of " + std::to_string(links) + " links refused, not handed on");
+    }
     if (failed > 0) {
         printError(std::to_string(failed + notTried) + " of " + std::to_string(links) +
                    " links not handed on: " + escapedField(firstFailure.substr(0, kQuoteLimit)));
         if (notTried > 0) {
-            printError("stopped after two links in a row failed alike; " + std::to_string(notTried) +
+            printError("stopped after the target failed for two links in a row; " + std::to_string(notTried) +
                        " links not tried");
         }
         return kExitFailure;
     }
     if (!written) return kExitFailure;
-    if (links == 0) {
-        printError("no download links found");
-        return kExitNothingToSend;
-    }
-    if (handedOn == 0) {
-        printError("no link could be handed on");
-        return kExitNothingToSend;
-    }
-    return kExitHandedOn;
+    if (refused > 0) return kExitRefused;
+    return handedOn > 0 ? kExitHandedOn : kExitNothingToSend;
 }
 
 }  // namespace lumvar::cli

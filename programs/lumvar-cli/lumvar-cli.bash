@@ -7,7 +7,7 @@ _lumvar_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send"
-    local options="--base --json --links-only --real --unique --format --maker-host --update-host
+    local options="--base --json --links-only --real --pick --unique --format --maker-host --update-host
         --site-host --proxy --config --page-timeout --file-timeout --page-size-limit --handoff
         --handoff-magnet --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
         --handoff-command --transmission-rpc --transmission-user --transmission-password-file
@@ -33,7 +33,7 @@ _lumvar_cli() {
             mapfile -t COMPREPLY < <(compgen -c -- "$cur")
             return
             ;;
-        --base | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
+        --base | --pick | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
             --page-size-limit | --file-timeout | --aria2-rpc | --transmission-rpc | \
             --transmission-user | --qbittorrent-url | --qbittorrent-user)
             return

@@ -5,9 +5,11 @@
 //
 // Exit status: 0 results printed, 1 the page had none, 2 a failure (a bad
 // command line, a request without a page, output that could not be written,
-// a hand-off target that failed), 3 the page was cut at the size limit or
-// broke off, so what was printed may lack rows (a warning says so).
+// a closed pipe included, a hand-off target that failed), 3 the page was cut
+// at the size limit or broke off, so what was printed may lack rows (a
+// warning says so), and for `send`: links refused (cli_send.h).
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "core/site/link_flow.h"
 #include "core/net/request.h"
 #include "core/net/session.h"
+#include "core/site/request_outcome.h"
 #include "core/site/search_flow.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
@@ -158,9 +161,9 @@ std::string detailAddress(net::Session& session, const cli::CliOptions& options,
 }
 
 // --links-only: the refused links told on stderr, the rest printed.
-int printLinksOnly(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks,
-                   const RequestOutcome& request) {
-    const cli::LinksOnly list = cli::linksOnly(blocks, options.real);
+int printLinksOnly(const cli::CliOptions& options, const Settings& settings,
+                   const std::vector<DownloadBlock>& blocks, const RequestOutcome& request) {
+    const cli::LinksOnly list = cli::linksOnly(blocks, options.real, handoffSettingsOf(settings));
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
     return finish(list.text, !list.text.empty(),
                   unlessCut(request,
@@ -177,8 +180,9 @@ int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlo
                             linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
 }
 
-int runLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
-    const std::string address = detailAddress(session, options, settings);
+// --unique and --format need the page's blocks to fold or shape them.
+int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+                       const std::string& address) {
     const Target target{address, std::nullopt, {}};
     LinkOutcome outcome = fetchLinks(session, address);
     if (outcome.request.failed()) return failed(options, outcome.request, target);
@@ -188,12 +192,48 @@ int runLinks(net::Session& session, const cli::CliOptions& options, const Settin
         return finishPage(printFormatted(options, outcome.blocks, outcome.request), outcome.request, target);
     }
     if (options.linksOnly) {
-        return finishPage(printLinksOnly(options, outcome.blocks, outcome.request), outcome.request, target);
+        return finishPage(printLinksOnly(options, settings, outcome.blocks, outcome.request), outcome.request,
+                          target);
     }
     const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
     const int status =
         finish(out, linkCount(outcome.blocks) > 0, unlessCut(outcome.request, "no download links found"));
     return finishPage(status, outcome.request, target);
+}
+
+// `links` otherwise streams its output from the page itself: a page of
+// millions of links costs its own size and an output block, no list of rows
+// (docs/performance.md).
+int runLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+    const std::string address = detailAddress(session, options, settings);
+    if (options.unique || options.format) return runLinksFromBlocks(session, options, settings, address);
+    const Target target{address, std::nullopt, {}};
+    net::Reply reply = session.requestPage(address, net::Method::Get);
+    const RequestOutcome request = outcomeOf(reply);
+    if (request.failed()) return failed(options, request, target);
+    const std::string_view page = bytesToText(reply.body);
+
+    cli::StdoutWriter output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    int links = 0;
+    (void)walkDetailPage(page, [&links](std::string_view, std::string_view) { return ++links, true; },
+                         [] { return true; });
+    if (options.linksOnly) {
+        bool anyPrinted = false;
+        const cli::BlockSink counted = [&](std::string_view block) {
+            anyPrinted = anyPrinted || !block.empty();
+            return toStdout(block);
+        };
+        (void)cli::writeLinksOnly(page, options.real, handoffSettingsOf(settings), counted,
+                                  [](const cli::RefusedRow& refused) { printError(cli::refusedMessage(refused)); });
+        const int status = finishWritten(output.close(), anyPrinted,
+                                         unlessCut(request, links > 0 ? "no link may be handed on"
+                                                                      : "no download links found"));
+        return finishPage(status, request, target);
+    }
+    (void)(options.json ? cli::writeLinksJson(page, toStdout) : cli::writeLinksTsv(page, toStdout));
+    const int status = finishWritten(output.close(), links > 0, unlessCut(request, "no download links found"));
+    return finishPage(status, request, target);
 }
 
 // A cut page's links are handed on as they are: the warning is told, the
@@ -204,12 +244,16 @@ int runSend(net::Session& session, const cli::CliOptions& options, const Setting
     const LinkOutcome outcome = fetchLinks(session, address);
     if (outcome.request.failed()) return failed(options, outcome.request, target);
     (void)finishPage(0, outcome.request, target);
-    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings));
+    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that stops early (`| head -1`) makes a write fail with EPIPE,
+    // which is reported and ends in status 2 like any output that did not
+    // arrive whole, instead of a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = cli::parseArguments(argc, argv);
     if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
         printError(error->reason + " (see lumvar-cli --help)");

@@ -1,11 +1,14 @@
 #include "programs/lumvar/command_line.h"
 
+#include "core/handoff/handoff_dispatch.h"
+
 #include <QCommandLineParser>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "core/handoff/handoff_dispatch.h"
 #include "core/settings/startup_rules.h"
 
 namespace lumvar {
@@ -133,10 +136,15 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
     case WindowCommandLine::Action::Run:
         break;
     }
-    return loadSettings(commandLine.settings, [](const char* name) { return std::getenv(name); },
-                        [](const std::string& message) {
-                            std::fprintf(stderr, "lumvar: %s\n", message.c_str());
-                        });
+    Settings settings = loadSettings(commandLine.settings, [](const char* name) { return std::getenv(name); },
+                                     [](const std::string& message) {
+                                         std::fprintf(stderr, "lumvar: %s\n", message.c_str());
+                                     });
+    // Once for the session: every hand-off of it goes to this aria2.
+    if (const std::string_view warning = missingSecretWarning(handoffSettingsOf(settings)); !warning.empty()) {
+        std::fprintf(stderr, "lumvar: %.*s\n", static_cast<int>(warning.size()), warning.data());
+    }
+    return settings;
 }
 
 }  // namespace lumvar

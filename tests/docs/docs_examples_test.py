@@ -211,7 +211,7 @@ def check_command(loop, name, command, shown):
     line = command.replace("127.0.0.1:18080", "127.0.0.1:" + loop.site_port)
     run = subprocess.run(["bash", "-o", "pipefail", "-c", line], env=env, cwd=home,
                          capture_output=True, text=True, timeout=600)
-    if run.returncode != 0 and not (" send " in line and run.returncode == 1):
+    if run.returncode != 0 and not (" send " in line and run.returncode in (1, 3)):
         fail("%s: `%s` ended with %d:\n%s" % (name, command, run.returncode, run.stderr))
         return
     output = run.stdout + run.stderr

@@ -60,7 +60,8 @@ net::Aria2Endpoint endpointOf(const Aria2Process& aria2) {
 
 }  // namespace
 
-Aria2Process::Aria2Process() : m_secret(std::string("s").append(randomHex(24))) {
+Aria2Process::Aria2Process(bool withSecret)
+    : m_secret(withSecret ? std::string("s").append(randomHex(24)) : std::string()) {
     char pattern[] = "/tmp/lumvar_aria2_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("aria2: no temporary directory");
     m_dir = pattern;
@@ -89,7 +90,6 @@ bool Aria2Process::start() {
         "--enable-rpc=true",
         "--rpc-listen-all=false",
         "--rpc-listen-port=" + std::to_string(m_port),
-        "--rpc-secret=" + m_secret,
         "--dir=" + m_dir,
         "--interface=127.0.0.1",
         // The links' hosts fail without a query (a label over 63 bytes); should
@@ -103,6 +103,7 @@ bool Aria2Process::start() {
         "--max-tries=1",
         "--quiet=true",
     };
+    if (!m_secret.empty()) argv.push_back("--rpc-secret=" + m_secret);
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);

@@ -1,5 +1,5 @@
 // A real aria2c for one test, on 127.0.0.1 only: started with its JSON-RPC
-// interface on a free loopback port and a secret of its own, downloading into
+// interface on a free loopback port and a secret of its own (or none), downloading into
 // a temporary directory, with DHT, peer exchange and local peer discovery off
 // and every socket bound to 127.0.0.1, so nothing leaves the machine. The
 // constructor returns once the RPC answers (throws std::runtime_error when it
@@ -16,7 +16,9 @@ namespace lumvar::testing {
 
 class Aria2Process {
 public:
-    Aria2Process();
+    // `withSecret` false: aria2c takes RPC calls from anyone on the machine
+    // (the unsafe set-up some users run).
+    explicit Aria2Process(bool withSecret = true);
     ~Aria2Process();
     Aria2Process(const Aria2Process&) = delete;
     Aria2Process& operator=(const Aria2Process&) = delete;

@@ -1,4 +1,7 @@
 #include "core/handoff/handoff_dispatch.h"
+#include "core/handoff/link_export.h"
+#include "core/handoff/program_run.h"
+#include "core/net/aria2_rpc.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +112,8 @@ TEST_F(SystemHandOff, NothingRunsForWhatNoHandlerTakesOrTheAllowlistRefuses) {
         {"magnet:?xt=urn:btih:abc", Outcome::NoHandler, "magnet"},
         {kGbkThunder, Outcome::NoHandler, "thunder, http"},
         {kThunderFile, Outcome::Refused, "real address not a download scheme"},
-        {"thunder://QUFaWg==", Outcome::NoHandler, "thunder"},  // does not decode
+        // What a handler of its own would decode cannot be checked.
+        {"thunder://QUFaWg==", Outcome::Refused, "the wrapper link does not decode"},
         {"file:///etc/passwd", Outcome::Refused, "not a download scheme"},
         {"-e http://127.0.0.1/", Outcome::Refused, "begins with \"-\""},
         {"http://127.0.0.1/\nfile:///x", Outcome::Refused, "holds a control byte"},
@@ -274,6 +278,171 @@ TEST_F(Aria2HandOff, AWrongSecretOrAStoppedAriaSaysSoAndNeverShowsTheSecret) {
     HandoffSettings withPassword = settingsFor(aria2.secret());
     withPassword.aria2Rpc = "http://me:" + aria2.secret() + "@127.0.0.1:" + std::to_string(aria2.port()) + "/jsonrpc";
     EXPECT_EQ(handOff(link, withPassword).detail.find(aria2.secret()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumvar
+
+namespace lumvar {
+namespace {
+
+std::string base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift : {18, 12, 6, 0}) out += kDigits[(v >> shift) & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += std::string{kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63]} + "==";
+    } else if (i + 2 == bytes.size()) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += std::string{kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63]} + "=";
+    }
+    return out;
+}
+
+std::string thunder(std::string_view address) { return "thunder://" + base64("AA" + std::string(address) + "ZZ"); }
+
+std::string globalOption(const testing::Aria2Process& aria2, const std::string& name) {
+    net::Aria2Endpoint endpoint;
+    endpoint.rpcAddress = aria2.rpcAddress();
+    const net::Aria2Reply reply = net::callAria2(endpoint, "aria2.getGlobalOption");
+    return reply.ok() ? reply.result.value(name, "") : "no reply: " + reply.message;
+}
+
+// Every link goes through the one check in every mode and in the saved list:
+// a wrapper's real address is checked even where a handler of the wrapper's
+// own scheme takes it; a wrapper that does not decode goes nowhere; nothing
+// reaches the downloader's control address in any of its spellings; an
+// upper-case scheme leaves in lower case. The aria2 here has no secret, so a
+// link that got through would change its options.
+TEST(HandOffCheck, EveryModeAndTheSavedListRefuseTheSameLinks) {
+    const testing::Aria2Process aria2(false);
+    const std::string port = std::to_string(aria2.port());
+    const std::string attack =
+        "/jsonrpc?method=aria2.changeGlobalOption&id=1&params=W3siZGlyIjoiL3RtcC9wd25lZCJ9XQ%3D%3D";
+    const std::string real = "http://127.0.0.1:1/c.mkv";
+    struct Case {
+        std::string link;
+        std::string sent;        // what aria2, the command and the list get; "" refused everywhere
+        std::string systemSent;  // what the handler gets (a wrapper has one of its own here)
+    };
+    std::vector<Case> cases = {
+        {"http://127.0.0.1:1/a.mkv", "http://127.0.0.1:1/a.mkv", "http://127.0.0.1:1/a.mkv"},
+        {"HTTP://127.0.0.1:1/B.mkv", "http://127.0.0.1:1/B.mkv", "http://127.0.0.1:1/B.mkv"},
+        {thunder("HTTP://127.0.0.1:1/c.mkv"), real, thunder("HTTP://127.0.0.1:1/c.mkv")},
+        {"THUNDER://" + thunder(real).substr(10), real, thunder(real)},
+        {thunder("javascript:alert(1)"), "", ""},
+        {thunder("file:///etc/passwd"), "", ""},
+        {thunder("-oProxyCommand=touch /tmp/x"), "", ""},
+        {thunder(thunder(thunder(thunder(thunder(real))))), "", ""},  // too deep
+        {thunder("http://127.0.0.1:1/\x1b[2J"), "", ""},
+        {thunder("http://127.0.0.1:1/" + std::string(17 * 1024, 'a')), "", ""},
+        {"http://127.0.0.1:1/\xFF\xFF.mkv", "", ""},  // not GBK
+        {"http://127.0.0.1:1/a\r\nfile:///x", "", ""},
+    };
+    for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port, "LOCALHOST.:" + port,
+                                    "127.1:" + port, "0x7f000001:" + port, "2130706433:" + port,
+                                    "0177.0.0.1:" + port, "[::1]:" + port, "[::ffff:127.0.0.1]:" + port,
+                                    "0.0.0.0:" + port, "me:pw@127.0.0.1:" + port, "127.0.0.%31:" + port,
+                                    "127.0.0.1:0" + port, "evil.example\\@127.0.0.1:" + port,
+                                    "127.0.0.1:" + port + "\\@evil.example"}) {
+        cases.push_back({"http://" + host + attack, "", ""});
+    }
+    cases.push_back({"HTTP://127.0.0.1:" + port + "/JSONRPC", "", ""});
+    cases.push_back({thunder("http://localhost:" + port + attack), "", ""});
+
+    FakePrograms fakes;
+    HandoffSettings system;
+    system.handlerQuery = fakes.handlerQuery({"http", "thunder"});
+    system.opener = fakes.recorder("xdg-open");
+    system.aria2Rpc = aria2.rpcAddress();
+    HandoffSettings toAria2 = system;
+    toAria2.mode = HandoffMode::Aria2;
+    FakePrograms command;
+    HandoffSettings toCommand = system;
+    toCommand.mode = HandoffMode::Command;
+    toCommand.command = {command.recorder("add"), "%u"};
+
+    std::string systemLog;
+    std::string commandLog;
+    std::vector<std::string> links;
+    std::string savedList;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.substr(0, 120));
+        links.push_back(c.link);
+        for (const HandoffSettings* settings : {&system, &toAria2, &toCommand}) {
+            const HandoffResult result = handOff(c.link, *settings);
+            const std::string& expected = settings == &system ? c.systemSent : c.sent;
+            if (expected.empty()) {
+                EXPECT_EQ(result.outcome, Outcome::Refused) << handoffModeName(settings->mode) << ": " << result.summary();
+            } else {
+                EXPECT_EQ(result.outcome, Outcome::HandedOn) << handoffModeName(settings->mode) << ": " << result.summary();
+                EXPECT_EQ(result.sent, expected) << handoffModeName(settings->mode);
+            }
+        }
+        if (!c.systemSent.empty()) systemLog += "1\n[" + c.systemSent + "]\n";
+        if (!c.sent.empty()) commandLog += "1\n[" + c.sent + "]\n";
+        if (!c.sent.empty()) savedList += c.sent + "\n";
+    }
+    EXPECT_EQ(fakes.recorded(), systemLog);
+    EXPECT_EQ(command.recorded(), commandLog);
+
+    char pattern[] = "/tmp/lumvar_list_XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    const SavedList saved = saveDownloadListFile(links, dir + "/list.txt", system);
+    EXPECT_TRUE(saved.saved()) << saved.error;
+    std::ifstream in(dir + "/list.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), savedList);
+    EXPECT_EQ(saved.list.refused.size(), cases.size() - 4);
+    fs::remove_all(dir);
+
+    // aria2 took the four good links and kept its own options.
+    EXPECT_EQ(globalOption(aria2, "dir"), aria2.downloadDir());
+    for (const std::string& uri : aria2.knownUris()) EXPECT_EQ(uri.find(":" + port), std::string::npos) << uri;
+    EXPECT_EQ(aria2.knownUris().size(), 4U);
+}
+
+// The hand-off's programs never see Lumvar's secret variables.
+TEST(HandOffCheck, ProgramsStartWithoutLumvarsSecrets) {
+    ::setenv("LUMVAR_ARIA2_SECRET", "s3cret-env", 1);
+    ::setenv("LUMVAR_PROXY", "http://me:pw@127.0.0.1:1", 1);
+    ::setenv("LUMVAR_TEST_KEPT", "kept", 1);
+    ProgramOptions options;
+    options.captureOutput = true;
+    const ProgramRun run = runProgram({"env"}, options);
+    ::unsetenv("LUMVAR_ARIA2_SECRET");
+    ::unsetenv("LUMVAR_PROXY");
+    ::unsetenv("LUMVAR_TEST_KEPT");
+    ASSERT_TRUE(run.succeeded());
+    EXPECT_EQ(run.output.find("s3cret-env"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("LUMVAR_PROXY"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("LUMVAR_TEST_KEPT=kept"), std::string::npos) << run.output;
+}
+
+// aria2's messages pass as aria2 wrote them, whatever the secret spells.
+TEST(HandOffCheck, MessagesAreNeverRewrittenByTheSecret) {
+    const testing::Aria2Process aria2;
+    for (const std::string secret : {"aria2", "wrong", "secret", "Unauthorized"}) {
+        HandoffSettings settings;
+        settings.mode = HandoffMode::Aria2;
+        settings.aria2Rpc = aria2.rpcAddress();
+        settings.aria2Secret = secret;
+        const HandoffResult result = handOff("http://127.0.0.1:1/a.mkv", settings);
+        EXPECT_EQ(result.summary(), "failed: aria2: Unauthorized (wrong or missing aria2-secret)") << secret;
+        EXPECT_TRUE(result.targetFailed);
+    }
+    // A secret that was asked for and could not be had sends nothing.
+    HandoffSettings unread;
+    unread.mode = HandoffMode::Aria2;
+    unread.aria2Rpc = aria2.rpcAddress();
+    unread.aria2SecretProblem = "--aria2-secret-file: /nonexistent does not exist";
+    EXPECT_EQ(handOff("http://127.0.0.1:1/a.mkv", unread).outcome, Outcome::Failed);
+    EXPECT_TRUE(aria2.knownUris().empty());
 }
 
 }  // namespace

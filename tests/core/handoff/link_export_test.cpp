@@ -29,16 +29,17 @@ const std::vector<std::string> kLinks = {
 
 TEST(DownloadList, OneAllowedLinkPerLineByteForByte) {
     const DownloadList list = downloadListOf(kLinks, false);
+    // A wrapper goes as it is only when what it carries may go too.
     EXPECT_EQ(list.text,
               "http://127.0.0.1/a b.mkv\n"
               "thunder://QUFodHRwOi8vMTI3LjAuMC4xL7Xn07AubWt2Wlo=\n"
-              "thunder://QUFmaWxlOi8vL2V0Yy9wYXNzd2RaWg==\n"
-              "thunder://QUFaWg==\n"
               "ed2k://|file|\xB5\xE7.mkv|1|ABC|/\n");
-    ASSERT_EQ(list.refused.size(), 2U);
+    ASSERT_EQ(list.refused.size(), 4U);
     EXPECT_EQ(list.refused[0].link, kLinks[2]);
     EXPECT_EQ(list.refused[0].reason, "holds a control byte");
-    EXPECT_EQ(list.refused[1].link, kLinks[5]);
+    EXPECT_EQ(list.refused[1].reason, "real address not a download scheme");
+    EXPECT_EQ(list.refused[2].reason, "the wrapper link does not decode");
+    EXPECT_EQ(list.refused[3].link, kLinks[5]);
 }
 
 TEST(DownloadList, RealAddressesReplaceWrappersAndFaceTheAllowlist) {
@@ -46,11 +47,10 @@ TEST(DownloadList, RealAddressesReplaceWrappersAndFaceTheAllowlist) {
     EXPECT_EQ(list.text,
               "http://127.0.0.1/a b.mkv\n"
               "http://127.0.0.1/\xB5\xE7\xD3\xB0.mkv\n"
-              "thunder://QUFaWg==\n"
               "ed2k://|file|\xB5\xE7.mkv|1|ABC|/\n");
-    ASSERT_EQ(list.refused.size(), 3U);
+    ASSERT_EQ(list.refused.size(), 4U);
     EXPECT_EQ(list.refused[1].link, kLinks[3]);
-    EXPECT_EQ(list.refused[1].reason, "not a download scheme");
+    EXPECT_EQ(list.refused[1].reason, "real address not a download scheme");
     EXPECT_TRUE(downloadListOf({}, true).text.empty());
 }
 

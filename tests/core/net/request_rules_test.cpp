@@ -259,6 +259,10 @@ TEST(RequestRulesTest, AddressesInMessagesNeverShowAPassword) {
         {"http://h/p?mail=a@b", "http://h/p?mail=a@b"},
         {"http://a@b@h:1/", "http://h:1/"},
         {"http://h\x01/", "http://h\\x01/"},
+        // A password may hold '/': the user part still ends at the last '@'.
+        {"socks5h://me:pa/ss@127.0.0.1:1080", "socks5h://127.0.0.1:1080"},
+        {"http://me:a/b/c@h:1/jsonrpc", "http://h:1/jsonrpc"},
+        {"http://h/a@b", "http://h/a@b"},
     };
     for (const Row& row : kRows) EXPECT_EQ(addressForMessage(row.address), row.shown);
     EXPECT_EQ(Session().requestPage("http://me:s3cret@127.0.0.1:1/p", Method::Get).error,

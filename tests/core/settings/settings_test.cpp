@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -276,6 +278,9 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"site-host", "", "the host is empty"},
         {"proxy", "http://127.0.0.1:3128", nullptr},
         {"proxy", "socks5h://user:pw@proxy.example:1080/", nullptr},
+        // A '/' in a password needs %2F (libcurl reads it as the path);
+        // the message never shows the password (SettingsSecret below).
+        {"proxy", "http://me:pa/ss@proxy.example:3128", "a proxy address holds no path"},
         {"proxy", "proxy.example:3128", nullptr},
         {"proxy", "ftp://proxy.example", "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h"},
         {"proxy", "http://proxy.example/path", "a proxy address holds no path"},
@@ -331,12 +336,20 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     commandLine.values.emplace_back("aria2-secret", "TOPSECRET-argv");
     commandLine.values.emplace_back("proxy", "http://user:TOPSECRET@proxy.example:99999");
     commandLine.configFile = dir.write("open.conf", "aria2-secret = " + secret + "\n", 0644);
-    const Loaded bad = load(commandLine, {{"LUMVAR_ARIA2_SECRET", secret}});
+    const Loaded bad = load(commandLine, {{"LUMVAR_ARIA2_SECRET", secret},
+                                          {"LUMVAR_PROXY", "http://me:TOPSECRET/x@proxy.example:3128"}});
     const std::string messages = joined(bad.messages);
     EXPECT_EQ(messages.find("TOPSECRET"), std::string::npos) << messages;
     EXPECT_TRUE(bad.settings.aria2Secret.empty());
     EXPECT_NE(messages.find("--aria2-secret is not taken from the command line"), std::string::npos);
-    EXPECT_NE(messages.find("http://***@proxy.example:99999"), std::string::npos) << messages;
+    // A proxy password on the command line is refused like the secret.
+    EXPECT_NE(messages.find("--proxy with a password is not taken from the command line"), std::string::npos)
+        << messages;
+    EXPECT_EQ(bad.settings.proxy.mode, net::ProxySetting::Mode::Environment);
+    // A password holding '/' is masked too.
+    EXPECT_NE(messages.find("LUMVAR_PROXY: proxy: a proxy address holds no path \"http://proxy.example:3128\""),
+              std::string::npos)
+        << messages;
 
     // A good secret from an open file is used, with the warning.
     CommandLineSettings openFile;
@@ -444,6 +457,49 @@ TEST(SettingsSecret, TheSettingsFileNamesASecretFile) {
     EXPECT_EQ(load(both, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-env");
     both.aria2SecretFile = dir.path() + "/home-secret";
     EXPECT_EQ(load(both, {{"LUMVAR_ARIA2_SECRET", "from-env"}}).settings.aria2Secret, "from-home");
+}
+
+// A secret file may be a pipe (`--aria2-secret-file <(pass show aria2)`); a
+// secret that was asked for and could not be had is marked, so nothing is
+// sent to aria2 rather than sending without it or with a lower source's.
+TEST(SettingsSecret, APipeIsReadAndAMissingSecretIsNeverReplaced) {
+    ScratchDir dir;
+    const std::string fifo = dir.path() + "/secret.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] { std::ofstream(fifo) << "from-pipe\n"; });
+    CommandLineSettings piped;
+    piped.aria2SecretFile = fifo;
+    const Loaded fromPipe = load(piped, {});
+    writer.join();
+    EXPECT_EQ(fromPipe.settings.aria2Secret, "from-pipe");
+    EXPECT_EQ(fromPipe.settings.aria2SecretProblem, "");
+    EXPECT_TRUE(fromPipe.messages.empty()) << joined(fromPipe.messages);
+
+    struct Case {
+        const char* name;
+        CommandLineSettings commandLine;
+        std::map<std::string, std::string> environment;
+        bool problem;
+    };
+    CommandLineSettings missingFile;
+    missingFile.aria2SecretFile = dir.path() + "/none";
+    CommandLineSettings onTheLine;
+    onTheLine.values.emplace_back("aria2-secret", "x");
+    CommandLineSettings fileOverBadEnv;
+    fileOverBadEnv.aria2SecretFile = dir.write("good", "good\n");
+    const Case cases[] = {
+        {"missing file", missingFile, {{"LUMVAR_ARIA2_SECRET", "from-env"}}, true},
+        {"on the command line", onTheLine, {}, true},
+        {"bad environment", {}, {{"LUMVAR_ARIA2_SECRET", "a\x01b"}}, true},
+        {"good file over bad environment", fileOverBadEnv, {{"LUMVAR_ARIA2_SECRET", "a\x01b"}}, false},
+        {"none asked for", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded = load(c.commandLine, c.environment);
+        EXPECT_EQ(!loaded.settings.aria2SecretProblem.empty(), c.problem);
+        EXPECT_EQ(handoffSettingsOf(loaded.settings).aria2SecretProblem, loaded.settings.aria2SecretProblem);
+    }
 }
 
 TEST(CommandTemplate, SplitIntoWordsWithoutAShell) {

@@ -89,7 +89,34 @@ TEST(ScrapeDetailPageTest, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(scrapeDetailPage(c.page), c.expected);
+        // The walk without lists gives the same blocks.
+        Blocks walked;
+        bool open = false;
+        EXPECT_TRUE(walkDetailPage(
+            c.page,
+            [&](std::string_view title, std::string_view link) {
+                if (!open) walked.emplace_back();
+                open = true;
+                walked.back().links.push_back({std::string(title), std::string(link)});
+                return true;
+            },
+            [&] {
+                if (!open) walked.emplace_back();
+                open = false;
+                return true;
+            }));
+        EXPECT_EQ(walked, c.expected);
     }
+}
+
+TEST(WalkDetailPageTest, StopsWhenTold) {
+    const std::string page = block(anchor("l1", "t1") + anchor("l2", "t2")) + block(anchor("l3", "t3"));
+    int links = 0;
+    EXPECT_FALSE(walkDetailPage(page, [&](std::string_view, std::string_view) { return ++links < 2; }, [] { return true; }));
+    EXPECT_EQ(links, 2);
+    int blocks = 0;
+    EXPECT_FALSE(walkDetailPage(page, [](std::string_view, std::string_view) { return true; }, [&] { return ++blocks < 1; }));
+    EXPECT_EQ(blocks, 1);
 }
 
 TEST(ScanDetailPageTest, ViewsPointIntoThePage) {

@@ -45,8 +45,10 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
     std::vector<std::string> args = aria2Args(aria2);
     args.push_back(site.detailUrl(kMirrorTitle));
     const Outcome run = runCli(args, {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "lumvar-cli: link 5 refused (aria2 does not handle ed2k:// links): " + kEd2k + "\n");
+    // One link refused: not a silent success.
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "lumvar-cli: link 5 refused (aria2 does not handle ed2k:// links): " + kEd2k +
+                           "\nlumvar-cli: 1 of 6 links refused, not handed on\n");
 
     const std::vector<std::string> sent = {
         "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4",
@@ -81,7 +83,11 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
         const char* name;
         std::vector<std::string> args;
         std::string reason;
+        std::string warning;
     };
+    const std::string noSecret =
+        "lumvar-cli: aria2 is used without a secret: any program or web page on this machine can control it; "
+        "start aria2c with --rpc-secret and give lumvar the same aria2-secret\n";
     const std::string unauthorized = "aria2: Unauthorized (wrong or missing aria2-secret)";
     auto runCase = [&](const Case& c) {
         SCOPED_TRACE(c.name);
@@ -90,8 +96,8 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome run = runCli(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
-                               "\nlumvar-cli: stopped after two links in a row failed alike; 4 links not tried\n");
+        EXPECT_EQ(run.err, c.warning + "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
+                               "\nlumvar-cli: stopped after the target failed for two links in a row; 4 links not tried\n");
         const std::vector<std::string> lines = linesOf(run.out);
         ASSERT_EQ(lines.size(), 2u) << run.out;
         EXPECT_EQ(lines[0], "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4\tfailed: " + c.reason);
@@ -100,13 +106,13 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
             EXPECT_EQ(text.find(aria2.secret()), std::string::npos) << text;
         }
     };
-    runCase({"wrong secret", {"--aria2-secret-file", secretFile.path()}, unauthorized});
-    runCase({"no secret", {}, unauthorized});
+    runCase({"wrong secret", {"--aria2-secret-file", secretFile.path()}, unauthorized, ""});
+    runCase({"no secret", {}, unauthorized, noSecret});
     EXPECT_TRUE(aria2.knownUris().empty());
 
     const std::string rpc = aria2.rpcAddress();
     aria2.stop();
-    runCase({"aria2 stopped", {}, "aria2 not reachable at " + rpc + " (connection refused)"});
+    runCase({"aria2 stopped", {}, "aria2 not reachable at " + rpc + " (connection refused)", noSecret});
 }
 
 // A hand-off command gets the link (a wrapper's real address) as one argument,
@@ -128,19 +134,19 @@ TEST(CliSendTest, ACommandGetsEachLinkAsOneArgument) {
     EXPECT_EQ(text.str(), odd + "\nhttp://127.0.0.1/中.mkv\n");
 }
 
-TEST(CliSendTest, APageWithoutLinksOrWithOnlyRefusedOnesHasNothingToSend) {
+TEST(CliSendTest, APageWithoutLinksHasNothingToSendAndRefusedLinksAreNoSuccess) {
     RawServer empty(replyWith("<html></html>"));
     RawServer refusedOnly(replyWith(detailPage({{"file:///etc/passwd", "x"}})));
-    const Outcome none = runCli({"send", empty.url("/d"), "--handoff=aria2", "--aria2-rpc=http://127.0.0.1:1/jsonrpc"});
+    const Outcome none = runCli({"send", empty.url("/d"), "--handoff=command", "--handoff-command=true %u"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "lumvar-cli: no download links found\n");
     const Outcome refused =
-        runCli({"send", refusedOnly.url("/d"), "--handoff=aria2", "--aria2-rpc=http://127.0.0.1:1/jsonrpc"});
-    EXPECT_EQ(refused.status, 1);
+        runCli({"send", refusedOnly.url("/d"), "--handoff=command", "--handoff-command=true %u"});
+    EXPECT_EQ(refused.status, 3);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "lumvar-cli: link 1 refused (not a download scheme): file:///etc/passwd\n"
-              "lumvar-cli: no link could be handed on\n");
+              "lumvar-cli: 1 of 1 links refused, not handed on\n");
 }
 
 // A hostile page: only the links a downloader may get are printed, byte for
@@ -217,6 +223,101 @@ TEST(CliLinksOnlyTest, RealAddressesOfTheDemoMirrorsAsAList) {
               std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find(R"(A|/", "target": null})"), std::string::npos) << json.out;  // ed2k
+}
+
+}  // namespace
+
+namespace {
+
+// Two links the command fails for (an exit status: the link's own failure)
+// never stop the good links after them; --pick sends only the numbers named.
+TEST(CliSendTest, FailuresOfOneLinkNeverStopTheOthersAndPickChoosesLinks) {
+    std::vector<std::pair<std::string, std::string>> links = {{"ed2k://|file|a.mkv|1|ABC|/", "a"},
+                                                               {"ed2k://|file|b.mkv|1|ABC|/", "b"}};
+    for (int i = 1; i <= 5; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "ok"});
+    RawServer server(replyWith(detailPage(links)));
+    auto sendWith = [&](const TempFile& received, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"send", server.url("/d"), "--handoff=command", "--handoff-command",
+                                         "sh -c 'case \"$0\" in ed2k*) exit 1;; esac; printf \"%s\\n\" \"$0\" >> " +
+                                             received.path() + "' %u"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runCli(args);
+    };
+    auto contentOf = [](const TempFile& file) {
+        std::ifstream in(file.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const TempFile all("");
+    const Outcome run = sendWith(all, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(linesOf(contentOf(all)).size(), 5u) << contentOf(all);
+    EXPECT_EQ(run.err.rfind("lumvar-cli: 2 of 7 links not handed on: sh exited with status 1\n", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("stopped"), std::string::npos) << run.err;
+
+    const TempFile picked("");
+    const Outcome some = sendWith(picked, {"--pick", "3,5-6"});
+    EXPECT_EQ(some.status, 0) << some.err;
+    EXPECT_EQ(contentOf(picked), "http://127.0.0.1:1/1.mkv\nhttp://127.0.0.1:1/3.mkv\nhttp://127.0.0.1:1/4.mkv\n");
+
+    const TempFile none("");
+    const Outcome beyond = sendWith(none, {"--pick=1,9"});  // 8 is the separator row
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.err, "lumvar-cli: --pick: no link numbered 9 (lumvar-cli links ADDRESS shows the numbers)\n");
+    EXPECT_EQ(contentOf(none), "");
+    for (const std::string bad : {"0", "2-1", "1,,2", "a", "1-"}) {
+        const Outcome usage = sendWith(none, {"--pick", bad});
+        EXPECT_EQ(usage.status, 2) << bad;
+        EXPECT_NE(usage.err.find("--pick takes link numbers"), std::string::npos) << usage.err;
+    }
+}
+
+// One rule for bytes that are not GBK: send refuses such a link as
+// --links-only does, instead of sending U+FFFD in its place.
+TEST(CliSendTest, BytesThatAreNotGbkAreRefusedNotRewritten) {
+    RawServer server(replyWith(detailPage({{"http://127.0.0.1:1/\xFF\xFF.mkv", "x"}, {"http://127.0.0.1:1/a", "y"}})));
+    const Outcome run = runCli({"send", server.url("/d"), "--handoff=command", "--handoff-command=true %u"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "2\thttp://127.0.0.1:1/a\thanded to command\n");
+    EXPECT_NE(run.err.find("link 1 refused (holds bytes that are not GBK)"), std::string::npos) << run.err;
+}
+
+// A secret file that cannot be read sends nothing; a pipe is read.
+TEST(CliSendTest, TheSecretAskedForIsUsedOrNothingIsSent) {
+    const DemoSite site;
+    Aria2Process aria2;
+    std::vector<std::string> args = aria2Args(aria2);
+    args.push_back(site.detailUrl(kMirrorTitle));
+    std::vector<std::string> missing = args;
+    missing.insert(missing.end(), {"--aria2-secret-file", "/nonexistent/secret"});
+    const Outcome unread = runCli(missing, {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
+    EXPECT_EQ(unread.status, 2);
+    EXPECT_EQ(unread.out, "");
+    // Named on the command line, the unreadable file is a usage error.
+    EXPECT_NE(unread.err.find("--aria2-secret-file: /nonexistent/secret does not exist"), std::string::npos)
+        << unread.err;
+    EXPECT_TRUE(aria2.knownUris().empty());
+
+    const std::string script = "\"$0\" \"$@\" --aria2-secret-file <(printf '%s\\n' " + aria2.secret() + ")";
+    std::vector<std::string> piped = {"/bin/bash", "-c", script, LUMVAR_CLI_EXE};
+    piped.insert(piped.end(), args.begin(), args.end());
+    const Outcome fromPipe = lumvar::testing::runToEnd(piped);
+    EXPECT_EQ(fromPipe.status, 3) << fromPipe.err;  // the ed2k link refused, the rest sent
+    EXPECT_EQ(aria2.knownUris().size(), 5u);
+}
+
+// A reader that stops early: exit 2 with the reason, as documented, not a
+// death by SIGPIPE.
+TEST(CliOutputTest, AReaderThatStopsEarlyIsAnUnwritableOutput) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 0; i < 5000; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "t"});
+    RawServer server(replyWith(detailPage(links)));
+    const Outcome run = lumvar::testing::runToEnd(
+        {"/bin/bash", "-c", "\"$0\" links \"$1\" | head -c 1 >/dev/null; exit \"${PIPESTATUS[0]}\"", LUMVAR_CLI_EXE,
+         server.url("/d")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "lumvar-cli: cannot write the output: Broken pipe\n");
 }
 
 }  // namespace

@@ -492,7 +492,7 @@ TEST(CliUsageTest, HelpAndVersion) {
     const Outcome help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"search KEYWORD", "links ADDRESS", "send ADDRESS", "--base", "--json",
-                             "--links-only", "--real", "--handoff", "--aria2-rpc", "--aria2-secret-file",
+                             "--links-only", "--real", "--pick", "--handoff", "--aria2-rpc", "--aria2-secret-file",
                              "--handoff-command", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
@@ -640,6 +640,30 @@ TEST(CliUsageTest, SettingsOptionsNeedAValue) {
     const Outcome missing = runCli({"search", "x", "--maker-host"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "lumvar-cli: --maker-host needs a value (see lumvar-cli --help)\n");
+
+    RawServer emptyPage(replyWith(""));
+    // The secret and a proxy password are refused before anything is sent;
+    // the message says where they go instead and quotes neither.
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--aria2-secret", "hunter2"}, "--aria2-secret is not taken from the command line"},
+        {{"--aria2-secret=hunter2"}, "use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET"},
+        {{"--proxy", "http://me:hunter2@127.0.0.1:1"}, "--proxy with a password is not taken from the command line"},
+        {{"--proxy=socks5h://me:hun/ter2@127.0.0.1:1"}, "put it in LUMVAR_PROXY or the settings file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"search", "x", "--base", emptyPage.url("/s?k=")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome secret = runCli(args);
+        EXPECT_EQ(secret.status, 2);
+        EXPECT_EQ(secret.out, "");
+        EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
+        EXPECT_EQ(secret.err.find("hun/ter2"), std::string::npos) << secret.err;
+        EXPECT_NE(secret.err.find(c.message), std::string::npos) << secret.err;
+    }
+    EXPECT_TRUE(emptyPage.requests().empty());
 
     const Outcome help = runCli({"-h"});
     EXPECT_EQ(help.status, 0);
