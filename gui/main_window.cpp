@@ -84,11 +84,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
 
-    m_resultList = new ListControl({{gbk::kNumberHeading, 50},
-                                    {gbk::kNameHeading, 200},
-                                    {gbk::kTypeHeading, 200},
-                                    {gbk::kResourceHeading, 200},
-                                    {gbk::kUpdateTimeHeading, 212}});
+    m_resultList = new ResultList;
     m_resultList->setAccessibleName(qtFromGbk(gbk::kResultListName));
     // Room for the headings and a few rows, and for the first columns.
     m_resultList->setMinimumSize(320, 160);
@@ -120,7 +116,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     closeOnEscape(*this);
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
     connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
-    connect(m_resultList, &ListControl::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
+    connect(m_resultList, &ResultList::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
     // Enter on the list opens the selected result, as a double-click does.
     onKeys(*m_resultList, enterKeys(), [list = m_resultList] { Q_EMIT list->rowDoubleClicked(); });
 }

@@ -43,6 +43,10 @@ Program::Program(Timings timings, net::Transport transport, net::Transport fileT
 
 Program::Program(const ProgramParts& parts) : Program(parts.timings, parts.transport, parts.fileTransport) {
     handoff = parts.handoff;
+    // A search pressed before the maker's settings file arrives (it may take
+    // up to the file timeout) goes to the built-in address, as one after an
+    // empty reply does: never to the keyword alone as a host.
+    state.searchBaseUrl.set(parts.addresses.defaultSearchBase);
 }
 
 Program::~Program() {

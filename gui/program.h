@@ -34,7 +34,8 @@ public:
     explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
                      net::Transport fileTransport = net::smallFileTransport());
     // The program of a window program's parts: their timings, transports and
-    // hand-off settings.
+    // hand-off settings; its search base is the built-in one until the
+    // maker's settings file replaces it.
     explicit Program(const ProgramParts& parts);
     // Requests a stop of every worker and waits for them all (serving the GUI
     // thread's events meanwhile when called there, so workers waiting for it

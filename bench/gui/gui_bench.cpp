@@ -7,7 +7,7 @@
 //     queue without sleeping;
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
 //     to the final status painted on screen, how often the list repainted
-//     meanwhile, and the longest the GUI thread went without serving its
+//     between its page arriving and its rows being painted, and the longest the GUI thread went without serving its
 //     events (a 1 ms heartbeat) and the most CPU time it used between two
 //     beats; the same for a result whose name is 5 MB;
 //  3. resident memory after that search, and the peak while each search ran
@@ -238,8 +238,8 @@ bool resetPeakRss() {
 
 struct ListingFigure {
     std::size_t rows = 0;
-    double replyToCleared = 0;     // reply sent -> list emptied (request end, scrape)
-    double replyToLastRow = 0;     // -> last row in the model
+    double replyToCleared = 0;     // reply sent -> the old list gone (request end, scrape)
+    double replyToLastRow = 0;     // -> every row in the model (the same reset)
     double replyToFinal = 0;       // -> final status painted
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
@@ -255,13 +255,15 @@ public:
     ListingWatch(MainWindow& window, std::string finalText)
         : m_window(window), m_finalText(std::move(finalText)) {
         QAbstractItemModel* model = window.resultList()->model();
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // The list takes a search's page whole, in one reset: the old rows go
+        // and every new row is there at once.
+        connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
             if (!m_cleared) m_cleared = Clock::now();
-        });
-        // Rows arrive in batches: count the rows, not the insertions.
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-            m_lastRow = Clock::now();
-            m_rowsInserted += last - first + 1;
+            const int rows = model->rowCount();
+            if (rows > 0) {
+                m_lastRow = Clock::now();
+                m_rowsInserted = rows;
+            }
         });
         window.resultList()->viewport()->installEventFilter(this);
         window.statusLabel()->installEventFilter(this);
@@ -310,7 +312,7 @@ private:
 };
 
 bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
-    const ListControl* list = window.resultList();
+    const ResultList* list = window.resultList();
     if (list->rowCount() != static_cast<int>(page.rows.size())) return false;
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const int r = static_cast<int>(i);
@@ -530,7 +532,7 @@ int run(int argc, char** argv) {
     const auto printMemory = [](const ListingFigure& figure, std::size_t pageBytes) {
         const double beyond = figure.peakMiB - figure.restingMiB;
         std::printf("  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
-                    "for a %.1f MB page = %.2f N (goal about 2 N at most)\n",
+                    "for a %.1f MB page = %.2f N (goal 1.2 N at most)\n",
                     figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
                     beyond * 1024 * 1024 / static_cast<double>(pageBytes));
     };

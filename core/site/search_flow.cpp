@@ -18,11 +18,11 @@ SearchReply requestSearch(std::string_view address, const net::Transport& transp
     return search;
 }
 
-SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport) {
+SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport, EntryRows rows) {
     SearchReply reply = requestSearch(address, transport);
     SearchOutcome outcome{std::move(reply.request), {}};
     // The body is handed over, not copied: one page-sized block in all.
-    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body));
+    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body), rows);
     return outcome;
 }
 

@@ -27,8 +27,9 @@ struct SearchOutcome {
 };
 
 // Posts to `address` (an empty body) and scrapes the reply up to its first
-// NUL byte when it is a page.
-[[nodiscard]] SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport = {});
+// NUL byte when it is a page; `rows` as scrapeSearchPage takes it.
+[[nodiscard]] SearchOutcome fetchSearch(std::string_view address, const net::Transport& transport = {},
+                                        EntryRows rows = EntryRows::Cut);
 
 // The search request alone: its outcome and, when it brought a page, the
 // reply body as it arrived, for a caller that walks the rows itself
