@@ -31,6 +31,8 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
 
     // The GUI thread shows the rows in one step (the model takes them whole);
     // a window closed meanwhile drops them, and they are released here.
+    // Shown in several steps, the views' bookkeeping (a header section a
+    // row, grown step by step) costs more memory and about as long a step.
     bool shown = false;
     runOnGui([&] {
         if (!controls.linkList) return;

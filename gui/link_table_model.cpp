@@ -1,5 +1,6 @@
 #include "gui/link_table_model.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "gui/list_control.h"
@@ -21,6 +22,11 @@ LinkRows linkRowsOf(std::string page) {
     LinkRows rows;
     rows.m_page = std::move(page);
     const std::string_view text = rows.m_page;
+    // Counted first, so the rows take one block of their exact size: grown
+    // by doubling they would pass through half again as much.
+    std::size_t count = 0;
+    forEachLinkRow(text, [&](const LinkRow&) { ++count; });
+    rows.m_rows.reserve(count);
     // Offsets of 32 bits: far beyond any page the transport lets in; rows of
     // a page beyond them, or beyond what a list can number, are not listed.
     constexpr std::size_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
@@ -43,16 +49,13 @@ LinkRows linkRowsOf(std::string page) {
                                static_cast<std::uint32_t>(offset(row.link)), static_cast<std::uint32_t>(row.link.size())});
         ++rows.m_links;
     });
-    rows.m_rows.shrink_to_fit();
     return rows;
 }
 
 LinkTableModel::LinkTableModel(QObject* parent)
     : QAbstractTableModel(parent), m_rows(std::make_shared<const LinkRows>()) {}
 
-int LinkTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows->size());
-}
+int LinkTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
 
 int LinkTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
 
@@ -104,17 +107,29 @@ QVariant LinkTableModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows) {
+void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows, int shown) {
     if (!rows) rows = std::make_shared<const LinkRows>();
     beginResetModel();
     m_rows.swap(rows);
+    m_shown = static_cast<int>(std::min<std::size_t>(m_rows->size(), static_cast<std::size_t>(std::max(shown, 0))));
     endResetModel();
     // `rows` now holds what was shown; the caller's reference, if any, keeps
     // it, else it goes here.
 }
 
+bool LinkTableModel::showMore(int count) {
+    const int more = static_cast<int>(
+        std::min<std::size_t>(m_rows->size() - static_cast<std::size_t>(m_shown), static_cast<std::size_t>(std::max(count, 0))));
+    if (more > 0) {
+        beginInsertRows({}, m_shown, m_shown + more - 1);
+        m_shown += more;
+        endInsertRows();
+    }
+    return static_cast<std::size_t>(m_shown) == m_rows->size();
+}
+
 LinkRow LinkTableModel::row(int r) const {
-    if (r < 0 || static_cast<std::size_t>(r) >= m_rows->size()) return {};
+    if (r < 0 || r >= m_shown) return {};
     return m_rows->row(static_cast<std::size_t>(r));
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,17 +66,21 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Shows `rows` in place of what was shown. GUI thread; O(1) beside the
-    // views' own bookkeeping.
-    void setRows(std::shared_ptr<const LinkRows> rows);
-    // What is shown, shared (never null): workers read it while the list
-    // goes on showing it.
+    // Shows the first `shown` of `rows` in place of what was shown. GUI
+    // thread; the views' own bookkeeping costs about 0.1 us a row.
+    void setRows(std::shared_ptr<const LinkRows> rows, int shown = std::numeric_limits<int>::max());
+    // Shows up to `count` more rows; true once every row shows.
+    bool showMore(int count);
+    // The rows, shared (never null): workers read them while the list goes
+    // on showing them. Only the first shownRows() show.
     [[nodiscard]] std::shared_ptr<const LinkRows> rows() const { return m_rows; }
-    // Row `r`, or an empty separator-less row (number 0) outside the list.
+    [[nodiscard]] int shownRows() const { return m_shown; }
+    // Row `r`, or an empty row (number 0) outside the shown rows.
     [[nodiscard]] LinkRow row(int r) const;
 
 private:
     std::shared_ptr<const LinkRows> m_rows;
+    int m_shown = 0;
 };
 
 }  // namespace lumvar

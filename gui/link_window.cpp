@@ -156,7 +156,9 @@ void LinkWindow::copySelectedLink() {
 }
 
 void LinkWindow::copyAllLinks() {
-    runWork([rows = m_linkList->linkModel()->rows()] { copyAllLinkRows(*rows); });
+    runWork([rows = m_linkList->linkModel()->rows(), shown = m_linkList->linkModel()->shownRows()] {
+        copyAllLinkRows(*rows, shown);
+    });
 }
 
 namespace {
@@ -176,9 +178,12 @@ void LinkWindow::saveLinks() {
     if (m_program == nullptr) return;
     std::shared_ptr<const LinkRows> rows = m_linkList->linkModel()->rows();
     std::vector<RowRange> ranges = m_linkList->selectedRanges();
+    // Nothing selected: every row shown so far.
+    const int shown = m_linkList->rowCount();
+    if (ranges.empty() && shown > 0) ranges.push_back({0, shown - 1});
     // Nothing to save: no dialog. The look ends at the first link, so it
     // costs next to nothing however long the list.
-    if (ranges.empty() ? rows->links() == 0 : !holdsALink(*rows, ranges)) return;
+    if (!holdsALink(*rows, ranges)) return;
     const QString path = m_chooseSaveFile ? m_chooseSaveFile(this) : QString();
     if (path.isEmpty()) return;
     m_program->startWorker([rows = std::move(rows), ranges = std::move(ranges), path](const std::stop_token&) {

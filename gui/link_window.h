@@ -154,12 +154,12 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
 // The workers of the copies: the links of `ranges` (copySelected: one per
 // line, `several` choosing the message) or every row (copyAll), put on the
 // clipboard with the confirmation, or, with no link among them, the clipboard
-// left alone and the nothing-to-copy message.
+// left alone and the nothing-to-copy message. copyAll reads the first `shown`
+// rows, those the list shows.
 void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges, bool several);
-void copyAllLinkRows(const LinkRows& rows);
+void copyAllLinkRows(const LinkRows& rows, int shown);
 
-// The worker of one save: writes the links of `ranges` (every row when empty)
-// to `path` as a downloader's list and says how many were written and how
+// The worker of one save: writes the links of `ranges` to `path` as a downloader's list and says how many were written and how
 // many refused.
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path);
 

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include "gui/gui_thread.h"
 #include "gui/qt_text.h"
 #include "gui/window_ops.h"
@@ -152,22 +154,25 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
     copyToClipboard(std::move(text), several ? gbk::kCopiedSelectedText : gbk::kCopiedOneText);
 }
 
-void copyAllLinkRows(const LinkRows& rows) {
-    if (rows.links() == 0) {
+void copyAllLinkRows(const LinkRows& rows, int shown) {
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(shown, 0)));
+    bool any = false;
+    for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
+    if (!any) {
         ops::showMessage(gbk::kNothingToCopyText, gbk::kFriendlyTitle);
         return;
     }
     // Room for the whole text at once: a GBK byte gives at most one UTF-16
     // unit, and growing a string of a page's size copies it.
     std::size_t bytes = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < count; ++r) {
         const LinkRow row = rows.row(r);
         bytes += row.separator ? 4 : row.title.size() + row.link.size() + 4;
     }
     QString text;
     text.reserve(static_cast<qsizetype>(bytes));
     std::string piece;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < count; ++r) {
         appendCopyAllLine(piece, rows.row(r));
         if (piece.size() >= kPieceBytes) convertPiece(piece, text);
     }
@@ -177,9 +182,9 @@ void copyAllLinkRows(const LinkRows& rows) {
 
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path) {
     // The list is made in pieces: one piece's links are copied at a time.
-    std::vector<RowRange> chosen = ranges;
-    if (chosen.empty() && !rows.empty()) chosen.push_back({0, static_cast<int>(rows.size()) - 1});
-    DownloadList list;
+    // Refused links are only counted: a page of millions of them would
+    // otherwise hold each with its reason.
+    std::size_t refused = 0;
     std::size_t links = 0;
     std::string text;
     std::vector<std::string> piece;
@@ -187,10 +192,10 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
         DownloadList part = downloadListOf(piece, true);
         // Downloaders read their lists as UTF-8.
         text += gbkToUtf8(part.text);
-        for (RefusedLink& refused : part.refused) list.refused.push_back(std::move(refused));
+        refused += part.refused.size();
         piece.clear();
     };
-    for (const RowRange& range : chosen) {
+    for (const RowRange& range : ranges) {
         for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
             const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
             if (link.empty()) continue;
@@ -211,10 +216,10 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
                          gbk::kFriendlyTitle);
         return;
     }
-    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links - list.refused.size())),
+    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links - refused)),
                                      gbk::kSavedTail);
-    if (!list.refused.empty()) {
-        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(list.refused.size())),
+    if (refused > 0) {
+        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(refused)),
                               gbk::kSkippedTail);
     }
     ops::showMessage(message, gbk::kFriendlyTitle);
