@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QShortcut>
 
 #include "gui/main_window.h"
 #include "gui/program.h"
@@ -43,15 +44,8 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
     layout::holdSize(m_linkStatusLabel, {549, 24});
 
-    m_linkList = new ListControl(
-        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
+    m_linkList = new LinkList;
     m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
-    m_linkList->allowMultiSelection();
-    m_linkList->setCellToolTip([](int, int column, std::string_view text) {
-        if (column != 2) return std::string();
-        RealAddress real = realAddressOf(text);
-        return real.kind == RealAddress::Kind::Decoded ? std::move(real.address) : std::string();
-    });
     // Room for the headings and a few rows, and for the first columns.
     m_linkList->setMinimumSize(400, 200);
 
@@ -65,8 +59,8 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
-    connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
-    connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
+    connect(m_linkList, &LinkList::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
+    connect(m_linkList, &LinkList::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
     connect(m_saveButton, &QPushButton::clicked, this, &LinkWindow::saveLinks);
     m_chooseSaveFile = [](QWidget* parent) {
@@ -75,10 +69,14 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
                                             QStringLiteral("Download lists (*.txt);;All files (*)"));
     };
     // The keyboard's way to the two row actions: Enter hands the selected
-    // link on, as a double-click does; Ctrl+C copies it, as a right press does.
-    onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
-    onKeys(*m_linkList, {QKeySequence::Copy},
-           [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
+    // link on, as a double-click does, once per press (a held key repeats);
+    // Ctrl+C copies the selection, as a right press does.
+    auto* enter = new QShortcut(m_linkList);
+    enter->setKeys(enterKeys());
+    enter->setContext(Qt::WidgetShortcut);
+    enter->setAutoRepeat(false);
+    connect(enter, &QShortcut::activated, this, &LinkWindow::openSelectedLink);
+    onKeys(*m_linkList, {QKeySequence::Copy}, [this] { copySelectedLink(); });
 }
 
 LinkWindowControls LinkWindow::controls() { return {this, m_linkStatusLabel, m_linkList}; }
@@ -91,25 +89,26 @@ void LinkWindow::showEvent(QShowEvent* event) {
     setFixedSize(size());
 }
 
-std::vector<LinkRow> LinkWindow::listedRows() const {
-    std::vector<LinkRow> rows;
-    const int count = m_linkList->rowCount();
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        // The loader leaves a separator row's cells empty, number included.
-        const std::string_view number = m_linkList->cellView(r, 0);
-        if (number.empty()) {
-            rows.push_back({0, {}, {}, true});
-        } else {
-            rows.push_back({r + 1, m_linkList->cellView(r, 1), m_linkList->cellView(r, 2), false});
-        }
+void LinkWindow::runWork(std::function<void()> work) {
+    if (m_program == nullptr) {
+        work();
+        return;
     }
-    return rows;
+    m_program->startWorker([work = std::move(work)](const std::stop_token&) { work(); });
+}
+
+void LinkWindow::showStatus(std::string_view text, Colour colour) {
+    ops::batch([&] {
+        ops::setText(QPointer<QLabel>(m_linkStatusLabel), text);
+        ops::setTextColour(QPointer<QLabel>(m_linkStatusLabel), colour);
+    });
+    // A long reason is cut by the line; the whole of it on hover.
+    m_linkStatusLabel->setToolTip(qtFromGbk(text));
 }
 
 void LinkWindow::openSelectedLink() {
     if (m_linkList->rowCount() == 0) return;
-    std::string link = m_linkList->cellText(m_linkList->activeRow(), 2);
+    std::string link(m_linkList->row(m_linkList->activeRow()).link);
     // A separator row or no selection gives the empty text: nothing to hand on.
     if (link.empty()) return;
     if (!isHandOffSafe(link)) {
@@ -117,64 +116,96 @@ void LinkWindow::openSelectedLink() {
         return;
     }
     if (m_program == nullptr) return;
+    // One hand-off of a link at a time, and only a few at once: a key held
+    // down or a frantic user must not start a program per press.
+    if (m_linksInFlight.contains(link)) {
+        showStatus(gbk::kHandOffSameLinkText, kHandOffPendingColour);
+        return;
+    }
+    if (m_linksInFlight.size() >= kMaxHandOffsInFlight) {
+        showStatus(gbk::kHandOffBusyText, kHandOffPendingColour);
+        return;
+    }
+    m_linksInFlight.insert(link);
+    const std::uint64_t serial = ++m_handOffSerial;
+    showStatus(gbk::kHandingOffText, kHandOffPendingColour);
     // A program or the RPC call may take seconds: never on the GUI thread.
-    m_program->startWorker([link = std::move(link), settings = m_program->handoff,
+    m_program->startWorker([link = std::move(link), serial, settings = m_program->handoff,
                             controls = controls()](const std::stop_token&) {
-        handOffLink(link, settings, controls);
+        handOffLink(link, serial, settings, controls);
     });
+}
+
+void LinkWindow::handOffEnded(std::uint64_t serial, const std::string& link, const HandOffStatus& status) {
+    m_linksInFlight.erase(link);
+    // An older hand-off that ends late never hides a newer one's outcome.
+    if (serial < m_shownHandOffSerial) return;
+    m_shownHandOffSerial = serial;
+    showStatus(status.text, status.colour);
 }
 
 void LinkWindow::copySelectedLink() {
     if (m_linkList->rowCount() == 0) return;
-    const std::vector<int> rows = m_linkList->selectedRows();
-    if (rows.size() <= 1) {
-        ops::setClipboardText(m_linkList->cellText(m_linkList->selectedRow(), 2));
-        ops::showMessage(gbk::kCopiedOneText, gbk::kFriendlyTitle);
-        return;
-    }
-    std::vector<std::string_view> links;
-    links.reserve(rows.size());
-    for (const int r : rows) links.push_back(m_linkList->cellView(r, 2));
-    ops::setClipboardText(selectedLinksText(links));
-    ops::showMessage(gbk::kCopiedSelectedText, gbk::kFriendlyTitle);
+    std::vector<RowRange> ranges = m_linkList->selectedRanges();
+    const bool several = ranges.size() > 1 || (!ranges.empty() && ranges.front().last > ranges.front().first);
+    // The text is built on a worker from the shown rows: a selection of
+    // millions of links must not hold the GUI thread.
+    runWork([rows = m_linkList->linkModel()->rows(), ranges = std::move(ranges), several] {
+        copySelectedLinks(*rows, ranges, several);
+    });
 }
 
 void LinkWindow::copyAllLinks() {
-    ops::setClipboardText(copyAllText(listedRows()));
-    ops::showMessage(gbk::kCopiedAllText, gbk::kFriendlyTitle);
+    runWork([rows = m_linkList->linkModel()->rows(), shown = m_linkList->linkModel()->shownRows()] {
+        copyAllLinkRows(*rows, shown);
+    });
 }
 
-std::vector<std::string> LinkWindow::linksToSave() const {
-    std::vector<int> rows = m_linkList->selectedRows();
-    if (rows.empty()) {
-        rows.resize(static_cast<std::size_t>(m_linkList->rowCount()));
-        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
+namespace {
+
+bool holdsALink(const LinkRows& rows, const std::vector<RowRange>& ranges) {
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last; ++r) {
+            if (!rows.row(static_cast<std::size_t>(r)).separator) return true;
+        }
     }
-    std::vector<std::string> links;
-    for (const int r : rows) {
-        std::string link = m_linkList->cellText(r, 2);
-        if (!link.empty()) links.push_back(std::move(link));
-    }
-    return links;
+    return false;
 }
+
+}  // namespace
 
 void LinkWindow::saveLinks() {
     if (m_program == nullptr) return;
-    std::vector<std::string> links = linksToSave();
-    if (links.empty()) return;
+    std::shared_ptr<const LinkRows> rows = m_linkList->linkModel()->rows();
+    std::vector<RowRange> ranges = m_linkList->selectedRanges();
+    // Nothing selected: every row shown so far.
+    const int shown = m_linkList->rowCount();
+    if (ranges.empty() && shown > 0) ranges.push_back({0, shown - 1});
+    // Nothing to save: no dialog. The look ends at the first link, so it
+    // costs next to nothing however long the list.
+    if (!holdsALink(*rows, ranges)) return;
     const QString path = m_chooseSaveFile ? m_chooseSaveFile(this) : QString();
     if (path.isEmpty()) return;
-    m_program->startWorker([links = std::move(links), path](const std::stop_token&) {
-        saveDownloadList(links, path);
+    m_program->startWorker([rows = std::move(rows), ranges = std::move(ranges), path](const std::stop_token&) {
+        saveDownloadList(*rows, ranges, path);
     });
 }
 
-LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel) {
     auto* window = new LinkWindow(&program);
-    program.startWorker([&program, controls = window->controls(), mainStatusLabel](const std::stop_token& stop) {
-        loadLinkPage(program, stop, controls, mainStatusLabel);
+    program.startWorker([&program, controls = window->controls(), address = std::move(address),
+                         mainStatusLabel](const std::stop_token& stop) {
+        loadLinkPage(program, stop, controls, address, mainStatusLabel);
     });
     return window;
+}
+
+LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    // The address is fixed as the window opens: the worker reads no shared
+    // state, and a later choice cannot change what this window lists.
+    const SharedState& state = program.state;
+    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
+                           mainStatusLabel);
 }
 
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {

@@ -1,9 +1,15 @@
-// handOffLink and saveDownloadList: the link window's workers for handing a
-// link on and saving a downloader's list. Both block (programs, the RPC call,
-// the disk), so they never run on the GUI thread; they reach the window only
-// through its QPointers and message boxes owned by no window.
+// The link window's workers for handing a link on, copying and saving a
+// downloader's list. They block (programs, the RPC call, the disk) or build
+// texts as long as the page, so they never run on the GUI thread; they reach
+// the window only through its QPointers, the clipboard in one GUI step, and
+// message boxes owned by no window.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSaveFile>
 
+#include <algorithm>
+
+#include "gui/gui_thread.h"
 #include "gui/qt_text.h"
 #include "gui/window_ops.h"
 #include "core/handoff/link_export.h"
@@ -38,6 +44,27 @@ bool refusedByAllowlist(const HandoffResult& result) {
     return result.real.kind == RealAddress::Kind::Decoded && !isHandOffSafe(result.real.address);
 }
 
+// Texts are put together and converted in pieces of about this size: the
+// page's bytes are never held a second and a third time at once.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// Appends `gbk` to `out` and empties it.
+void convertPiece(std::string& gbk, QString& out) {
+    out += qtFromGbk(gbk);
+    gbk.clear();
+}
+
+// Puts `text` on the clipboard in one GUI step, then confirms.
+void copyToClipboard(QString text, std::string_view confirmation) {
+    runOnGui([&] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(std::move(text));
+    });
+    ops::showMessage(confirmation, gbk::kFriendlyTitle);
+}
+
+// The status line's excerpt of an outside detail: one line's worth.
+constexpr std::size_t kStatusExcerptBytes = 80;
+
 std::string reasonText(const HandoffResult& result) {
     const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
@@ -52,12 +79,36 @@ std::string reasonText(const HandoffResult& result) {
 
 }  // namespace
 
-void handOffLink(const std::string& link, const HandoffSettings& settings, const LinkWindowControls& controls) {
-    const HandoffResult result = handOff(link, settings);
-    if (result.handedOn()) {
-        ops::setText(controls.linkStatusLabel, handedOnText(result));
-        return;
+HandOffStatus handOffStatusOf(const HandoffResult& result) {
+    if (result.handedOn()) return {handedOnText(result), kHandedOnColour};
+    if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
+        return {std::string(gbk::kRefusedLinkText), kHandOffFailedColour};
     }
+    const std::string detail = net::quoteExcerpt(result.detail, kStatusExcerptBytes);
+    std::string text;
+    switch (result.outcome) {
+    case Outcome::NoHandler:
+        text = concatText(gbk::kNoHandlerText, "(", detail, ")");
+        break;
+    case Outcome::Refused:
+        text = concatText(gbk::kNotHandedOnText, detail);
+        break;
+    default:
+        text = concatText(gbk::kHandOffFailedText, detail);
+        break;
+    }
+    if (result.unanswered) text = concatText(gbk::kHandOffMaybeTakenText, text);
+    return {std::move(text), kHandOffFailedColour};
+}
+
+void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSettings& settings,
+                 const LinkWindowControls& controls) {
+    const HandoffResult result = handOff(link, settings);
+    const HandOffStatus status = handOffStatusOf(result);
+    runOnGui([&] {
+        if (controls.window) controls.window->handOffEnded(serial, link, status);
+    });
+    if (result.handedOn()) return;
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
         ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
         return;
@@ -65,15 +116,95 @@ void handOffLink(const std::string& link, const HandoffSettings& settings, const
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    ops::showMessageOfferingCopy(concatText(reasonText(result), "\n", gbk::kCopyInsteadText), gbk::kFriendlyTitle,
+    std::string message = concatText(reasonText(result), "\n", gbk::kCopyInsteadText);
+    if (result.unanswered) message = concatText(gbk::kHandOffMaybeTakenText, "\n", message);
+    ops::showMessageOfferingCopy(message, gbk::kFriendlyTitle,
                                  decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption,
                                  decoded ? result.real.address : link);
 }
 
-void saveDownloadList(const std::vector<std::string>& links, const QString& path) {
-    const DownloadList list = downloadListOf(links, true);
-    // Downloaders read their lists as UTF-8.
-    const std::string text = gbkToUtf8(list.text);
+void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges, bool several) {
+    // One rule for every copy: control bytes inside a link become spaces.
+    std::size_t bytes = 0;
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            bytes += rows.row(static_cast<std::size_t>(r)).link.size() + 1;
+        }
+    }
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes));
+    std::string piece;
+    bool any = false;
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
+            if (link.empty()) continue;  // a separator
+            if (any) piece += '\n';
+            appendCopiedLink(piece, link);
+            any = true;
+            if (piece.size() >= kPieceBytes) convertPiece(piece, text);
+        }
+    }
+    if (!any) {
+        // Nothing to copy: the clipboard keeps what it holds.
+        ops::showMessage(gbk::kNothingToCopyText, gbk::kFriendlyTitle);
+        return;
+    }
+    convertPiece(piece, text);
+    copyToClipboard(std::move(text), several ? gbk::kCopiedSelectedText : gbk::kCopiedOneText);
+}
+
+void copyAllLinkRows(const LinkRows& rows, int shown) {
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(shown, 0)));
+    bool any = false;
+    for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
+    if (!any) {
+        ops::showMessage(gbk::kNothingToCopyText, gbk::kFriendlyTitle);
+        return;
+    }
+    // Room for the whole text at once: a GBK byte gives at most one UTF-16
+    // unit, and growing a string of a page's size copies it.
+    std::size_t bytes = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        const LinkRow row = rows.row(r);
+        bytes += row.separator ? 4 : row.title.size() + row.link.size() + 4;
+    }
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes));
+    std::string piece;
+    for (std::size_t r = 0; r < count; ++r) {
+        appendCopyAllLine(piece, rows.row(r));
+        if (piece.size() >= kPieceBytes) convertPiece(piece, text);
+    }
+    convertPiece(piece, text);
+    copyToClipboard(std::move(text), gbk::kCopiedAllText);
+}
+
+void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path) {
+    // The list is made in pieces: one piece's links are copied at a time.
+    // Refused links are only counted: a page of millions of them would
+    // otherwise hold each with its reason.
+    std::size_t refused = 0;
+    std::size_t links = 0;
+    std::string text;
+    std::vector<std::string> piece;
+    const auto writePiece = [&] {
+        DownloadList part = downloadListOf(piece, true);
+        // Downloaders read their lists as UTF-8.
+        text += gbkToUtf8(part.text);
+        refused += part.refused.size();
+        piece.clear();
+    };
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
+            if (link.empty()) continue;
+            piece.emplace_back(link);
+            ++links;
+            if (piece.size() >= 4096) writePiece();
+        }
+    }
+    writePiece();
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(text.data(), static_cast<qint64>(text.size())) ==
@@ -85,10 +216,10 @@ void saveDownloadList(const std::vector<std::string>& links, const QString& path
                          gbk::kFriendlyTitle);
         return;
     }
-    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links.size() - list.refused.size())),
+    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links - refused)),
                                      gbk::kSavedTail);
-    if (!list.refused.empty()) {
-        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(list.refused.size())),
+    if (refused > 0) {
+        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(refused)),
                               gbk::kSkippedTail);
     }
     ops::showMessage(message, gbk::kFriendlyTitle);

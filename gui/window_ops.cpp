@@ -154,7 +154,10 @@ void showMessageOfferingCopy(std::string_view text, std::string_view title, std:
         QObject::connect(copy, &QPushButton::clicked, box, [copied = qtFromGbk(copyText)] {
             if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copied);
         });
-        box->setDefaultButton(copy);
+        // Enter and Esc change nothing: the copy overwrites the clipboard, so
+        // it takes a press of its own.
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
         return box;
     });
 }

@@ -70,7 +70,8 @@ void selectRow(const QPointer<ListControl>& list, int row);
 // the box is modal too, or that window would block it).
 void showMessage(std::string_view text, std::string_view title);
 // showMessage with a second button, `copyCaption`, that puts `copyText` on
-// the clipboard (as setClipboardText does) and closes the box.
+// the clipboard (as setClipboardText does) and closes the box. Enter and Esc
+// press OK, which leaves the clipboard alone.
 void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
                              std::string_view copyText);
 

@@ -49,6 +49,12 @@ LITERALS = [
     ("kSkippedHead", "另有  "),
     ("kSkippedTail", "  个不是下载链接，没有保存。"),
     ("kSaveFailedText", "亲，文件保存失败了："),
+    # Copies with nothing to copy, and the hand-off's status line.
+    ("kNothingToCopyText", "亲，这里没有可以复制的下载地址哦！"),
+    ("kHandingOffText", "亲，正在交给下载工具，请稍等…"),
+    ("kHandOffBusyText", "亲，正在交出的链接太多啦，请等一会儿再试！"),
+    ("kHandOffSameLinkText", "亲，这个链接正在交给下载工具，请稍等！"),
+    ("kHandOffMaybeTakenText", "下载工具没有及时回答，可能已经收下了这个链接，重试前请先看看下载工具里有没有。"),
     # Fixed captions of the two windows.
     ("kSearchButtonCaption", "搜索一下"),
     ("kHelpTitleCaption", "使用说明："),

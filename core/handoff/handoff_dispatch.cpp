@@ -93,7 +93,10 @@ HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings)
     endpoint.rpcAddress = settings.aria2Rpc;
     endpoint.secret = settings.aria2Secret;
     net::Aria2Reply reply = net::addUri(endpoint, {gbkToUtf8(result.sent)});
-    if (!reply.ok()) return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    if (!reply.ok()) {
+        result.unanswered = reply.timedOut;
+        return finish(std::move(result), Outcome::Failed, std::move(reply.message));
+    }
     return finish(std::move(result), Outcome::HandedOn, reply.result.get<std::string>());
 }
 

@@ -57,6 +57,9 @@ struct HandoffResult {
     // not ended yet). NoHandler: the scheme(s) without a handler. Refused: the
     // reason. Failed: the message (never the secret).
     std::string detail;
+    // Failed without an answer in time (aria2's call timed out): the target
+    // may still have taken the link, so a retry could add it twice.
+    bool unanswered = false;
 
     [[nodiscard]] bool handedOn() const { return outcome == Outcome::HandedOn; }
     // One English line for a status line or stderr, e.g. "sent to aria2 (gid

@@ -16,6 +16,7 @@
 // the shorter of its two lists; links beyond the titles are dropped as well.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,9 @@ struct DownloadBlockView {
     std::vector<LinkEntryView> links;
 };
 [[nodiscard]] std::vector<DownloadBlockView> scanDetailPage(std::string_view page);
+
+// The same blocks handed over one at a time, in order: no list of every entry
+// of the page is held (a page of millions of links).
+void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each);
 
 }  // namespace lumvar
