@@ -6,6 +6,7 @@
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_geometry.h"
 #include "gui/window_layout.h"
 #include "gui/window_ops.h"
@@ -16,9 +17,9 @@
 namespace lumvar {
 
 // The layout reproduces the designed client area of 880 x 587 exactly at the
-// default font; a window manager's frame takes its room from the list, and a
-// larger font makes the window as much larger as its texts need. The window
-// keeps a fixed size.
+// default font; a window manager's frame takes its room from the empty
+// margins, and a larger font or longer texts make the window as much larger
+// as its texts need. The window keeps a fixed size.
 LinkWindow::LinkWindow(Program* program, QWidget* parent)
     : QWidget(parent, toolWindowFlags()), m_program(program) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
@@ -26,15 +27,15 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
 
     // The hint gives up the room of the save button, so the copy-all button
     // stays where it was designed.
-    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption));
+    auto* hint = new QLabel(translatedQt(gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout::holdSize(hint, {kHintWidth, 24});
 
-    m_saveButton = new QPushButton(qtFromGbk(gbk::kSaveCaption));
+    m_saveButton = new QPushButton(translatedQt(gbk::kSaveCaption));
     m_saveButton->setAccessibleName(m_saveButton->text());
     layout::holdSize(m_saveButton, {kSaveButtonWidth, 24});
 
-    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption));
+    m_copyAllButton = new QPushButton(translatedQt(gbk::kCopyAllCaption));
     m_copyAllButton->setAccessibleName(m_copyAllButton->text());
     layout::holdSize(m_copyAllButton, {112, 24});
 
@@ -44,8 +45,8 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     layout::holdSize(m_linkStatusLabel, {549, 24});
 
     m_linkList = new ListControl(
-        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
-    m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
+        {{translated(gbk::kNumberHeading), 50}, {translated(gbk::kNameHeading), 300}, {translated(gbk::kLinkHeading), 500}});
+    m_linkList->setAccessibleName(translatedQt(gbk::kLinkListName));
     m_linkList->allowMultiSelection();
     m_linkList->setCellToolTip([](int, int column, std::string_view text) {
         if (column != 2) return std::string();
@@ -61,7 +62,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     column->addSpacing(8);
     layout::addRowAt(column, 152, {m_linkStatusLabel});
     column->addSpacing(8);
-    layout::addFillingRow(column, 8, m_linkList, 880 - 864);
+    layout::addFillingRow(column, 8, m_linkList, {856, 464}, 880 - 864);
     resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
@@ -70,7 +71,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
     connect(m_saveButton, &QPushButton::clicked, this, &LinkWindow::saveLinks);
     m_chooseSaveFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, qtFromGbk(gbk::kSaveDialogTitle),
+        return QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
                                             QDir::home().filePath(QStringLiteral("links.txt")),
                                             QStringLiteral("Download lists (*.txt);;All files (*)"));
     };
@@ -113,7 +114,7 @@ void LinkWindow::openSelectedLink() {
     // A separator row or no selection gives the empty text: nothing to hand on.
     if (link.empty()) return;
     if (!isHandOffSafe(link)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     if (m_program == nullptr) return;
@@ -129,19 +130,19 @@ void LinkWindow::copySelectedLink() {
     const std::vector<int> rows = m_linkList->selectedRows();
     if (rows.size() <= 1) {
         ops::setClipboardText(m_linkList->cellText(m_linkList->selectedRow(), 2));
-        ops::showMessage(gbk::kCopiedOneText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kCopiedOneText), translated(gbk::kFriendlyTitle));
         return;
     }
     std::vector<std::string_view> links;
     links.reserve(rows.size());
     for (const int r : rows) links.push_back(m_linkList->cellView(r, 2));
     ops::setClipboardText(selectedLinksText(links));
-    ops::showMessage(gbk::kCopiedSelectedText, gbk::kFriendlyTitle);
+    ops::showMessage(translated(gbk::kCopiedSelectedText), translated(gbk::kFriendlyTitle));
 }
 
 void LinkWindow::copyAllLinks() {
     ops::setClipboardText(copyAllText(listedRows()));
-    ops::showMessage(gbk::kCopiedAllText, gbk::kFriendlyTitle);
+    ops::showMessage(translated(gbk::kCopiedAllText), translated(gbk::kFriendlyTitle));
 }
 
 std::vector<std::string> LinkWindow::linksToSave() const {

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_ops.h"
 #include "core/handoff/link_export.h"
 #include "core/handoff/link_handoff.h"
@@ -27,9 +28,9 @@ std::string handedOnText(const HandoffResult& result) {
     // aria2's gid names the download in aria2; the other targets say nothing
     // worth showing.
     if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(gbk::kHandedOnText, "  gid ", net::quoteExcerpt(result.detail, 40));
+        return concatText(translated(gbk::kHandedOnText), "  gid ", net::quoteExcerpt(result.detail, 40));
     }
-    return std::string(gbk::kHandedOnText);
+    return translated(gbk::kHandedOnText);
 }
 
 // The allowlist's refusals keep the one message they always had; the link
@@ -42,11 +43,11 @@ std::string reasonText(const HandoffResult& result) {
     const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
-        return concatText(gbk::kNoHandlerText, "(", detail, ")");
+        return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
     case Outcome::Refused:
-        return concatText(gbk::kNotHandedOnText, detail);
+        return concatText(translated(gbk::kNotHandedOnText), detail);
     default:
-        return concatText(gbk::kHandOffFailedText, detail);
+        return concatText(translated(gbk::kHandOffFailedText), detail);
     }
 }
 
@@ -59,14 +60,15 @@ void handOffLink(const std::string& link, const HandoffSettings& settings, const
         return;
     }
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    ops::showMessageOfferingCopy(concatText(reasonText(result), "\n", gbk::kCopyInsteadText), gbk::kFriendlyTitle,
-                                 decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption,
+    ops::showMessageOfferingCopy(concatText(reasonText(result), "\n", translated(gbk::kCopyInsteadText)),
+                                 translated(gbk::kFriendlyTitle),
+                                 translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
                                  decoded ? result.real.address : link);
 }
 
@@ -80,18 +82,18 @@ void saveDownloadList(const std::vector<std::string>& links, const QString& path
                              static_cast<qint64>(text.size()) &&
                          file.commit();
     if (!written) {
-        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(gbkFromQt(file.errorString()),
+        ops::showMessage(concatText(translated(gbk::kSaveFailedText), net::quoteExcerpt(gbkFromQt(file.errorString()),
                                                                             kDetailExcerptBytes)),
-                         gbk::kFriendlyTitle);
+                         translated(gbk::kFriendlyTitle));
         return;
     }
-    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links.size() - list.refused.size())),
-                                     gbk::kSavedTail);
+    std::string message = concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links.size() - list.refused.size())),
+                                     translated(gbk::kSavedTail));
     if (!list.refused.empty()) {
-        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(list.refused.size())),
-                              gbk::kSkippedTail);
+        message += concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(list.refused.size())),
+                              translated(gbk::kSkippedTail));
     }
-    ops::showMessage(message, gbk::kFriendlyTitle);
+    ops::showMessage(message, translated(gbk::kFriendlyTitle));
 }
 
 }  // namespace lumvar

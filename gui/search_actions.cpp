@@ -8,6 +8,7 @@
 #include "core/site/search_flow.h"
 #include "gui/status_texts.h"
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 namespace {
@@ -43,7 +44,7 @@ void startSearch(Program& program, const MainWindowControls& main) {
     SharedState& state = program.state;
     const std::string keyword = ops::text(main.keywordBox);
     if (compareText(keyword, {}) == 0) {
-        ops::showMessage(gbk::kEmptyKeywordText, gbk::kEmptyKeywordTitle);
+        ops::showMessage(translated(gbk::kEmptyKeywordText), translated(gbk::kEmptyKeywordTitle));
         return;
     }
     state.searchFinished = false;
@@ -84,7 +85,7 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
         // A page that names the result column but has no result region also
         // ends the old list.
         endWithoutList(
-            program, main, generation, [] { return std::string(gbk::kNothingFoundText); },
+            program, main, generation, [] { return translated(gbk::kNothingFoundText); },
             [&] {
                 if (!page.found) return;
                 oldRows = ops::takeRows(main.resultList);
