@@ -113,7 +113,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     const std::pair<QLabel*, int> helpLines[] = {{helpTitle, 7}, {helpLine, 1}, {version, 39}};
     for (const auto& [label, gapAbove] : helpLines) {
         column->addSpacing(gapAbove);
-        layout::addRowAt(column, 17, {label});
+        layout::addRowAt(column, 17, {label}, 0, 17);  // as much air on the right when a text widens
     }
     resize(kOuterWidth, kOuterHeight);
 

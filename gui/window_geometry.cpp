@@ -34,7 +34,13 @@ void place(QWidget& window, QSize outer) {
     const QMargins frame = frameExtents(window);
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize least = window.minimumSizeHint();
-    QSize client = (outer - frameSize).expandedTo(least);
+    QSize client = outer - frameSize;
+    // Texts that need more than the design (a larger font, longer words)
+    // make the window as large as its layout's design at that font.
+    const QSize designed = window.sizeHint();
+    if (designed.width() > outer.width()) client.setWidth(designed.width());
+    if (designed.height() > outer.height()) client.setHeight(designed.height());
+    client = client.expandedTo(least);
     const QScreen* screen = window.screen();
     // A window larger than the screen's free area gives up what it has too
     // much, down to its minimum.

@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>亲，电脑上没有能打开这种链接的程序哦！</source>
-        <translation>No program on this computer can open this kind of link!</translation>
+        <translation>No program on this computer can open this kind of link! </translation>
     </message>
     <message>
         <source>亲，没能交给下载工具：</source>
