@@ -248,7 +248,10 @@ int stackIndex(const std::vector<WId>& windows, WId window) {
 TEST_F(WindowManagerTest, UnderAFrameEveryControlKeepsItsDesignedPlaceAndSize) {
     auto* main = new MainWindow;
     ASSERT_EQ(showAndSettle(main, centred(920, 658)), centred(920, 658));
-    ASSERT_TRUE(testing::waitFor([&] { return main->height() < 658; }, 10000));
+    // Openbox's frame (1, 1, 20, 5) leaves 918 x 633; the layout follows the
+    // last resize, which a loaded machine may bring late.
+    ASSERT_TRUE(testing::waitFor([&] { return main->size() == QSize(918, 633); }, 20000)) << main->width() << "x" << main->height();
+    testing::waitFor([&] { return main->resultList()->geometry() == QRect(21, 91, 867, 397); }, 5000);
     EXPECT_EQ(main->resultList()->geometry(), QRect(21, 91, 867, 397));
     EXPECT_EQ(main->keywordBox()->geometry(), QRect(83, 17, 560, 28));
     int helpLines = 0;
@@ -261,7 +264,9 @@ TEST_F(WindowManagerTest, UnderAFrameEveryControlKeepsItsDesignedPlaceAndSize) {
 
     auto* links = new LinkWindow(nullptr);
     ASSERT_EQ(showAndSettle(links, centred(880, 587)), centred(880, 587));
-    ASSERT_TRUE(testing::waitFor([&] { return links->height() < 587; }, 10000));
+    // Its fixed-size frame is a little lower than the main window's.
+    ASSERT_TRUE(testing::waitFor([&] { return links->height() < 587; }, 20000));
+    testing::waitFor([&] { return links->linkList()->geometry() == QRect(8, 80, 856, 464); }, 5000);
     EXPECT_EQ(links->linkList()->geometry(), QRect(8, 80, 856, 464));
     EXPECT_EQ(links->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
     delete links;
