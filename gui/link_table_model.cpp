@@ -5,6 +5,7 @@
 
 #include "gui/list_control.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "core/handoff/real_address.h"
 #include "core/text/gbk_literals.h"
 
@@ -97,11 +98,11 @@ QVariant LinkTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     switch (section) {
     case 0:
-        return qtFromGbk(gbk::kNumberHeading);
+        return translatedQt(gbk::kNumberHeading);
     case 1:
-        return qtFromGbk(gbk::kNameHeading);
+        return translatedQt(gbk::kNameHeading);
     case 2:
-        return qtFromGbk(gbk::kLinkHeading);
+        return translatedQt(gbk::kLinkHeading);
     default:
         return {};
     }

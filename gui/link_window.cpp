@@ -7,6 +7,7 @@
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_geometry.h"
 #include "gui/window_layout.h"
 #include "gui/window_ops.h"
@@ -17,9 +18,9 @@
 namespace lumvar {
 
 // The layout reproduces the designed client area of 880 x 587 exactly at the
-// default font; a window manager's frame takes its room from the list, and a
-// larger font makes the window as much larger as its texts need. The window
-// keeps a fixed size.
+// default font; a window manager's frame takes its room from the empty
+// margins, and a larger font or longer texts make the window as much larger
+// as its texts need. The window keeps a fixed size.
 LinkWindow::LinkWindow(Program* program, QWidget* parent)
     : QWidget(parent, toolWindowFlags()), m_program(program) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
@@ -27,15 +28,15 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
 
     // The hint gives up the room of the save button, so the copy-all button
     // stays where it was designed.
-    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption));
+    auto* hint = new QLabel(translatedQt(gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout::holdSize(hint, {kHintWidth, 24});
 
-    m_saveButton = new QPushButton(qtFromGbk(gbk::kSaveCaption));
+    m_saveButton = new QPushButton(translatedQt(gbk::kSaveCaption));
     m_saveButton->setAccessibleName(m_saveButton->text());
     layout::holdSize(m_saveButton, {kSaveButtonWidth, 24});
 
-    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption));
+    m_copyAllButton = new QPushButton(translatedQt(gbk::kCopyAllCaption));
     m_copyAllButton->setAccessibleName(m_copyAllButton->text());
     layout::holdSize(m_copyAllButton, {112, 24});
 
@@ -45,7 +46,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     layout::holdSize(m_linkStatusLabel, {549, 24});
 
     m_linkList = new LinkList;
-    m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
+    m_linkList->setAccessibleName(translatedQt(gbk::kLinkListName));
     // Room for the headings and a few rows, and for the first columns.
     m_linkList->setMinimumSize(400, 200);
 
@@ -55,7 +56,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     column->addSpacing(8);
     layout::addRowAt(column, 152, {m_linkStatusLabel});
     column->addSpacing(8);
-    layout::addFillingRow(column, 8, m_linkList, 880 - 864);
+    layout::addFillingRow(column, 8, m_linkList, {856, 464}, 880 - 864);
     resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
@@ -64,7 +65,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
     connect(m_saveButton, &QPushButton::clicked, this, &LinkWindow::saveLinks);
     m_chooseSaveFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, qtFromGbk(gbk::kSaveDialogTitle),
+        return QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
                                             QDir::home().filePath(QStringLiteral("links.txt")),
                                             QStringLiteral("Download lists (*.txt);;All files (*)"));
     };
@@ -112,23 +113,23 @@ void LinkWindow::openSelectedLink() {
     // A separator row or no selection gives the empty text: nothing to hand on.
     if (link.empty()) return;
     if (!isHandOffSafe(link)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     if (m_program == nullptr) return;
     // One hand-off of a link at a time, and only a few at once: a key held
     // down or a frantic user must not start a program per press.
     if (m_linksInFlight.contains(link)) {
-        showStatus(gbk::kHandOffSameLinkText, kHandOffPendingColour);
+        showStatus(translated(gbk::kHandOffSameLinkText), kHandOffPendingColour);
         return;
     }
     if (m_linksInFlight.size() >= kMaxHandOffsInFlight) {
-        showStatus(gbk::kHandOffBusyText, kHandOffPendingColour);
+        showStatus(translated(gbk::kHandOffBusyText), kHandOffPendingColour);
         return;
     }
     m_linksInFlight.insert(link);
     const std::uint64_t serial = ++m_handOffSerial;
-    showStatus(gbk::kHandingOffText, kHandOffPendingColour);
+    showStatus(translated(gbk::kHandingOffText), kHandOffPendingColour);
     // A program or the RPC call may take seconds: never on the GUI thread.
     m_program->startWorker([link = std::move(link), serial, settings = m_program->handoff,
                             controls = controls()](const std::stop_token&) {

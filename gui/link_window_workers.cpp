@@ -11,6 +11,7 @@
 
 #include "gui/gui_thread.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_ops.h"
 #include "core/handoff/link_export.h"
 #include "core/handoff/link_handoff.h"
@@ -33,9 +34,9 @@ std::string handedOnText(const HandoffResult& result) {
     // aria2's gid names the download in aria2; the other targets say nothing
     // worth showing.
     if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(gbk::kHandedOnText, "  gid ", net::quoteExcerpt(result.detail, 40));
+        return concatText(translated(gbk::kHandedOnText), "  gid ", net::quoteExcerpt(result.detail, 40));
     }
-    return std::string(gbk::kHandedOnText);
+    return translated(gbk::kHandedOnText);
 }
 
 // The allowlist's refusals keep the one message they always had; the link
@@ -59,7 +60,7 @@ void copyToClipboard(QString text, std::string_view confirmation) {
     runOnGui([&] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(std::move(text));
     });
-    ops::showMessage(confirmation, gbk::kFriendlyTitle);
+    ops::showMessage(translated(confirmation), translated(gbk::kFriendlyTitle));
 }
 
 // The status line's excerpt of an outside detail: one line's worth.
@@ -69,11 +70,11 @@ std::string reasonText(const HandoffResult& result) {
     const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
-        return concatText(gbk::kNoHandlerText, "(", detail, ")");
+        return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
     case Outcome::Refused:
-        return concatText(gbk::kNotHandedOnText, detail);
+        return concatText(translated(gbk::kNotHandedOnText), detail);
     default:
-        return concatText(gbk::kHandOffFailedText, detail);
+        return concatText(translated(gbk::kHandOffFailedText), detail);
     }
 }
 
@@ -82,22 +83,22 @@ std::string reasonText(const HandoffResult& result) {
 HandOffStatus handOffStatusOf(const HandoffResult& result) {
     if (result.handedOn()) return {handedOnText(result), kHandedOnColour};
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        return {std::string(gbk::kRefusedLinkText), kHandOffFailedColour};
+        return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
     }
     const std::string detail = net::quoteExcerpt(result.detail, kStatusExcerptBytes);
     std::string text;
     switch (result.outcome) {
     case Outcome::NoHandler:
-        text = concatText(gbk::kNoHandlerText, "(", detail, ")");
+        text = concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
         break;
     case Outcome::Refused:
-        text = concatText(gbk::kNotHandedOnText, detail);
+        text = concatText(translated(gbk::kNotHandedOnText), detail);
         break;
     default:
-        text = concatText(gbk::kHandOffFailedText, detail);
+        text = concatText(translated(gbk::kHandOffFailedText), detail);
         break;
     }
-    if (result.unanswered) text = concatText(gbk::kHandOffMaybeTakenText, text);
+    if (result.unanswered) text = concatText(translated(gbk::kHandOffMaybeTakenText), text);
     return {std::move(text), kHandOffFailedColour};
 }
 
@@ -110,16 +111,16 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
     });
     if (result.handedOn()) return;
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    std::string message = concatText(reasonText(result), "\n", gbk::kCopyInsteadText);
-    if (result.unanswered) message = concatText(gbk::kHandOffMaybeTakenText, "\n", message);
-    ops::showMessageOfferingCopy(message, gbk::kFriendlyTitle,
-                                 decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption,
+    std::string message = concatText(reasonText(result), "\n", translated(gbk::kCopyInsteadText));
+    if (result.unanswered) message = concatText(translated(gbk::kHandOffMaybeTakenText), "\n", message);
+    ops::showMessageOfferingCopy(message, translated(gbk::kFriendlyTitle),
+                                 translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
                                  decoded ? result.real.address : link);
 }
 
@@ -147,7 +148,7 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
     }
     if (!any) {
         // Nothing to copy: the clipboard keeps what it holds.
-        ops::showMessage(gbk::kNothingToCopyText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
         return;
     }
     convertPiece(piece, text);
@@ -159,7 +160,7 @@ void copyAllLinkRows(const LinkRows& rows, int shown) {
     bool any = false;
     for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
     if (!any) {
-        ops::showMessage(gbk::kNothingToCopyText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
         return;
     }
     // Room for the whole text at once: a GBK byte gives at most one UTF-16
@@ -211,18 +212,18 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
                              static_cast<qint64>(text.size()) &&
                          file.commit();
     if (!written) {
-        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(gbkFromQt(file.errorString()),
+        ops::showMessage(concatText(translated(gbk::kSaveFailedText), net::quoteExcerpt(gbkFromQt(file.errorString()),
                                                                             kDetailExcerptBytes)),
-                         gbk::kFriendlyTitle);
+                         translated(gbk::kFriendlyTitle));
         return;
     }
-    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links - refused)),
-                                     gbk::kSavedTail);
+    std::string message = concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links - refused)),
+                                     translated(gbk::kSavedTail));
     if (refused > 0) {
-        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(refused)),
-                              gbk::kSkippedTail);
+        message += concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(refused)),
+                              translated(gbk::kSkippedTail));
     }
-    ops::showMessage(message, gbk::kFriendlyTitle);
+    ops::showMessage(message, translated(gbk::kFriendlyTitle));
 }
 
 }  // namespace lumvar

@@ -13,6 +13,7 @@
 
 #include "gui/gui_thread.h"
 #include "gui/pumping.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 
@@ -127,6 +128,9 @@ bool pauseUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
 }
 
 MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
+    if (!useLanguage(parts.language)) {
+        std::fputs("lumvar: the English texts could not be loaded; the Chinese ones are shown\n", stderr);
+    }
     auto* window = new MainWindow;
     if (parts.wireActions) parts.wireActions(program, *window);
     window->show();

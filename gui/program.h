@@ -22,6 +22,7 @@
 #include "gui/timings.h"
 #include "core/handoff/handoff_settings.h"
 #include "core/net/request.h"
+#include "core/settings/settings.h"
 
 namespace lumvar {
 
@@ -87,11 +88,14 @@ struct ProgramParts {
     net::Transport transport = net::pageTransport();
     net::Transport fileTransport = net::smallFileTransport();
     HandoffSettings handoff;
+    // The windows' texts: Chinese or English (resolved, see ui_text.h).
+    Language language = Language::Chinese;
     // Runs once the main window is shown; tests use it to drive the program.
     std::function<void(Program&, MainWindow&)> afterShow;
 };
 
-// What runWindowProgram does before its loop: creates the main window, wires
+// What runWindowProgram does before its loop: puts the parts' language in
+// force (useLanguage), creates the main window, wires
 // its actions, shows it and starts the start-up workers on `program`, which
 // must have been made from the same parts (Program(parts)). GUI thread;
 // throws what the main window's constructor throws. Tests run a whole window

@@ -2,6 +2,7 @@
 
 #include "gui/list_control.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
@@ -31,7 +32,7 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     if (section < 0 || section >= kColumns) return {};
-    return qtFromGbk(kHeadings[section]);
+    return translatedQt(kHeadings[section]);
 }
 
 std::shared_ptr<const SearchPage> ResultTableModel::setPage(std::shared_ptr<const SearchPage> page) {

@@ -7,6 +7,7 @@
 #include "gui/window_ops.h"
 #include "core/site/search_flow.h"
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 namespace {
@@ -58,7 +59,7 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
         // A page that names the result column but has no result region also
         // ends the old list; one without the column keeps it.
         if (result.page && result.page->found) setPage(nullptr);
-        showFinalStatus(main.statusLabel, gbk::kNothingFoundText);
+        showFinalStatus(main.statusLabel, translated(gbk::kNothingFoundText));
     } else {
         // The whole list at once; the count follows in the Count step.
         setPage(result.page);
@@ -71,7 +72,7 @@ void startSearch(Program& program, const MainWindowControls& main) {
     state.searchFinished = false;
     std::string keyword = ops::text(main.keywordBox);
     if (compareText(keyword, {}) == 0) {
-        ops::showMessage(gbk::kEmptyKeywordText, gbk::kEmptyKeywordTitle);
+        ops::showMessage(translated(gbk::kEmptyKeywordText), translated(gbk::kEmptyKeywordTitle));
         return;
     }
     SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration};

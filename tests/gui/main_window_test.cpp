@@ -102,9 +102,11 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The window grows only where a text needs it: the help line by a few
-    // pixels, the height not at all.
-    EXPECT_LE(window.frameGeometry().width(), 920 + 10);
-    EXPECT_EQ(window.frameGeometry().height(), 658);
+    // pixels (and its margin), the height by what the taller rows need, so
+    // the result list keeps its designed height.
+    EXPECT_LE(window.frameGeometry().width(), 920 + 30);
+    EXPECT_LE(window.frameGeometry().height(), 658 + 20);
+    EXPECT_EQ(window.resultList()->height(), 397);
     EXPECT_EQ(window.statusLabel()->font().pixelSize(), 22);
     // The longest status text the window shows.
     window.statusLabel()->setText(
