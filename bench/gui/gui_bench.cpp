@@ -700,7 +700,7 @@ int run(int argc, char** argv) {
                 statusMiB("VmRSS"));
     std::fflush(stdout);
     // Without the long result list: its rows would sit in the resting size.
-    (void)window->resultList()->takeRows();
+    (void)window->resultList()->results().setPage(nullptr);
     measureLargeLinkPage(*program, server, linkPageBytes, options.linkPageLinks);
 
     if (!startups.empty()) {

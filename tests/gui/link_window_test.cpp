@@ -304,7 +304,9 @@ TEST_F(LinkWindowTest, CopyAllWithoutALinkLeavesTheClipboardAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.page, c.waitForTheList ? 0 : 500, c.status);
-        if (c.waitForTheList) ASSERT_TRUE(testing::waitFor([&] { return !window->linkStatusLabel()->text().isEmpty(); }));
+        if (c.waitForTheList) {
+            ASSERT_TRUE(testing::waitFor([&] { return !window->linkStatusLabel()->text().isEmpty(); }));
+        }
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
         EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kNothingToCopyText);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
