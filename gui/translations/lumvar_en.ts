@@ -191,5 +191,25 @@
         <source>下载地址</source>
         <translation>Download addresses</translation>
     </message>
+    <message>
+        <source>亲，这里没有可以复制的下载地址哦！</source>
+        <translation>There is no download address here to copy!</translation>
+    </message>
+    <message>
+        <source>亲，正在交给下载工具，请稍等…</source>
+        <translation>Handing the link to the download tool, please wait…</translation>
+    </message>
+    <message>
+        <source>亲，正在交出的链接太多啦，请等一会儿再试！</source>
+        <translation>Too many links are being handed on. Please wait a moment and try again!</translation>
+    </message>
+    <message>
+        <source>亲，这个链接正在交给下载工具，请稍等！</source>
+        <translation>This link is already being handed to the download tool, please wait!</translation>
+    </message>
+    <message>
+        <source>下载工具没有及时回答，可能已经收下了这个链接，重试前请先看看下载工具里有没有。</source>
+        <translation>The download tool did not answer in time and may have taken the link: check the download tool before trying again. </translation>
+    </message>
 </context>
 </TS>
