@@ -6,6 +6,7 @@
 #include "gui/program.h"
 #include "gui/window_ops.h"
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 
@@ -27,6 +28,7 @@ int randomInRange(std::mt19937& generator, int low, int high) {
 void animateSearchStatus(const Program& program, const std::stop_token& stop,
                          const QPointer<QLabel>& statusLabel) {
     std::mt19937 generator = seededGenerator();
+    const std::string searching = translated(gbk::kSearchingText);
     const SharedState& state = program.state;
     for (int step = 1; step <= kIndicatorSteps; ++step) {
         if (state.searchFinished.load()) return;
@@ -37,7 +39,7 @@ void animateSearchStatus(const Program& program, const std::stop_token& stop,
         bool wrote = false;
         ops::batch([&] {
             if (state.searchFinished.load()) return;
-            ops::setText(statusLabel, gbk::kSearchingText);
+            ops::setText(statusLabel, searching);
             ops::setTextColour(statusLabel, Colour{static_cast<std::uint8_t>(red),
                                                    static_cast<std::uint8_t>(green),
                                                    static_cast<std::uint8_t>(blue)});

@@ -1,50 +1,51 @@
 // loadLinkPage: the worker that fills one LinkWindow.
-#include "gui/program.h"
-#include "gui/row_batch.h"
-#include "gui/window_ops.h"
-#include "core/site/link_flow.h"
-#include "gui/link_window.h"
 #include "gui/final_status.h"
+#include "gui/gui_thread.h"
 #include "gui/indicator.h"
+#include "gui/link_window.h"
+#include "gui/program.h"
 #include "gui/status_texts.h"
+#include "core/site/link_flow.h"
 
 namespace lumvar {
 
+LinkListing loadLinkListing(std::string_view address, net::Session& session) {
+    LinkPage fetched = fetchLinkPage(session, address);
+    LinkListing listing{fetched.request, nullptr};
+    if (!fetched.request.failed()) listing.rows = std::make_shared<const LinkRows>(linkRowsOf(std::move(fetched.page)));
+    return listing;
+}
+
 void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindowControls& controls,
-                  const QPointer<QLabel>& mainStatusLabel) {
+                  const std::string& address, const QPointer<QLabel>& mainStatusLabel) {
     program.startWorker([&program, mainStatusLabel](const std::stop_token& indicatorStop) {
         animateSearchStatus(program, indicatorStop, mainStatusLabel);
     });
 
-    const SharedState& state = program.state;
-    const std::string address = resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get());
-    const LinkOutcome outcome = fetchLinks(program.session, address);
-    if (outcome.request.failed()) {
-        showFinalStatus(controls.linkStatusLabel, failureStatusText(outcome.request, false),
-                        failureTooltipText(outcome.request));
+    LinkListing listing = loadLinkListing(address, program.session);
+    if (listing.request.failed()) {
+        showFinalStatus(controls.linkStatusLabel, failureStatusText(listing.request, false),
+                        failureTooltipText(listing.request));
         return;
     }
     if (!pauseUnlessStopped(stop, program.timings.pageSettle)) return;
 
-    // Rows go over in batches that fit a frame; a separator is a row of
-    // empty cells.
-    RowBatch batch;
-    const auto handOver = [&] {
-        const bool windowOpen = ops::appendRows(controls.linkList, batch.rows()) >= 0;
-        batch.clear();
-        return windowOpen;  // closed: nothing left to show
-    };
-    for (const LinkRow& link : numberedLinkRows(outcome.blocks)) {
-        if (stop.stop_requested()) return;
-        ListRow row = link.separator ? ListRow(3)
-                                     : ListRow{numberToText(link.number), std::string(link.title),
-                                               std::string(link.link)};
-        if (batch.add(std::move(row)) && !handOver()) return;
-    }
-    if (!batch.empty() && !handOver()) return;
+    // The GUI thread shows the rows in one step (the model takes them whole);
+    // a window closed meanwhile drops them, and they are released here.
+    // Shown in several steps, the views' bookkeeping (a header section a
+    // row, grown step by step) costs more memory and about as long a step.
+    bool shown = false;
+    runOnGui([&] {
+        if (!controls.linkList) return;
+        controls.linkList->linkModel()->setRows(listing.rows);
+        shown = true;
+    });
+    if (!shown) return;
+    const int count = listing.rows->links();
+    listing.rows.reset();
 
     showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,
-                              countStatusText(linkCount(outcome.blocks), outcome.request.pageCut));
+                              countStatusText(count, listing.request.pageCut));
 }
 
 }  // namespace lumvar

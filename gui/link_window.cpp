@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QShortcut>
 
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_geometry.h"
 #include "gui/window_layout.h"
 #include "gui/window_ops.h"
@@ -16,9 +18,9 @@
 namespace lumvar {
 
 // The layout reproduces the designed client area of 880 x 587 exactly at the
-// default font; a window manager's frame takes its room from the list, and a
-// larger font makes the window as much larger as its texts need. The window
-// keeps a fixed size.
+// default font; a window manager's frame takes its room from the empty
+// margins, and a larger font or longer texts make the window as much larger
+// as its texts need. The window keeps a fixed size.
 LinkWindow::LinkWindow(Program* program, QWidget* parent)
     : QWidget(parent, toolWindowFlags()), m_program(program) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
@@ -26,15 +28,15 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
 
     // The hint gives up the room of the save button, so the copy-all button
     // stays where it was designed.
-    auto* hint = new QLabel(qtFromGbk(gbk::kLinkHintCaption));
+    auto* hint = new QLabel(translatedQt(gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout::holdSize(hint, {kHintWidth, 24});
 
-    m_saveButton = new QPushButton(qtFromGbk(gbk::kSaveCaption));
+    m_saveButton = new QPushButton(translatedQt(gbk::kSaveCaption));
     m_saveButton->setAccessibleName(m_saveButton->text());
     layout::holdSize(m_saveButton, {kSaveButtonWidth, 24});
 
-    m_copyAllButton = new QPushButton(qtFromGbk(gbk::kCopyAllCaption));
+    m_copyAllButton = new QPushButton(translatedQt(gbk::kCopyAllCaption));
     m_copyAllButton->setAccessibleName(m_copyAllButton->text());
     layout::holdSize(m_copyAllButton, {112, 24});
 
@@ -43,15 +45,8 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     m_linkStatusLabel->setAlignment(Qt::AlignCenter);
     layout::holdSize(m_linkStatusLabel, {549, 24});
 
-    m_linkList = new ListControl(
-        {{gbk::kNumberHeading, 50}, {gbk::kNameHeading, 300}, {gbk::kLinkHeading, 500}});
-    m_linkList->setAccessibleName(qtFromGbk(gbk::kLinkListName));
-    m_linkList->allowMultiSelection();
-    m_linkList->setCellToolTip([](int, int column, std::string_view text) {
-        if (column != 2) return std::string();
-        RealAddress real = realAddressOf(text);
-        return real.kind == RealAddress::Kind::Decoded ? std::move(real.address) : std::string();
-    });
+    m_linkList = new LinkList;
+    m_linkList->setAccessibleName(translatedQt(gbk::kLinkListName));
     // Room for the headings and a few rows, and for the first columns.
     m_linkList->setMinimumSize(400, 200);
 
@@ -61,24 +56,28 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     column->addSpacing(8);
     layout::addRowAt(column, 152, {m_linkStatusLabel});
     column->addSpacing(8);
-    layout::addFillingRow(column, 8, m_linkList, 880 - 864);
+    layout::addFillingRow(column, 8, m_linkList, {856, 464}, 880 - 864);
     resize(kOuterWidth, kOuterHeight);
 
     closeOnEscape(*this);
-    connect(m_linkList, &ListControl::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
-    connect(m_linkList, &ListControl::rightButtonPressed, this, &LinkWindow::copySelectedLink);
+    connect(m_linkList, &LinkList::rowDoubleClicked, this, &LinkWindow::openSelectedLink);
+    connect(m_linkList, &LinkList::rightButtonPressed, this, &LinkWindow::copySelectedLink);
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
     connect(m_saveButton, &QPushButton::clicked, this, &LinkWindow::saveLinks);
     m_chooseSaveFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, qtFromGbk(gbk::kSaveDialogTitle),
+        return QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
                                             QDir::home().filePath(QStringLiteral("links.txt")),
                                             QStringLiteral("Download lists (*.txt);;All files (*)"));
     };
     // The keyboard's way to the two row actions: Enter hands the selected
-    // link on, as a double-click does; Ctrl+C copies it, as a right press does.
-    onKeys(*m_linkList, enterKeys(), [list = m_linkList] { Q_EMIT list->rowDoubleClicked(); });
-    onKeys(*m_linkList, {QKeySequence::Copy},
-           [list = m_linkList] { Q_EMIT list->rightButtonPressed(); });
+    // link on, as a double-click does, once per press (a held key repeats);
+    // Ctrl+C copies the selection, as a right press does.
+    auto* enter = new QShortcut(m_linkList);
+    enter->setKeys(enterKeys());
+    enter->setContext(Qt::WidgetShortcut);
+    enter->setAutoRepeat(false);
+    connect(enter, &QShortcut::activated, this, &LinkWindow::openSelectedLink);
+    onKeys(*m_linkList, {QKeySequence::Copy}, [this] { copySelectedLink(); });
 }
 
 LinkWindowControls LinkWindow::controls() { return {this, m_linkStatusLabel, m_linkList}; }
@@ -91,90 +90,124 @@ void LinkWindow::showEvent(QShowEvent* event) {
     setFixedSize(size());
 }
 
-std::vector<LinkRow> LinkWindow::listedRows() const {
-    std::vector<LinkRow> rows;
-    const int count = m_linkList->rowCount();
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        // The loader leaves a separator row's cells empty, number included.
-        const std::string_view number = m_linkList->cellView(r, 0);
-        if (number.empty()) {
-            rows.push_back({0, {}, {}, true});
-        } else {
-            rows.push_back({r + 1, m_linkList->cellView(r, 1), m_linkList->cellView(r, 2), false});
-        }
+void LinkWindow::runWork(std::function<void()> work) {
+    if (m_program == nullptr) {
+        work();
+        return;
     }
-    return rows;
+    m_program->startWorker([work = std::move(work)](const std::stop_token&) { work(); });
+}
+
+void LinkWindow::showStatus(std::string_view text, Colour colour) {
+    ops::batch([&] {
+        ops::setText(QPointer<QLabel>(m_linkStatusLabel), text);
+        ops::setTextColour(QPointer<QLabel>(m_linkStatusLabel), colour);
+    });
+    // A long reason is cut by the line; the whole of it on hover.
+    m_linkStatusLabel->setToolTip(qtFromGbk(text));
 }
 
 void LinkWindow::openSelectedLink() {
     if (m_linkList->rowCount() == 0) return;
-    std::string link = m_linkList->cellText(m_linkList->activeRow(), 2);
+    std::string link(m_linkList->row(m_linkList->activeRow()).link);
     // A separator row or no selection gives the empty text: nothing to hand on.
     if (link.empty()) return;
     if (!isHandOffSafe(link)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     if (m_program == nullptr) return;
+    // One hand-off of a link at a time, and only a few at once: a key held
+    // down or a frantic user must not start a program per press.
+    if (m_linksInFlight.contains(link)) {
+        showStatus(translated(gbk::kHandOffSameLinkText), kHandOffPendingColour);
+        return;
+    }
+    if (m_linksInFlight.size() >= kMaxHandOffsInFlight) {
+        showStatus(translated(gbk::kHandOffBusyText), kHandOffPendingColour);
+        return;
+    }
+    m_linksInFlight.insert(link);
+    const std::uint64_t serial = ++m_handOffSerial;
+    showStatus(translated(gbk::kHandingOffText), kHandOffPendingColour);
     // A program or the RPC call may take seconds: never on the GUI thread.
-    m_program->startWorker([link = std::move(link), settings = m_program->handoff,
+    m_program->startWorker([link = std::move(link), serial, settings = m_program->handoff,
                             controls = controls()](const std::stop_token&) {
-        handOffLink(link, settings, controls);
+        handOffLink(link, serial, settings, controls);
     });
+}
+
+void LinkWindow::handOffEnded(std::uint64_t serial, const std::string& link, const HandOffStatus& status) {
+    m_linksInFlight.erase(link);
+    // An older hand-off that ends late never hides a newer one's outcome.
+    if (serial < m_shownHandOffSerial) return;
+    m_shownHandOffSerial = serial;
+    showStatus(status.text, status.colour);
 }
 
 void LinkWindow::copySelectedLink() {
     if (m_linkList->rowCount() == 0) return;
-    const std::vector<int> rows = m_linkList->selectedRows();
-    if (rows.size() <= 1) {
-        ops::setClipboardText(m_linkList->cellText(m_linkList->selectedRow(), 2));
-        ops::showMessage(gbk::kCopiedOneText, gbk::kFriendlyTitle);
-        return;
-    }
-    std::vector<std::string_view> links;
-    links.reserve(rows.size());
-    for (const int r : rows) links.push_back(m_linkList->cellView(r, 2));
-    ops::setClipboardText(selectedLinksText(links));
-    ops::showMessage(gbk::kCopiedSelectedText, gbk::kFriendlyTitle);
+    std::vector<RowRange> ranges = m_linkList->selectedRanges();
+    const bool several = ranges.size() > 1 || (!ranges.empty() && ranges.front().last > ranges.front().first);
+    // The text is built on a worker from the shown rows: a selection of
+    // millions of links must not hold the GUI thread.
+    runWork([rows = m_linkList->linkModel()->rows(), ranges = std::move(ranges), several] {
+        copySelectedLinks(*rows, ranges, several);
+    });
 }
 
 void LinkWindow::copyAllLinks() {
-    ops::setClipboardText(copyAllText(listedRows()));
-    ops::showMessage(gbk::kCopiedAllText, gbk::kFriendlyTitle);
+    runWork([rows = m_linkList->linkModel()->rows(), shown = m_linkList->linkModel()->shownRows()] {
+        copyAllLinkRows(*rows, shown);
+    });
 }
 
-std::vector<std::string> LinkWindow::linksToSave() const {
-    std::vector<int> rows = m_linkList->selectedRows();
-    if (rows.empty()) {
-        rows.resize(static_cast<std::size_t>(m_linkList->rowCount()));
-        for (std::size_t r = 0; r < rows.size(); ++r) rows[r] = static_cast<int>(r);
+namespace {
+
+bool holdsALink(const LinkRows& rows, const std::vector<RowRange>& ranges) {
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last; ++r) {
+            if (!rows.row(static_cast<std::size_t>(r)).separator) return true;
+        }
     }
-    std::vector<std::string> links;
-    for (const int r : rows) {
-        std::string link = m_linkList->cellText(r, 2);
-        if (!link.empty()) links.push_back(std::move(link));
-    }
-    return links;
+    return false;
 }
+
+}  // namespace
 
 void LinkWindow::saveLinks() {
     if (m_program == nullptr) return;
-    std::vector<std::string> links = linksToSave();
-    if (links.empty()) return;
+    std::shared_ptr<const LinkRows> rows = m_linkList->linkModel()->rows();
+    std::vector<RowRange> ranges = m_linkList->selectedRanges();
+    // Nothing selected: every row shown so far.
+    const int shown = m_linkList->rowCount();
+    if (ranges.empty() && shown > 0) ranges.push_back({0, shown - 1});
+    // Nothing to save: no dialog. The look ends at the first link, so it
+    // costs next to nothing however long the list.
+    if (!holdsALink(*rows, ranges)) return;
     const QString path = m_chooseSaveFile ? m_chooseSaveFile(this) : QString();
     if (path.isEmpty()) return;
-    m_program->startWorker([links = std::move(links), path, settings = m_program->handoff](const std::stop_token&) {
-        saveDownloadList(links, path, settings);
+    m_program->startWorker([rows = std::move(rows), ranges = std::move(ranges), path,
+                            settings = m_program->handoff](const std::stop_token&) {
+        saveDownloadList(*rows, ranges, path, settings);
     });
 }
 
-LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel) {
     auto* window = new LinkWindow(&program);
-    program.startWorker([&program, controls = window->controls(), mainStatusLabel](const std::stop_token& stop) {
-        loadLinkPage(program, stop, controls, mainStatusLabel);
+    program.startWorker([&program, controls = window->controls(), address = std::move(address),
+                         mainStatusLabel](const std::stop_token& stop) {
+        loadLinkPage(program, stop, controls, address, mainStatusLabel);
     });
     return window;
+}
+
+LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
+    // The address is fixed as the window opens: the worker reads no shared
+    // state, and a later choice cannot change what this window lists.
+    const SharedState& state = program.state;
+    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
+                           mainStatusLabel);
 }
 
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {

@@ -1,11 +1,19 @@
-// handOffLink and saveDownloadList: the link window's workers for handing a
-// link on and saving a downloader's list. Both block (programs, the RPC call,
-// the disk), so they never run on the GUI thread; they reach the window only
-// through its QPointers and message boxes owned by no window.
+// The link window's workers for handing a link on, copying and saving a
+// downloader's list. They block (programs, the RPC call, the disk) or build
+// texts as long as the page, so they never run on the GUI thread; they reach
+// the window only through its QPointers, the clipboard in one GUI step, and
+// message boxes owned by no window.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 
+#include <algorithm>
+
+#include "gui/gui_thread.h"
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_ops.h"
+#include "core/handoff/file_replace.h"
 #include "core/handoff/link_export.h"
 #include "core/handoff/link_handoff.h"
 #include "gui/link_window.h"
@@ -27,9 +35,9 @@ std::string handedOnText(const HandoffResult& result) {
     // aria2's gid names the download in aria2; the other targets say nothing
     // worth showing.
     if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(gbk::kHandedOnText, "  gid ", net::quoteExcerpt(result.detail, 40));
+        return concatText(translated(gbk::kHandedOnText), "  gid ", net::quoteExcerpt(result.detail, 40));
     }
-    return std::string(gbk::kHandedOnText);
+    return translated(gbk::kHandedOnText);
 }
 
 // The allowlist's refusals keep the one message they always had; the link
@@ -38,15 +46,36 @@ bool refusedByAllowlist(const HandoffResult& result) {
     return result.real.kind == RealAddress::Kind::Decoded && !isHandOffSafe(result.real.address);
 }
 
+// Texts are put together and converted in pieces of about this size: the
+// page's bytes are never held a second and a third time at once.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// Appends `gbk` to `out` and empties it.
+void convertPiece(std::string& gbk, QString& out) {
+    out += qtFromGbk(gbk);
+    gbk.clear();
+}
+
+// Puts `text` on the clipboard in one GUI step, then confirms.
+void copyToClipboard(QString text, std::string_view confirmation) {
+    runOnGui([&] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(std::move(text));
+    });
+    ops::showMessage(translated(confirmation), translated(gbk::kFriendlyTitle));
+}
+
+// The status line's excerpt of an outside detail: one line's worth.
+constexpr std::size_t kStatusExcerptBytes = 80;
+
 std::string reasonText(const HandoffResult& result) {
     const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
-        return concatText(gbk::kNoHandlerText, "(", detail, ")");
+        return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
     case Outcome::Refused:
-        return concatText(gbk::kNotHandedOnText, detail);
+        return concatText(translated(gbk::kNotHandedOnText), detail);
     default:
-        return concatText(gbk::kHandOffFailedText, detail);
+        return concatText(translated(gbk::kHandOffFailedText), detail);
     }
 }
 
@@ -58,39 +87,147 @@ std::string pathToLocal(const QString& path) {
 
 }  // namespace
 
-void handOffLink(const std::string& link, const HandoffSettings& settings, const LinkWindowControls& controls) {
-    const HandoffResult result = handOff(link, settings);
-    if (result.handedOn()) {
-        ops::setText(controls.linkStatusLabel, handedOnText(result));
-        return;
-    }
+HandOffStatus handOffStatusOf(const HandoffResult& result) {
+    if (result.handedOn()) return {handedOnText(result), kHandedOnColour};
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        ops::showMessage(gbk::kRefusedLinkText, gbk::kFriendlyTitle);
+        return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
+    }
+    const std::string detail = net::quoteExcerpt(result.detail, kStatusExcerptBytes);
+    std::string text;
+    switch (result.outcome) {
+    case Outcome::NoHandler:
+        text = concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
+        break;
+    case Outcome::Refused:
+        text = concatText(translated(gbk::kNotHandedOnText), detail);
+        break;
+    default:
+        text = concatText(translated(gbk::kHandOffFailedText), detail);
+        break;
+    }
+    if (result.unanswered) text = concatText(translated(gbk::kHandOffMaybeTakenText), text);
+    return {std::move(text), kHandOffFailedColour};
+}
+
+void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSettings& settings,
+                 const LinkWindowControls& controls) {
+    const HandoffResult result = handOff(link, settings);
+    const HandOffStatus status = handOffStatusOf(result);
+    runOnGui([&] {
+        if (controls.window) controls.window->handOffEnded(serial, link, status);
+    });
+    if (result.handedOn()) return;
+    if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
+        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
         return;
     }
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    ops::showMessageOfferingCopy(concatText(reasonText(result), "\n", gbk::kCopyInsteadText), gbk::kFriendlyTitle,
-                                 decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption,
+    std::string message = concatText(reasonText(result), "\n", translated(gbk::kCopyInsteadText));
+    if (result.unanswered) message = concatText(translated(gbk::kHandOffMaybeTakenText), "\n", message);
+    ops::showMessageOfferingCopy(message, translated(gbk::kFriendlyTitle),
+                                 translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
                                  decoded ? result.real.address : link);
 }
 
-void saveDownloadList(const std::vector<std::string>& links, const QString& path, const HandoffSettings& settings) {
-    const SavedList saved = saveDownloadListFile(links, pathToLocal(path), settings);
-    const DownloadList& list = saved.list;
-    if (!saved.saved()) {
-        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(utf8ToGbk(saved.error), kDetailExcerptBytes)),
-                         gbk::kFriendlyTitle);
+void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges, bool several) {
+    // One rule for every copy: control bytes inside a link become spaces.
+    std::size_t bytes = 0;
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            bytes += rows.row(static_cast<std::size_t>(r)).link.size() + 1;
+        }
+    }
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes));
+    std::string piece;
+    bool any = false;
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
+            if (link.empty()) continue;  // a separator
+            if (any) piece += '\n';
+            appendCopiedLink(piece, link);
+            any = true;
+            if (piece.size() >= kPieceBytes) convertPiece(piece, text);
+        }
+    }
+    if (!any) {
+        // Nothing to copy: the clipboard keeps what it holds.
+        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
         return;
     }
-    std::string message = concatText(gbk::kSavedHead, numberToText(static_cast<std::int32_t>(links.size() - list.refused.size())),
-                                     gbk::kSavedTail);
-    if (!list.refused.empty()) {
-        message += concatText("\n", gbk::kSkippedHead, numberToText(static_cast<std::int32_t>(list.refused.size())),
-                              gbk::kSkippedTail);
+    convertPiece(piece, text);
+    copyToClipboard(std::move(text), several ? gbk::kCopiedSelectedText : gbk::kCopiedOneText);
+}
+
+void copyAllLinkRows(const LinkRows& rows, int shown) {
+    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(shown, 0)));
+    bool any = false;
+    for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
+    if (!any) {
+        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
+        return;
     }
-    ops::showMessage(message, gbk::kFriendlyTitle);
+    // Room for the whole text at once: a GBK byte gives at most one UTF-16
+    // unit, and growing a string of a page's size copies it.
+    std::size_t bytes = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        const LinkRow row = rows.row(r);
+        bytes += row.separator ? 4 : row.title.size() + row.link.size() + 4;
+    }
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes));
+    std::string piece;
+    for (std::size_t r = 0; r < count; ++r) {
+        appendCopyAllLine(piece, rows.row(r));
+        if (piece.size() >= kPieceBytes) convertPiece(piece, text);
+    }
+    convertPiece(piece, text);
+    copyToClipboard(std::move(text), gbk::kCopiedAllText);
+}
+
+void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path,
+                      const HandoffSettings& settings) {
+    // The list is made in pieces: one piece's links are copied at a time.
+    // Refused links are only counted: a page of millions of them would
+    // otherwise hold each with its reason.
+    std::size_t refused = 0;
+    std::size_t links = 0;
+    std::string text;
+    std::vector<std::string> piece;
+    const auto writePiece = [&] {
+        DownloadList part = downloadListOf(piece, true, settings);
+        // Downloaders read their lists as UTF-8.
+        text += gbkToUtf8(part.text);
+        refused += part.refused.size();
+        piece.clear();
+    };
+    for (const RowRange& range : ranges) {
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
+            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
+            if (link.empty()) continue;
+            piece.emplace_back(link);
+            ++links;
+            if (piece.size() >= 4096) writePiece();
+        }
+    }
+    writePiece();
+    // Written whole or not at all: the old file stays as it was on any failure.
+    if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
+        ops::showMessage(concatText(translated(gbk::kSaveFailedText),
+                                    net::quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
+                         translated(gbk::kFriendlyTitle));
+        return;
+    }
+    std::string message = concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links - refused)),
+                                     translated(gbk::kSavedTail));
+    if (refused > 0) {
+        message += concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(refused)),
+                              translated(gbk::kSkippedTail));
+    }
+    ops::showMessage(message, translated(gbk::kFriendlyTitle));
 }
 
 }  // namespace lumvar

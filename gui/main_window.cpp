@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "gui/qt_text.h"
+#include "gui/ui_text.h"
 #include "gui/window_geometry.h"
 #include "gui/window_layout.h"
 #include "core/text/gbk_literals.h"
@@ -52,7 +53,7 @@ const QList<QKeySequence>& enterKeys() {
 namespace {
 
 QLabel* makeLabel(std::string_view text, const QFont& font, Qt::Alignment alignment) {
-    auto* label = new QLabel(qtFromGbk(text));
+    auto* label = new QLabel(translatedQt(text));
     label->setFont(font);
     label->setAlignment(alignment);
     label->setWordWrap(false);
@@ -63,9 +64,10 @@ QLabel* makeLabel(std::string_view text, const QFont& font, Qt::Alignment alignm
 
 // The layout reproduces the designed client area of 920 x 658 exactly: the
 // fixed gaps below add up with the controls' designed sizes. Every control
-// keeps its place from the top-left corner, the help lines theirs from the
-// bottom, and the result list takes whatever the window has beyond the design,
-// or gives up what it has less (a window manager's frame), in both directions.
+// keeps its designed place and size while it fits in the client area (under
+// a window manager's frame too, whose room the empty margins give); the
+// result list takes whatever the window has beyond the design, the help lines
+// moving down with its bottom, and gives up only what would not fit.
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setWindowTitle(QStringLiteral("Lumvar V1.0"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,23 +75,19 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_keywordBox = new QLineEdit;
     m_keywordBox->setAlignment(Qt::AlignCenter);
     m_keywordBox->setMaxLength(32767 * 1024);  // as good as no limit
-    m_keywordBox->setAccessibleName(qtFromGbk(gbk::kKeywordBoxName));
+    m_keywordBox->setAccessibleName(translatedQt(gbk::kKeywordBoxName));
     m_keywordBox->installEventFilter(this);
     layout::holdSize(m_keywordBox, {560, 28});
 
-    m_searchButton = new QPushButton(qtFromGbk(gbk::kSearchButtonCaption));
+    m_searchButton = new QPushButton(translatedQt(gbk::kSearchButtonCaption));
     m_searchButton->setAccessibleName(m_searchButton->text());
     layout::holdSize(m_searchButton, {95, 30});
 
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
 
-    m_resultList = new ListControl({{gbk::kNumberHeading, 50},
-                                    {gbk::kNameHeading, 200},
-                                    {gbk::kTypeHeading, 200},
-                                    {gbk::kResourceHeading, 200},
-                                    {gbk::kUpdateTimeHeading, 212}});
-    m_resultList->setAccessibleName(qtFromGbk(gbk::kResultListName));
+    m_resultList = new ResultList;
+    m_resultList->setAccessibleName(translatedQt(gbk::kResultListName));
     // Room for the headings and a few rows, and for the first columns.
     m_resultList->setMinimumSize(320, 160);
 
@@ -106,11 +104,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     column->addSpacing(13);
     layout::addRowAt(column, 179, {m_statusLabel});
     column->addSpacing(8);
-    layout::addFillingRow(column, 21, m_resultList, 920 - 888);
+    layout::addFillingRow(column, 21, m_resultList, {867, 397}, 920 - 888);
     const std::pair<QLabel*, int> helpLines[] = {{helpTitle, 7}, {helpLine, 1}, {version, 39}};
     for (const auto& [label, gapAbove] : helpLines) {
         column->addSpacing(gapAbove);
-        layout::addRowAt(column, 17, {label});
+        layout::addRowAt(column, 17, {label}, 0, 17);  // as much air on the right when a text widens
     }
     resize(kOuterWidth, kOuterHeight);
 
@@ -120,7 +118,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     closeOnEscape(*this);
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
     connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
-    connect(m_resultList, &ListControl::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
+    connect(m_resultList, &ResultList::rowDoubleClicked, this, &MainWindow::resultDoubleClicked);
     // Enter on the list opens the selected result, as a double-click does.
     onKeys(*m_resultList, enterKeys(), [list = m_resultList] { Q_EMIT list->rowDoubleClicked(); });
 }

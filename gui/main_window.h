@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "gui/list_control.h"
+#include "gui/result_list.h"
 
 namespace lumvar {
 
@@ -24,7 +24,7 @@ struct MainWindowControls {
     QPointer<QWidget> window;
     QPointer<QLineEdit> keywordBox;
     QPointer<QLabel> statusLabel;
-    QPointer<ListControl> resultList;
+    QPointer<ResultList> resultList;
 };
 
 class MainWindow final : public QWidget {
@@ -40,7 +40,7 @@ public:
     QLineEdit* keywordBox() const { return m_keywordBox; }
     QPushButton* searchButton() const { return m_searchButton; }
     QLabel* statusLabel() const { return m_statusLabel; }
-    ListControl* resultList() const { return m_resultList; }
+    ResultList* resultList() const { return m_resultList; }
 
 Q_SIGNALS:
     // The left mouse button went down in the keyword box, before the box
@@ -58,7 +58,7 @@ private:
     QLineEdit* m_keywordBox;
     QPushButton* m_searchButton;
     QLabel* m_statusLabel;
-    ListControl* m_resultList;
+    ResultList* m_resultList;
     bool m_placed = false;
 };
 

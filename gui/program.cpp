@@ -13,6 +13,7 @@
 
 #include "gui/gui_thread.h"
 #include "gui/pumping.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 
@@ -43,6 +44,10 @@ Program::Program(Timings timings, net::Transport transport, net::Transport fileT
 
 Program::Program(const ProgramParts& parts) : Program(parts.timings, parts.transport, parts.fileTransport) {
     handoff = parts.handoff;
+    // A search pressed before the maker's settings file arrives (it may take
+    // up to the file timeout) goes to the built-in address, as one after an
+    // empty reply does: never to the keyword alone as a host.
+    state.searchBaseUrl.set(parts.addresses.defaultSearchBase);
 }
 
 Program::~Program() {
@@ -123,6 +128,9 @@ bool pauseUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
 }
 
 MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
+    if (!useLanguage(parts.language)) {
+        std::fputs("lumvar: the English texts could not be loaded; the Chinese ones are shown\n", stderr);
+    }
     auto* window = new MainWindow;
     if (parts.wireActions) parts.wireActions(program, *window);
     window->show();

@@ -23,6 +23,7 @@
 #include "core/handoff/handoff_settings.h"
 #include "core/net/request.h"
 #include "core/net/session.h"
+#include "core/settings/settings.h"
 
 namespace lumvar {
 
@@ -35,7 +36,8 @@ public:
     explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
                      net::Transport fileTransport = net::smallFileTransport());
     // The program of a window program's parts: their timings, transports and
-    // hand-off settings.
+    // hand-off settings; its search base is the built-in one until the
+    // maker's settings file replaces it.
     explicit Program(const ProgramParts& parts);
     // Requests a stop of every worker and waits for them all (serving the GUI
     // thread's events meanwhile when called there, so workers waiting for it
@@ -87,11 +89,14 @@ struct ProgramParts {
     net::Transport transport = net::pageTransport();
     net::Transport fileTransport = net::smallFileTransport();
     HandoffSettings handoff;
+    // The windows' texts: Chinese or English (resolved, see ui_text.h).
+    Language language = Language::Chinese;
     // Runs once the main window is shown; tests use it to drive the program.
     std::function<void(Program&, MainWindow&)> afterShow;
 };
 
-// What runWindowProgram does before its loop: creates the main window, wires
+// What runWindowProgram does before its loop: puts the parts' language in
+// force (useLanguage), creates the main window, wires
 // its actions, shows it and starts the start-up workers on `program`, which
 // must have been made from the same parts (Program(parts)). GUI thread;
 // throws what the main window's constructor throws. Tests run a whole window

@@ -1,55 +1,85 @@
 #include "gui/search_actions.h"
 
-#include "gui/program.h"
-#include "gui/row_batch.h"
-#include "gui/window_ops.h"
 #include "gui/final_status.h"
 #include "gui/indicator.h"
-#include "core/site/search_flow.h"
+#include "gui/program.h"
 #include "gui/status_texts.h"
+#include "gui/window_ops.h"
+#include "core/site/search_flow.h"
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 
 namespace lumvar {
 namespace {
 
-// True while `generation` is the newest search. Read on the GUI thread, inside
-// the same step as the change it guards, since startSearch bumps it there.
-bool isNewest(const Program& program, std::uint64_t generation) {
-    return program.state.searchGeneration.load() == generation;
-}
-
-// Ends a search without a list of its own: the flag and the final status are
-// one step, so no indicator write can land after it.
-void endWithoutList(Program& program, const MainWindowControls& main, std::uint64_t generation,
-                    const std::function<std::string()>& status,
-                    const std::function<void()>& alsoChange = {}) {
-    ops::batch([&] {
-        if (!isNewest(program, generation)) return;
-        if (alsoChange) alsoChange();
-        program.state.searchFinished = true;
-        showFinalStatus(main.statusLabel, status());
-    });
-}
-
-// The cells of result `index` (0-based) as the list shows them: the number
-// is its own text, the fields stay views into the page's bytes.
-ListViewRow resultRow(int index, const SearchRow& entry) {
-    return {numberToText(index + 1), entry.name, entry.type, entry.resource, entry.time};
+// The page of an outcome that lists rows; null for one that lists none.
+const SearchPage* listedPage(const SearchResult& result) {
+    if (result.request.failed() || !result.page || !resultsFound(*result.page)) return nullptr;
+    return result.page.get();
 }
 
 }  // namespace
 
+SearchResult performSearch(const SearchRequest& request, net::Session& session) {
+    // The list cuts each entry it shows from its chunk, so the scrape keeps
+    // no row per entry: a long list costs little beyond the page itself.
+    SearchOutcome outcome =
+        fetchSearch(session, searchAddress(request.base, request.keyword), EntryRows::Left);
+    SearchResult result{request.generation, std::move(outcome.request), nullptr};
+    if (!result.request.failed()) result.page = std::make_shared<const SearchPage>(std::move(outcome.page));
+    return result;
+}
+
+bool applySearchResult(Program& program, const MainWindowControls& main, const SearchResult& result,
+                       SearchStep step, std::shared_ptr<const SearchPage>* replaced) {
+    SharedState& state = program.state;
+    if (state.searchGeneration.load() != result.generation) return false;
+    const SearchPage* listed = listedPage(result);
+    const auto setPage = [&](std::shared_ptr<const SearchPage> page) {
+        if (!main.resultList) return;
+        std::shared_ptr<const SearchPage> old = main.resultList->results().setPage(std::move(page));
+        if (replaced != nullptr) *replaced = std::move(old);
+    };
+
+    if (step == SearchStep::Count) {
+        if (listed != nullptr) {
+            // Every chunk but the last is an entry (a listed page has one chunk at least).
+            showFinalStatus(main.statusLabel,
+                            countStatusText(static_cast<int>(listed->chunks.size() - 1), result.request.pageCut));
+        }
+        return true;
+    }
+    // The flag and the final status in one step: no indicator write can land
+    // after it.
+    state.searchFinished = true;
+    if (result.request.failed()) {
+        // The list is left as it was; the status says whether it is from before.
+        const bool earlierRows = main.resultList && main.resultList->rowCount() > 0;
+        showFinalStatus(main.statusLabel, failureStatusText(result.request, earlierRows),
+                        failureTooltipText(result.request));
+    } else if (listed == nullptr) {
+        // A page that names the result column but has no result region also
+        // ends the old list; one without the column keeps it.
+        if (result.page && result.page->found) setPage(nullptr);
+        showFinalStatus(main.statusLabel, nothingFoundStatusText(result.request.pageCut));
+    } else {
+        // The whole list at once; the count follows in the Count step.
+        setPage(result.page);
+    }
+    return true;
+}
+
 void startSearch(Program& program, const MainWindowControls& main) {
     SharedState& state = program.state;
-    const std::string keyword = ops::text(main.keywordBox);
+    state.searchFinished = false;
+    std::string keyword = ops::text(main.keywordBox);
     if (compareText(keyword, {}) == 0) {
-        ops::showMessage(gbk::kEmptyKeywordText, gbk::kEmptyKeywordTitle);
+        ops::showMessage(translated(gbk::kEmptyKeywordText), translated(gbk::kEmptyKeywordTitle));
         return;
     }
-    state.searchFinished = false;
-    const std::uint64_t generation = ++state.searchGeneration;
-    program.startWorker([&program, main, generation](const std::stop_token& stop) {
-        runSearch(program, stop, main, generation);
+    SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration};
+    program.startWorker([&program, main, request = std::move(request)](const std::stop_token& stop) {
+        runSearch(program, stop, main, request);
     });
 }
 
@@ -60,97 +90,30 @@ void clearKeywordBoxOnce(Program& program, const MainWindowControls& main) {
 }
 
 void runSearch(Program& program, const std::stop_token& stop, const MainWindowControls& main,
-               std::uint64_t generation) {
-    SharedState& state = program.state;
+               const SearchRequest& request) {
     program.startWorker([&program, statusLabel = main.statusLabel](const std::stop_token& stop) {
         animateSearchStatus(program, stop, statusLabel);
     });
 
-    const std::string address = searchAddress(state.searchBaseUrl.get(), ops::text(main.keywordBox));
-    SearchOutcome outcome = fetchSearch(program.session, address);
-    SearchPage& page = outcome.page;
+    const SearchResult result = performSearch(request, program.session);
+    if (stop.stop_requested()) return;
+    bool applied = false;
+    std::shared_ptr<const SearchPage> replaced;
+    ops::batch([&] { applied = applySearchResult(program, main, result, SearchStep::Outcome, &replaced); });
+    // The page the list gave up is released here, off the GUI thread.
+    replaced.reset();
+    if (!applied || listedPage(result) == nullptr) return;
 
-    if (outcome.request.failed()) {
-        // The list is left as it was; the status says whether it is from before.
-        endWithoutList(program, main, generation, [&] {
-            return failureStatusText(outcome.request, ops::rowCount(main.resultList) > 0);
-        });
-        return;
-    }
-    // What a search replaces is released here, after its GUI step.
-    ListContents oldRows;
-    std::shared_ptr<const SearchPage> oldPage;
-    if (!resultsFound(page)) {
-        // A page that names the result column but has no result region also
-        // ends the old list.
-        endWithoutList(
-            program, main, generation, [&] { return nothingFoundStatusText(outcome.request.pageCut); },
-            [&] {
-                if (!page.found) return;
-                oldRows = ops::takeRows(main.resultList);
-                oldPage = state.resultPage.exchange({});
-            });
-        return;
-    }
-
-    // Published without its rows, which only the listing below reads: the
-    // published page takes the regions and chunks over and shares the bytes
-    // (nothing page-sized is copied), and the GUI step only swaps it in.
-    SearchPage published;
-    published.found = page.found;
-    published.regions = std::move(page.regions);
-    published.chunks = std::move(page.chunks);
-    published.bytes = page.bytes;
-    bool newest = true;
-    ops::batch([&] {
-        newest = isNewest(program, generation);
-        if (!newest) return;
-        // The list is emptied before the chunks are replaced, so the rows on
-        // screen always belong to the chunks a double-click reads.
-        oldRows = ops::takeRows(main.resultList);
-        oldPage = state.resultPage.exchange(std::move(published));
-    });
-    if (!newest) return;
-
-    // Rows go over in batches that fit a frame; each batch is one step that
-    // first checks this search is still the newest.
-    // The list keeps the page's bytes alive instead of copying the cells, so
-    // a batch costs the GUI thread little beyond one insertion and the
-    // repaint after it: larger batches mean fewer repaints.
-    const std::shared_ptr<const void> owner = page.bytes;
-    BasicRowBatch<ListCell, 2048> batch;
-    const auto handOver = [&] {
-        ops::batch([&] {
-            newest = isNewest(program, generation);
-            if (newest) (void)ops::appendViewRows(main.resultList, owner, batch.rows());
-        });
-        batch.clear();
-        return newest;
-    };
-    for (std::size_t i = 0; i < page.rows.size(); ++i) {
-        if (stop.stop_requested()) return;
-        if (batch.add(resultRow(static_cast<int>(i), page.rows[i])) && !handOver()) return;
-    }
-    if (!batch.empty() && !handOver()) return;
-
-    ops::batch([&] {
-        newest = isNewest(program, generation);
-        if (newest) state.searchFinished = true;
-    });
-    if (!newest) return;
-    showFinalStatusAfterDelay(program, stop, main.statusLabel,
-                              countStatusText(static_cast<int>(page.rows.size()), outcome.request.pageCut),
-                              [&] { return isNewest(program, generation); });
+    if (!pauseUnlessStopped(stop, program.timings.finalStatusDelay)) return;
+    ops::batch([&] { (void)applySearchResult(program, main, result, SearchStep::Count); });
 }
 
 void openSelectedResult(Program& program, const MainWindowControls& main,
                         const std::function<void()>& openLinkWindow) {
-    if (ops::rowCount(main.resultList) == 0) return;
-    const int row = ops::selectedRow(main.resultList);
+    if (!main.resultList || main.resultList->rowCount() == 0) return;
+    const int row = main.resultList->selectedRow();
     if (row < 0) return;
-    const auto page = program.state.resultPage.snapshot();
-    if (static_cast<std::size_t>(row) >= page->chunks.size()) return;
-    program.state.detailUrl.set(std::string(detailAddressOf(page->chunks[static_cast<std::size_t>(row)])));
+    program.state.detailUrl.set(std::string(main.resultList->results().detailAddress(row)));
     openLinkWindow();
 }
 

@@ -1,39 +1,83 @@
 // The keyword search: the main window's button, keyword box and result list.
 //
-// startSearch, clearKeywordBoxOnce and openSelectedResult run on the GUI
-// thread; runSearch on a worker of the Program. A press while a search runs
-// starts a newer search: every change a search makes to the list and the
-// status is applied only while it is still the newest one, so rows of two
-// searches never interleave and the newest search's rows and status are what
-// remain. A request that fails (no reply, an HTTP error) ends in a red status
-// that says so; the rows of an earlier search stay, and the status says they
-// are from before.
+// A press captures what the search needs on the GUI thread (the keyword and
+// the search base) and starts a worker with those values; the worker runs the
+// flow, reads no widget and hands its outcome back; the GUI thread applies it
+// in applySearchResult, the one place that drops a search a newer press has
+// overtaken. So the newest search's rows and status are what remain, and the
+// rows of two searches never mix. A request that fails (no reply, an HTTP
+// error) ends in a red status that says so; the rows of an earlier search
+// stay, and the status says they are from before.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
+#include <string>
 
 #include "gui/main_window.h"
+#include "core/net/request.h"
+#include "core/net/session.h"
+#include "core/site/request_outcome.h"
+#include "core/site/search_rules.h"
 
 namespace lumvar {
 
 class Program;
 
-// Empty keyword: the message box, nothing else (the shared flag is left as it
-// was). Otherwise starts runSearch and returns at once.
+// What a press hands its search: the keyword (GBK) and the search base as
+// they were at the press, and the number of the search.
+struct SearchRequest {
+    std::string keyword;
+    std::string base;
+    std::uint64_t generation = 0;
+};
+
+// What a search hands back.
+struct SearchResult {
+    std::uint64_t generation = 0;
+    RequestOutcome request;
+    // The scraped page, null after a failure. Its entries are not cut into
+    // rows: the list cuts the ones it shows.
+    std::shared_ptr<const SearchPage> page;
+};
+
+// The search itself, on its inputs alone. Any thread.
+[[nodiscard]] SearchResult performSearch(const SearchRequest& request, net::Session& session);
+
+// The two steps in which a search's outcome reaches the window.
+enum class SearchStep {
+    // The list, the finished flag and, where no count follows, the final
+    // status.
+    Outcome,
+    // The count in red, after the final-status delay.
+    Count,
+};
+
+// Applies one step of `result` to the main window unless a newer search has
+// been started since; true when it applied. `replaced` (when given) receives
+// the page the list gave up, for the caller to release. GUI thread.
+bool applySearchResult(Program& program, const MainWindowControls& main, const SearchResult& result,
+                       SearchStep step, std::shared_ptr<const SearchPage>* replaced = nullptr);
+
+// Clears the finished flag; on an empty keyword shows its message and
+// returns, otherwise starts runSearch on the keyword and the search base as
+// they are now and returns at once.
 void startSearch(Program& program, const MainWindowControls& main);
 
 // Empties the keyword box on the first press after start only.
 void clearKeywordBoxOnce(Program& program, const MainWindowControls& main);
 
-// Posts the keyword to the search page and lists the results. `generation` is
-// the number startSearch gave this search.
+// The worker of one search: starts the indicator, performs the search and
+// applies its outcome; on a listed page the count follows after the
+// final-status delay.
 void runSearch(Program& program, const std::stop_token& stop, const MainWindowControls& main,
-               std::uint64_t generation);
+               const SearchRequest& request);
 
-// Stores the selected row's detail address in `detailUrl` and calls
-// `openLinkWindow`; nothing without rows or without a selected row.
+// Stores the selected row's detail address (read from the listed page) in
+// `detailUrl` and calls `openLinkWindow`; nothing without rows or without a
+// selected row.
 void openSelectedResult(Program& program, const MainWindowControls& main,
                         const std::function<void()>& openLinkWindow);
 

@@ -1,8 +1,9 @@
 // The state the windows and the workers of one Program share.
 //
-// Flags are atomics; texts and lists are published whole (see Published), so a
-// worker replacing `resultPage` while the GUI thread reads it is safe.
-// Texts are GBK.
+// Flags are atomics; texts are published whole (see Published), so a worker
+// replacing `searchBaseUrl` while the GUI thread reads it is safe. The listed
+// search page is no shared state: the result list's model holds it, on the
+// GUI thread. Texts are GBK.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <string>
 
 #include "gui/published.h"
-#include "core/site/search_rules.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
@@ -20,13 +20,9 @@ struct SharedState {
     std::atomic<bool> searchFinished{false};
     std::atomic<bool> keywordBoxCleared{false};
     Published<std::string> buildDate;
-    // The last listed search page (its bytes shared, not copied; its rows
-    // left out, the list holds them): the result list's row i is its chunk
-    // i. Empty (no chunks) when no list is shown.
-    Published<SearchPage> resultPage;
     Published<std::string> detailUrl;
-    // Bumped by every accepted search; a search whose number is no longer the
-    // newest stops changing the shared list and status.
+    // Bumped by every accepted search; the outcome of a search whose number
+    // is no longer the newest is dropped (applySearchResult).
     std::atomic<std::uint64_t> searchGeneration{0};
 };
 

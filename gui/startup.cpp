@@ -5,6 +5,7 @@
 #include "gui/window_ops.h"
 #include "core/net/request.h"
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
@@ -34,7 +35,10 @@ void checkForUpdate(Program& program, const std::stop_token& stop, const MainWin
     if (!isOtherVersion(reply, program.state.buildDate.get())) return;
 
     ops::setDisabled(main.window, true);
-    ops::showMessage(gbk::kUpdatePromptText, gbk::kUpdatePromptTitle);
+    // The prompt belongs to the window it disabled, so that window cannot be
+    // raised over it. Closing the window instead ends the program: nothing
+    // is opened then.
+    if (!ops::showMessageOver(main.window, translated(gbk::kUpdatePromptText), translated(gbk::kUpdatePromptTitle))) return;
     ops::openAddress(homePage);
     if (!pauseUnlessStopped(stop, program.timings.updateCloseDelay)) return;
     ops::requestClose(main.window);

@@ -1,19 +1,21 @@
 #include "gui/status_texts.h"
 
 #include "core/text/gbk_literals.h"
+#include "gui/ui_text.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
 
 std::string countStatusText(int count, bool pageCut) {
-    std::string text = concatText(gbk::kCountTextHead, numberToText(count), gbk::kCountTextTail);
-    if (pageCut) text += gbk::kPageCutNote;
+    std::string text =
+        concatText(translated(gbk::kCountTextHead), numberToText(count), translated(gbk::kCountTextTail));
+    if (pageCut) text += translated(gbk::kPageCutNote);
     return text;
 }
 
 std::string nothingFoundStatusText(bool pageCut) {
-    std::string text(gbk::kNothingFoundText);
-    if (pageCut) text += gbk::kPageCutNote;
+    std::string text = translated(gbk::kNothingFoundText);
+    if (pageCut) text += translated(gbk::kPageCutNote);
     return text;
 }
 
@@ -21,19 +23,19 @@ std::string failureStatusText(const RequestOutcome& request, bool earlierRowsSho
     std::string text;
     switch (request.reply) {
     case net::ReplyKind::HttpError:
-        text = concatText(gbk::kHttpErrorHead, numberToText(request.status), gbk::kHttpErrorTail);
+        text = concatText(translated(gbk::kHttpErrorHead), numberToText(request.status), translated(gbk::kHttpErrorTail));
         break;
     case net::ReplyKind::InvalidAddress:
         // Nothing was sent: the network is not to blame, the address is.
-        text = gbk::kInvalidAddressText;
+        text = translated(gbk::kInvalidAddressText);
         break;
     case net::ReplyKind::NoReply:
     case net::ReplyKind::TimedOut:
     case net::ReplyKind::Page:
-        text = gbk::kSiteUnreachableText;
+        text = translated(gbk::kSiteUnreachableText);
         break;
     }
-    if (earlierRowsShown) text += gbk::kEarlierRowsNote;
+    if (earlierRowsShown) text += translated(gbk::kEarlierRowsNote);
     return text;
 }
 

@@ -1,4 +1,5 @@
-// The final status texts both windows show in red, GBK. No Qt.
+// The final status texts both windows show in red, GBK, in the language in
+// force (gui/ui_text.h).
 #pragma once
 
 #include <string>

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "gui/frame_extents.h"
 
 namespace lumvar {
@@ -15,24 +17,44 @@ bool isFramed(const QWidget& window) {
     return !frameExtents(window).isNull();
 }
 
+// Where a frame of `size` goes: centred on the screen, or, where that would
+// cross into a panel or off the screen, centred in the screen's free area;
+// never with its title bar above that area or its left edge beside it.
+QPoint framePosition(const QScreen& screen, QSize size) {
+    const QRect whole = screen.geometry();
+    const QRect free = screen.availableGeometry();
+    const QRect centred(whole.x() + (whole.width() - size.width()) / 2,
+                        whole.y() + (whole.height() - size.height()) / 2, size.width(), size.height());
+    if (free.contains(centred)) return centred.topLeft();
+    return {free.x() + std::max(0, (free.width() - size.width()) / 2),
+            free.y() + std::max(0, (free.height() - size.height()) / 2)};
+}
+
 void place(QWidget& window, QSize outer) {
     const QMargins frame = frameExtents(window);
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize client = (outer - frameSize).expandedTo(window.minimumSizeHint());
-    if (window.minimumSize() == window.maximumSize()) window.setFixedSize(client);
+    const QSize least = window.minimumSizeHint();
+    QSize client = outer - frameSize;
+    // Texts that need more than the design (a larger font, longer words)
+    // make the window as large as its layout's design at that font.
+    const QSize designed = window.sizeHint();
+    if (designed.width() > outer.width()) client.setWidth(designed.width());
+    if (designed.height() > outer.height()) client.setHeight(designed.height());
+    client = client.expandedTo(least);
     const QScreen* screen = window.screen();
+    // A window larger than the screen's free area gives up what it has too
+    // much, down to its minimum.
+    if (screen != nullptr) client = client.boundedTo(screen->availableGeometry().size() - frameSize).expandedTo(least);
+    if (window.minimumSize() == window.maximumSize()) window.setFixedSize(client);
     if (screen == nullptr) {
         window.resize(client);
         return;
     }
-    const QRect area = screen->geometry();
-    const QSize actual = client + frameSize;
     // The client area is placed, not the frame: where a window manager puts
     // a frame for a requested frame position differs between managers, and
     // Qt may not know the frame yet.
-    window.setGeometry(area.x() + (area.width() - actual.width()) / 2 + frame.left(),
-                       area.y() + (area.height() - actual.height()) / 2 + frame.top(),
-                       client.width(), client.height());
+    const QPoint at = framePosition(*screen, client + frameSize);
+    window.setGeometry(at.x() + frame.left(), at.y() + frame.top(), client.width(), client.height());
 }
 
 // Waits for the frame a window manager adds after mapping and places the

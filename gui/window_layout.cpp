@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace lumvar::layout {
 
@@ -22,6 +23,68 @@ QHBoxLayout* rowFrom(int left) {
     row->addSpacing(left);
     return row;
 }
+
+// A column that lays its rows out for the designed client area when the
+// window's is smaller but the controls still fit, so that only the margins
+// the design leaves empty give way: first the filling row's right margin and
+// the bottom margin, then the filling widget. The area outside the window
+// that this lays out is empty margin.
+class DesignedColumn final : public QVBoxLayout {
+public:
+    explicit DesignedColumn(QWidget* window) : QVBoxLayout(window) {}
+
+    void setFiller(QWidget* widget, QSize designed, int left, int right) {
+        m_filler = widget;
+        m_designed = designed;
+        m_left = left;
+        m_right = right;
+        invalidate();
+    }
+
+    QSize sizeHint() const override { return designedSize(); }
+
+    // A row's empty right margin (its room beside the window's edge).
+    void setRightMargin(const QLayout* row, int right) { m_rightMargins[row] = right; }
+
+    // The window may end right below the last control and, by up to the
+    // filling row's right margin, right beside each row's last control.
+    QSize minimumSize() const override {
+        int width = 0;
+        for (int i = 0; i < count(); ++i) {
+            QLayoutItem* item = itemAt(i);
+            const auto margin = m_rightMargins.find(item->layout());
+            const int right = margin == m_rightMargins.end() ? 0 : std::min(margin->second, m_right);
+            width = std::max(width, item->minimumSize().width() - right);
+        }
+        const QSize least = QVBoxLayout::minimumSize();
+        return {std::max(width, 1), least.height() - contentsMargins().bottom()};
+    }
+
+    void setGeometry(const QRect& rect) override {
+        const QSize designed = designedSize();
+        const QSize laidOut(
+            std::max(rect.width(), std::min(designed.width(), rect.width() + m_right)),
+            std::max(rect.height(), std::min(designed.height(), rect.height() + contentsMargins().bottom())));
+        QVBoxLayout::setGeometry(QRect(rect.topLeft(), laidOut));
+    }
+
+private:
+    // The column with the filling widget at its designed size: every other
+    // row is of fixed height, so this is its minimum with the widget's
+    // minimum height swapped for the designed one.
+    QSize designedSize() const {
+        const QSize least = QVBoxLayout::minimumSize();
+        if (m_filler == nullptr) return least;
+        return {std::max(least.width(), m_left + m_designed.width() + m_right),
+                least.height() - m_filler->minimumHeight() + m_designed.height()};
+    }
+
+    std::map<const QLayout*, int> m_rightMargins;
+    QWidget* m_filler = nullptr;
+    QSize m_designed;
+    int m_left = 0;
+    int m_right = 0;
+};
 
 }  // namespace
 
@@ -45,17 +108,22 @@ void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> wid
     row->addStretch(1);
     if (right > 0) row->addSpacing(right);
     column->addLayout(row);
+    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column)) designedColumn->setRightMargin(row, right);
 }
 
-void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, int right) {
+void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, QSize designed, int right) {
+    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column)) {
+        designedColumn->setFiller(widget, designed, left, right);
+    }
     QHBoxLayout* row = rowFrom(left);
     row->addWidget(widget, 1);
     row->addSpacing(right);
     column->addLayout(row, 1);
+    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column)) designedColumn->setRightMargin(row, right);
 }
 
 QVBoxLayout* windowColumn(QWidget* window, int top, int bottom) {
-    auto* column = new QVBoxLayout(window);
+    auto* column = new DesignedColumn(window);
     column->setSpacing(0);
     column->setContentsMargins(0, top, 0, bottom);
     return column;

@@ -26,13 +26,20 @@ void holdSize(QWidget* widget, QSize designed);
 void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> widgets, int gap = 0,
               int right = 0);
 
-// Adds to `column` a row in which `widget` takes the width between `left`
-// and `right` pixels of margin, and the height the column has to spare.
-void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, int right);
+// Adds to `column` (a windowColumn) a row in which `widget`, `left` pixels
+// in, has its `designed` size while the window's client area holds the
+// design, and beyond the design the width and height the window has more.
+// A smaller client area (a window manager's frame) first takes up the room
+// the design leaves empty: the `right` pixels beside the widget and the
+// column's bottom margin. Only what would still not fit is taken from the
+// widget, so every other control keeps its designed place.
+void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, QSize designed, int right);
 
 // A top-level column: the given margins, no spacing of its own (gaps are
-// added where they fall). The window's minimum is the layout's, unless the
-// window sets one of its own (a fixed size).
+// added where they fall). The window's minimum is the layout's less the
+// bottom margin (a window may end right below its last control), unless the
+// window sets one of its own (a fixed size); its size hint is the designed
+// client area at the current font.
 [[nodiscard]] QVBoxLayout* windowColumn(QWidget* window, int top, int bottom);
 
 // `pixels` at the toolkit's default 9 pt application font, in proportion to

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <atomic>
+#include <memory>
+
 
 #include "gui/gui_thread.h"
 #include "gui/qt_text.h"
@@ -152,6 +155,39 @@ void showMessage(std::string_view text, std::string_view title) {
     runMessageBox([&] { return makeMessageBox(text, title); });
 }
 
+bool showMessageOver(const QPointer<QWidget>& owner, std::string_view text, std::string_view title) {
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    const bool calledOnGui = isGuiThread();
+    runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
+        if (!owner) {
+            done->complete();
+            return;
+        }
+        QMessageBox* box = makeMessageBox(text, title);
+        // A child window: transient for its owner, so the window manager
+        // keeps it above the owner, and destroyed with it.
+        box->setParent(owner, box->windowFlags());
+        box->setWindowModality(Qt::WindowModal);
+        // A disabled owner would disable its child too; the box is the one
+        // thing left to press.
+        box->setEnabled(true);
+        QObject::connect(box, &QDialog::finished, box, [done, answered] {
+            answered->store(true);
+            done->complete();
+        });
+        QObject::connect(box, &QObject::destroyed, [done] { done->complete(); });
+        if (calledOnGui) {
+            const QPointer<QMessageBox> guard = box;
+            box->setAttribute(Qt::WA_DeleteOnClose, false);
+            box->exec();
+            delete guard.data();
+            return;
+        }
+        box->show();
+    });
+    return answered->load();
+}
+
 void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
                              std::string_view copyText) {
     runMessageBox([&] {
@@ -160,7 +196,10 @@ void showMessageOfferingCopy(std::string_view text, std::string_view title, std:
         QObject::connect(copy, &QPushButton::clicked, box, [copied = qtFromGbk(copyText)] {
             if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copied);
         });
-        box->setDefaultButton(copy);
+        // Enter and Esc change nothing: the copy overwrites the clipboard, so
+        // it takes a press of its own.
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
         return box;
     });
 }

@@ -71,8 +71,14 @@ void selectRow(const QPointer<ListControl>& list, int row);
 // worker while the GUI thread keeps serving every window (over a modal window
 // the box is modal too, or that window would block it).
 void showMessage(std::string_view text, std::string_view title);
+// showMessage for a box that belongs to `owner`: a child window of it, modal
+// to it alone and kept above it by the window manager until it is answered;
+// closing `owner` closes the box too. True once the box was answered (every
+// way of closing it counts); false when `owner` closed first or was gone.
+bool showMessageOver(const QPointer<QWidget>& owner, std::string_view text, std::string_view title);
 // showMessage with a second button, `copyCaption`, that puts `copyText` on
-// the clipboard (as setClipboardText does) and closes the box.
+// the clipboard (as setClipboardText does) and closes the box. Enter and Esc
+// press OK, which leaves the clipboard alone.
 void showMessageOfferingCopy(std::string_view text, std::string_view title, std::string_view copyCaption,
                              std::string_view copyText);
 

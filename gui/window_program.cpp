@@ -1,5 +1,7 @@
 #include "gui/window_program.h"
 
+#include <cstdlib>
+
 #include "core/settings/startup_rules.h"
 #include "gui/link_window.h"
 #include "gui/search_actions.h"
@@ -12,6 +14,7 @@ ProgramParts windowProgramParts(const Settings& settings) {
     parts.transport = pageTransport(settings);
     parts.fileTransport = fileTransport(settings);
     parts.handoff = handoffSettingsOf(settings);
+    parts.language = resolvedLanguage(settings.language, [](const char* name) { return std::getenv(name); });
     parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });

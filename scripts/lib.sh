@@ -10,6 +10,7 @@ LUMVAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libxcb1-dev
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libcurl4-openssl-dev nlohmann-json3-dev libinih-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev

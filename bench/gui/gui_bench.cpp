@@ -7,22 +7,28 @@
 //     queue without sleeping;
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
 //     to the final status painted on screen, how often the list repainted
-//     meanwhile, and the longest the GUI thread went without serving its
+//     between its page arriving and its rows being painted, and the longest the GUI thread went without serving its
 //     events (a 1 ms heartbeat) and the most CPU time it used between two
 //     beats; the same for a result whose name is 5 MB;
 //  3. resident memory after that search, and the peak while each search ran
 //     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
-//     start to the main window's first paint.
+//     start to the main window's first paint;
+//  5. the largest detail page: a link window on a page of 2.6 million links
+//     (about 63 MiB, just under the page cap): its memory while listing and
+//     once listed, beside the page's size, and for copy-all, select-all +
+//     copy and save, the longest the GUI thread went without its events and
+//     the time until the confirmation showed.
 //
 //   lumvar_gui_bench [--wait-ms 10000] [--busy-ms 10000] [--rows 10000] [--startup-runs 5]
-//                    [--long-field-bytes 5000000]
+//                    [--long-field-bytes 5000000] [--link-page-links 2600000]
 //
 // The servers run in a child process, so only the program's own work is
 // counted. No figure is asserted; the run fails only when the program
 // misbehaves (wrong rows, no final status).
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
@@ -55,6 +61,7 @@
 #include "bench/gui/forked_server.h"
 #include "bench/scrape/site_pages.h"
 #include "gui/link_window.h"
+#include <QMessageBox>
 #include "gui/search_actions.h"
 #include "gui/status_texts.h"
 #include "core/text/gbk_literals.h"
@@ -76,6 +83,7 @@ struct Options {
     int rows = 10'000;
     int startupRuns = 5;
     int longFieldBytes = 5'000'000;
+    int linkPageLinks = 2'600'000;
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -238,8 +246,8 @@ bool resetPeakRss() {
 
 struct ListingFigure {
     std::size_t rows = 0;
-    double replyToCleared = 0;     // reply sent -> list emptied (request end, scrape)
-    double replyToLastRow = 0;     // -> last row in the model
+    double replyToCleared = 0;     // reply sent -> the old list gone (request end, scrape)
+    double replyToLastRow = 0;     // -> every row in the model (the same reset)
     double replyToFinal = 0;       // -> final status painted
     double replyToFirstPaint = 0;  // -> first repaint of the list showing rows
     int listPaints = 0;            // repaints of the list while rows arrived
@@ -255,13 +263,15 @@ public:
     ListingWatch(MainWindow& window, std::string finalText)
         : m_window(window), m_finalText(std::move(finalText)) {
         QAbstractItemModel* model = window.resultList()->model();
-        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // The list takes a search's page whole, in one reset: the old rows go
+        // and every new row is there at once.
+        connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
             if (!m_cleared) m_cleared = Clock::now();
-        });
-        // Rows arrive in batches: count the rows, not the insertions.
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-            m_lastRow = Clock::now();
-            m_rowsInserted += last - first + 1;
+            const int rows = model->rowCount();
+            if (rows > 0) {
+                m_lastRow = Clock::now();
+                m_rowsInserted = rows;
+            }
         });
         window.resultList()->viewport()->installEventFilter(this);
         window.statusLabel()->installEventFilter(this);
@@ -310,7 +320,7 @@ private:
 };
 
 bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
-    const ListControl* list = window.resultList();
+    const ResultList* list = window.resultList();
     if (list->rowCount() != static_cast<int>(page.rows.size())) return false;
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const int r = static_cast<int>(i);
@@ -453,6 +463,135 @@ StartupFigure measureStartup(const char* self) {
                          seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
+// --- 5. the largest detail page ----------------------------------------------
+
+// A detail page of `links` links in blocks of 100, each link and title one
+// byte: about 25 bytes of page a link, the densest the markup allows.
+std::string largeLinkPage(int links) {
+    std::string page;
+    page.reserve(static_cast<std::size_t>(links) * 26 + 64);
+    page += "<html><body>";
+    for (int i = 0; i < links; ++i) {
+        if (i % 100 == 0) page += "<ul class=\"downurl\">";
+        const char c = static_cast<char>('a' + i % 26);
+        page += "href=\"";
+        page += c;
+        page += "\" title=\"";
+        page += c;
+        page += "\" target";
+        if (i % 100 == 99 || i + 1 == links) page += "<script>echoDown</script>";
+    }
+    return page + "</body></html>";
+}
+
+// Presses OK on the message box once one shows; true when one did.
+bool dismissMessage(milliseconds timeout) {
+    QMessageBox* shown = nullptr;
+    const bool seen = runLoopUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box != nullptr && box->isVisible()) shown = box;
+            }
+            return shown != nullptr;
+        },
+        timeout, 1);
+    if (shown != nullptr) shown->button(QMessageBox::Ok)->click();
+    return seen;
+}
+
+struct StepFigure {
+    double seconds = -1;         // action -> confirmation shown
+    double longestGuiGapMs = 0;  // the GUI thread's longest time without its events
+    double peakBeyondMiB = -1;   // VmHWM during the step beyond VmRSS before it
+};
+
+StepFigure measureStep(const std::function<void()>& action) {
+    const double before = statusMiB("VmRSS");
+    const bool peakReset = resetPeakRss();
+    const testing::Heartbeat heartbeat(1);
+    const Clock::time_point start = Clock::now();
+    action();
+    if (!dismissMessage(milliseconds(300'000))) {
+        std::fprintf(stderr, "a step on the large link page showed no message\n");
+        std::exit(EXIT_FAILURE);
+    }
+    StepFigure figure{secondsBetween(start, Clock::now()), heartbeat.longestGapMs(),
+                      peakReset ? statusMiB("VmHWM") - before : -1};
+    return figure;
+}
+
+void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pageBytes, int links) {
+    const double restingMiB = statusMiB("VmRSS");
+    const bool peakReset = resetPeakRss();
+    const testing::Heartbeat heartbeat(1);
+    const Clock::time_point start = Clock::now();
+    QPointer<LinkWindow> window = startLinkWindow(program, server.url("/links"), nullptr);
+    window->show();
+    // The one GUI step that shows the rows: the model's reset and the views'
+    // answer to it.
+    Clock::time_point resetStart;
+    double resetMs = -1;
+    QObject::connect(window->linkList()->model(), &QAbstractItemModel::modelAboutToBeReset,
+                     [&] { resetStart = Clock::now(); });
+    QObject::connect(window->linkList()->model(), &QAbstractItemModel::modelReset,
+                     [&] { resetMs = 1000 * secondsBetween(resetStart, Clock::now()); });
+    // The steps that show more rows: the longest.
+    double longestStepMs = 0;
+    QObject::connect(window->linkList()->model(), &QAbstractItemModel::rowsAboutToBeInserted,
+                     [&] { resetStart = Clock::now(); });
+    QObject::connect(window->linkList()->model(), &QAbstractItemModel::rowsInserted, [&] {
+        longestStepMs = std::max(longestStepMs, 1000 * secondsBetween(resetStart, Clock::now()));
+    });
+    const std::string count = countText(static_cast<std::size_t>(links));
+    if (!runLoopUntil([&] { return window && gbkFromQt(window->linkStatusLabel()->text()) == count; },
+                      milliseconds(600'000), 5)) {
+        std::fprintf(stderr, "the large link page never showed its count\n");
+        std::exit(EXIT_FAILURE);
+    }
+    const double listed = secondsBetween(start, Clock::now());
+    const double gap = heartbeat.longestGapMs();
+    const double peakMiB = peakReset ? statusMiB("VmHWM") : -1;
+    runLoopFor(milliseconds(200));
+    const double listedMiB = statusMiB("VmRSS");
+    const double pageMiB = static_cast<double>(pageBytes) / (1024.0 * 1024.0);
+    std::printf("large link page, %d links in %.1f MiB: listed (count shown) in %.2f s; longest GUI thread gap "
+                "%.1f ms (target <= 16 ms); the rows' first step %.1f ms, the longest further step %.1f ms; memory beyond the resting %.1f MiB: "
+                "peak %+.1f MiB = %.2f N, listed %+.1f MiB = %.2f N (goal <= 2 N)\n",
+                links, pageMiB, listed, gap, resetMs, longestStepMs, restingMiB, peakMiB - restingMiB, (peakMiB - restingMiB) / pageMiB,
+                listedMiB - restingMiB, (listedMiB - restingMiB) / pageMiB);
+    std::fflush(stdout);
+
+    const auto report = [&](const char* name, const StepFigure& figure) {
+        std::printf("  %s: confirmation after %.2f s; longest GUI thread gap %.1f ms (target <= 16 ms); peak "
+                    "%+.1f MiB beyond the listed window = %.2f N\n",
+                    name, figure.seconds, figure.longestGuiGapMs, figure.peakBeyondMiB, figure.peakBeyondMiB / pageMiB);
+        std::fflush(stdout);
+    };
+    report("copy all", measureStep([&] { window->copyAllLinks(); }));
+    QGuiApplication::clipboard()->clear();
+    {
+        const testing::Heartbeat heartbeat(1);
+        const Clock::time_point start = Clock::now();
+        window->linkList()->selectAll();
+        runLoopFor(milliseconds(100));
+        std::printf("  select all (Qt's own step): %.1f ms; longest GUI thread gap %.1f ms\n",
+                    1000 * secondsBetween(start, Clock::now()) - 100, heartbeat.longestGapMs());
+    }
+    report("copy of every row selected", measureStep([&] { window->copySelectedLink(); }));
+    QGuiApplication::clipboard()->clear();
+    const std::string path = std::filesystem::temp_directory_path() / "lumvar_bench_links.txt";
+    window->setSaveFileChooser([&](QWidget*) { return QString::fromStdString(path); });
+    report("save (all selected)", measureStep([&] { window->saveLinks(); }));
+    std::filesystem::remove(path);
+    window->close();
+    (void)program.waitForIdle();
+    runLoopFor(milliseconds(200));
+    std::printf("  after the window closed (%s): resident %+.1f MiB beyond the resting size\n",
+                window ? "its object not yet deleted" : "deleted", statusMiB("VmRSS") - restingMiB);
+    std::fflush(stdout);
+}
+
 // --- the run -----------------------------------------------------------------
 
 Options parseOptions(int argc, char** argv) {
@@ -465,9 +604,10 @@ Options parseOptions(int argc, char** argv) {
         else if (name == "--rows") options.rows = value;
         else if (name == "--startup-runs") options.startupRuns = value;
         else if (name == "--long-field-bytes") options.longFieldBytes = value;
+        else if (name == "--link-page-links") options.linkPageLinks = value;
         else {
             std::fprintf(stderr, "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] "
-                                 "[--startup-runs N] [--long-field-bytes N]\n");
+                                 "[--startup-runs N] [--long-field-bytes N] [--link-page-links N]\n");
             std::exit(2);
         }
     }
@@ -478,12 +618,18 @@ int run(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     const GeneratedSearchPage page = generateSearchPage(0, options.rows);
     const GeneratedSearchPage longField = longFieldPage(options.longFieldBytes);
+    std::size_t linkPageBytes = 0;
     // Forked before any thread exists.
-    ForkedServer server({
-        {"/slow", "<html><body>nothing</body></html>", milliseconds(options.waitMs + 500)},
-        {"/rows", page.html, milliseconds(0)},
-        {"/long-field", longField.html, milliseconds(0)},
-    });
+    ForkedServer server([&] {
+        std::string linkPage = largeLinkPage(options.linkPageLinks);
+        linkPageBytes = linkPage.size();
+        return std::vector<ServedRoute>{
+            {"/slow", "<html><body>nothing</body></html>", milliseconds(options.waitMs + 500)},
+            {"/rows", page.html, milliseconds(0)},
+            {"/long-field", longField.html, milliseconds(0)},
+            {"/links", std::move(linkPage), milliseconds(0)},
+        };
+    }());
     if (!server.running()) {
         std::fprintf(stderr, "cannot start the loopback server\n");
         return EXIT_FAILURE;
@@ -530,7 +676,7 @@ int run(int argc, char** argv) {
     const auto printMemory = [](const ListingFigure& figure, std::size_t pageBytes) {
         const double beyond = figure.peakMiB - figure.restingMiB;
         std::printf("  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
-                    "for a %.1f MB page = %.2f N (goal about 2 N at most)\n",
+                    "for a %.1f MB page = %.2f N (goal 1.2 N at most)\n",
                     figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
                     beyond * 1024 * 1024 / static_cast<double>(pageBytes));
     };
@@ -552,6 +698,10 @@ int run(int argc, char** argv) {
     printMemory(listing, page.html.size());
     std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
                 statusMiB("VmRSS"));
+    std::fflush(stdout);
+    // Without the long result list: its rows would sit in the resting size.
+    (void)window->resultList()->results().setPage(nullptr);
+    measureLargeLinkPage(*program, server, linkPageBytes, options.linkPageLinks);
 
     if (!startups.empty()) {
         std::vector<double> walls;

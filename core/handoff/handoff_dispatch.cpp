@@ -86,6 +86,7 @@ HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings)
     if (!reply.ok()) {
         // Unreachable, not aria2, or refusing the secret: every link fails alike.
         result.targetFailed = reply.kind != net::Aria2Reply::Kind::Error || reply.unauthorized;
+        result.unanswered = reply.timedOut;
         return finish(std::move(result), Outcome::Failed, std::move(reply.message));
     }
     return finish(std::move(result), Outcome::HandedOn, reply.result.get<std::string>());

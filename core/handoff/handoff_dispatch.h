@@ -61,6 +61,9 @@ struct HandoffResult {
     // program that cannot start), so every further link would fail alike;
     // false for a failure that belongs to this link.
     bool targetFailed = false;
+    // Failed without an answer in time (aria2's call timed out): the target
+    // may still have taken the link, so a retry could add it twice.
+    bool unanswered = false;
 
     [[nodiscard]] bool handedOn() const { return outcome == Outcome::HandedOn; }
     // One English line for a status line or stderr, e.g. "sent to aria2 (gid

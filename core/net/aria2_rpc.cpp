@@ -12,6 +12,7 @@ Aria2Reply readReply(const Reply& reply, const Aria2Endpoint& endpoint) {
     Aria2Reply out;
     if (!reply.arrived()) {
         out.kind = Aria2Reply::Kind::Unreachable;
+        out.timedOut = reply.kind == ReplyKind::TimedOut;
         out.message = "aria2 not reachable at " + addressForMessage(endpoint.rpcAddress);
         if (!reply.error.empty()) out.message += " (" + reply.error + ")";
         return out;

@@ -41,6 +41,9 @@ struct Aria2Reply {
     nlohmann::json result;
     std::string message;  // English, for a status line; empty for Result
     bool unauthorized = false;  // Error: aria2 refused the secret (or its absence)
+    // Unreachable because no answer came in time: the call may still have
+    // reached aria2 (a stopped or busy aria2 acts on it once it runs again).
+    bool timedOut = false;
 
     [[nodiscard]] bool ok() const { return kind == Kind::Result; }
 };

@@ -286,6 +286,36 @@ std::string_view routedKindOf(std::string_view key) {
 
 }  // namespace
 
+std::optional<Language> languageNamed(std::string_view name) {
+    if (name == "zh") return Language::Chinese;
+    if (name == "en") return Language::English;
+    if (name == "system") return Language::System;
+    return std::nullopt;
+}
+
+Language resolvedLanguage(Language language, const std::function<const char*(const char*)>& environment) {
+    if (language != Language::System) return language;
+    const auto set = [&environment](const char* name) -> std::string_view {
+        const char* value = environment(name);
+        return value == nullptr ? std::string_view() : std::string_view(value);
+    };
+    const auto isChinese = [](std::string_view locale) { return locale.starts_with("zh"); };
+    // LANGUAGE is a priority list; entries in neither language are passed over.
+    std::string_view list = set("LANGUAGE");
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view entry = list.substr(0, colon);
+        if (isChinese(entry)) return Language::Chinese;
+        if (entry.starts_with("en")) return Language::English;
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const std::string_view locale = set(name);
+        if (!locale.empty()) return isChinese(locale) ? Language::Chinese : Language::English;
+    }
+    return Language::Chinese;
+}
+
 Settings builtInSettings() {
     Settings settings;
     settings.makerHost = build::kMakerHost;
@@ -317,6 +347,7 @@ const std::vector<SettingKey>& settingKeys() {
         {kSecretKey, "SECRET", "aria2's RPC secret"},
         {"transmission-password", "SECRET", "Transmission RPC password"},
         {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
+        {"language", "zh|en|system", "the window's texts (default zh; system: the locale)"},
     };
     return keys;
 }
@@ -396,6 +427,10 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
                               : key == "transmission-password" ? settings.transmissionPassword
                                                                : settings.qbittorrentPassword;
         secret = value;
+    } else if (key == "language") {
+        const std::optional<Language> language = languageNamed(value);
+        if (!language) return badValue(key, "not zh, en or system", value);
+        settings.language = *language;
     } else if (key == "handoff-command") {
         CommandTemplate command = splitCommandTemplate(value);
         if (!command.error.empty()) return badValue(key, command.error, value);

@@ -50,6 +50,21 @@
 namespace lumvar {
 
 
+// The language of the window program's texts: its own Chinese texts, their
+// English translation, or whichever of the two the locale asks for.
+enum class Language { Chinese, English, System };
+
+// "zh", "en", "system"; nothing for another name.
+[[nodiscard]] std::optional<Language> languageNamed(std::string_view name);
+
+// Chinese or English for `language`; System is read off the locale's
+// variables as gettext reads them: LANGUAGE (a list, the first zh or en entry
+// decides), else the first set of LC_ALL, LC_MESSAGES and LANG. Chinese for
+// zh*, English for any other locale (C and POSIX included), Chinese when none
+// is set.
+[[nodiscard]] Language resolvedLanguage(Language language,
+                                        const std::function<const char*(const char*)>& environment);
+
 struct Settings {
     std::string makerHost;   // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080
     std::string updateHost;
@@ -74,6 +89,7 @@ struct Settings {
     std::string qbittorrentUrl = "http://127.0.0.1:8080";
     std::string qbittorrentUser;
     std::string qbittorrentPassword;
+    Language language = Language::Chinese;  // the window program's texts
 };
 
 // The build's hosts and the defaults above.

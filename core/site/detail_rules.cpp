@@ -19,25 +19,30 @@ struct DetailMarkers {
 
 }  // namespace
 
-std::vector<DownloadBlockView> scanDetailPage(std::string_view page) {
+void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) {
     static const DetailMarkers m;
     TextViews blocks;
     TextViews titles;
     TextViews links;
     m.block.allIn(page, blocks);
 
-    std::vector<DownloadBlockView> result;
-    result.reserve(blocks.size());
+    DownloadBlockView out;
     for (const std::string_view block : blocks) {
         m.title.allIn(block, titles);
         m.link.allIn(block, links);
         const std::size_t pairs = std::min(titles.size(), links.size());
-        DownloadBlockView& out = result.emplace_back();
+        out.links.clear();
         out.links.reserve(pairs);
         for (std::size_t j = 0; j < pairs; ++j) {
             out.links.push_back(LinkEntryView{titles[j], links[j]});
         }
+        each(out);
     }
+}
+
+std::vector<DownloadBlockView> scanDetailPage(std::string_view page) {
+    std::vector<DownloadBlockView> result;
+    forEachDetailBlock(page, [&](const DownloadBlockView& block) { result.push_back(block); });
     return result;
 }
 

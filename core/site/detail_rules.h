@@ -58,5 +58,8 @@ struct DownloadBlockView {
 [[nodiscard]] bool walkDetailPage(std::string_view page,
                                   const std::function<bool(std::string_view title, std::string_view link)>& link,
                                   const std::function<bool()>& blockEnd);
+// The same blocks handed over one at a time, in order: no list of every entry
+// of the page is held (a page of millions of links).
+void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each);
 
 }  // namespace lumvar

@@ -23,16 +23,32 @@ std::string resolveDetailAddress(std::string_view detail, std::string_view searc
     return resolveSiteRelative(detail, searchBase);
 }
 
-LinkOutcome fetchLinks(net::Session& session, std::string_view address) {
+LinkPage fetchLinkPage(net::Session& session, std::string_view address) {
     net::Reply reply = session.requestPage(address, net::Method::Get);
-    LinkOutcome outcome{outcomeOf(reply), {}, {}};
-    if (outcome.request.failed()) return outcome;
+    LinkPage page{outcomeOf(reply), {}};
+    if (page.request.failed()) return page;
     // The page is the body up to its first NUL byte; cutting the body and
     // moving it keeps one copy of the page, not two.
     reply.body.resize(bytesToText(reply.body).size());
-    outcome.page = std::move(reply.body);
+    page.page = std::move(reply.body);
+    return page;
+}
+
+LinkOutcome fetchLinks(net::Session& session, std::string_view address) {
+    LinkPage fetched = fetchLinkPage(session, address);
+    LinkOutcome outcome{fetched.request, std::move(fetched.page), {}};
+    if (outcome.request.failed()) return outcome;
     outcome.blocks = scrapeDetailPage(outcome.page);
     return outcome;
+}
+
+void forEachLinkRow(std::string_view page, const std::function<void(const LinkRow&)>& each) {
+    int number = 0;
+    forEachDetailBlock(page, [&](const DownloadBlockView& block) {
+        for (const LinkEntryView& entry : block.links) each(LinkRow{++number, entry.title, entry.link, false});
+        ++number;  // the separator's place in the list
+        each(LinkRow{0, {}, {}, true});
+    });
 }
 
 std::vector<LinkRow> numberedLinkRows(const std::vector<DownloadBlock>& blocks) {
@@ -54,20 +70,24 @@ int linkCount(const std::vector<DownloadBlock>& blocks) {
     return count;
 }
 
+void appendCopyAllLine(std::string& out, const LinkRow& row) {
+    if (row.separator) {
+        out += "\r\n\r\n";
+        return;
+    }
+    appendWithoutControlBytes(out, row.title);
+    out += "  ";
+    appendWithoutControlBytes(out, row.link);
+    out += "\r\n";
+}
+
 std::string copyAllText(const std::vector<LinkRow>& rows) {
     std::string out;
-    for (const LinkRow& row : rows) {
-        if (row.separator) {
-            out += "\r\n\r\n";
-            continue;
-        }
-        appendWithoutControlBytes(out, row.title);
-        out += "  ";
-        appendWithoutControlBytes(out, row.link);
-        out += "\r\n";
-    }
+    for (const LinkRow& row : rows) appendCopyAllLine(out, row);
     return out;
 }
+
+void appendCopiedLink(std::string& out, std::string_view link) { appendWithoutControlBytes(out, link); }
 
 std::string selectedLinksText(const std::vector<std::string_view>& links) {
     std::string out;

@@ -8,6 +8,7 @@
 // block's first link is n + 2.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ struct LinkOutcome {
 // (a cut page too: its outcome says so).
 [[nodiscard]] LinkOutcome fetchLinks(net::Session& session, std::string_view address);
 
+// The request of fetchLinks without the scrape: the page stays one copy of
+// its bytes, to be read in place (forEachLinkRow).
+struct LinkPage {
+    RequestOutcome request;
+    std::string page;  // up to its first NUL byte; empty after a failure
+};
+[[nodiscard]] LinkPage fetchLinkPage(net::Session& session, std::string_view address);
+
 // One row of the link list. A separator row has number 0 and empty texts.
 // Title and link are views into the blocks they were numbered from.
 struct LinkRow {
@@ -51,6 +60,11 @@ struct LinkRow {
 // each block (also after a block without links).
 [[nodiscard]] std::vector<LinkRow> numberedLinkRows(const std::vector<DownloadBlock>& blocks);
 
+// The rows numberedLinkRows gives for the blocks of `page`, handed over one at
+// a time with their texts as views into `page`: a page of millions of links
+// is never held as a second list of its entries.
+void forEachLinkRow(std::string_view page, const std::function<void(const LinkRow&)>& each);
+
 // Link rows over all blocks, separators not counted.
 [[nodiscard]] int linkCount(const std::vector<DownloadBlock>& blocks);
 
@@ -60,9 +74,17 @@ struct LinkRow {
 // its own to the copied text.
 [[nodiscard]] std::string copyAllText(const std::vector<LinkRow>& rows);
 
+// copyAllText's part for one row, appended to `out`.
+void appendCopyAllLine(std::string& out, const LinkRow& row);
+
 // What copying several selected links copies: the links, one per line,
 // joined by "\n"; empty links (separator rows) are left out, and control
 // bytes inside a link become spaces as in copyAllText.
+// Copying one link follows the same rule.
 [[nodiscard]] std::string selectedLinksText(const std::vector<std::string_view>& links);
+
+// One link as every copy writes it (control bytes as spaces), appended to
+// `out`.
+void appendCopiedLink(std::string& out, std::string_view link);
 
 }  // namespace lumvar

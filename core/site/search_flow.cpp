@@ -18,11 +18,11 @@ SearchReply requestSearch(net::Session& session, std::string_view address) {
     return search;
 }
 
-SearchOutcome fetchSearch(net::Session& session, std::string_view address) {
+SearchOutcome fetchSearch(net::Session& session, std::string_view address, EntryRows rows) {
     SearchReply reply = requestSearch(session, address);
     SearchOutcome outcome{std::move(reply.request), {}};
     // The body is handed over, not copied: one page-sized block in all.
-    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body));
+    if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body), rows);
     return outcome;
 }
 

@@ -29,8 +29,9 @@ struct SearchOutcome {
 
 // Posts to `address` (an empty body) through the session and scrapes the
 // reply up to its first NUL byte when it is a page (a cut page too: its
-// outcome says so).
-[[nodiscard]] SearchOutcome fetchSearch(net::Session& session, std::string_view address);
+// outcome says so); `rows` as scrapeSearchPage takes it.
+[[nodiscard]] SearchOutcome fetchSearch(net::Session& session, std::string_view address,
+                                        EntryRows rows = EntryRows::Cut);
 
 // The search request alone: its outcome and, when it brought a page, the
 // reply body as it arrived, for a caller that walks the rows itself

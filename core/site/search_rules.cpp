@@ -82,15 +82,16 @@ SearchRow rowOf(std::string_view region, const detail::results::EntryFields& fie
 }
 
 // The first region's chunks and rows, views into it.
-void cutEntries(SearchPage& result, std::size_t entryEnds) {
+void cutEntries(SearchPage& result, std::size_t entryEnds, EntryRows rows = EntryRows::Cut) {
     const std::string_view region = result.regions.front();
+    const bool cutRows = rows == EntryRows::Cut;
     result.chunks.reserve(entryEnds + 1);
-    result.rows.reserve(entryEnds);
+    if (cutRows) result.rows.reserve(entryEnds);
     detail::results::scanRegion(
         region, true,
         [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
             result.chunks.push_back(region.substr(begin, end - begin));
-            if (isEntry) {
+            if (isEntry && cutRows) {
                 result.rows.push_back(rowOf(region, fields));
             }
         });
@@ -163,7 +164,7 @@ SearchPage scrapeSearchPage(std::string_view page) {
     return result;
 }
 
-SearchPage scrapeSearchPage(std::string&& page) {
+SearchPage scrapeSearchPage(std::string&& page, EntryRows rows) {
     // Kept as it is: the views point into the page itself, which the result
     // owns from here on (no copy, no second page-sized block).
     const auto owner = std::make_shared<const std::string>(std::move(page));
@@ -174,7 +175,7 @@ SearchPage scrapeSearchPage(std::string&& page) {
         return result;
     }
     result.bytes = std::shared_ptr<const char[]>(owner, owner->data());
-    cutEntries(result, first.entryEnds);
+    cutEntries(result, first.entryEnds, rows);
     return result;
 }
 

@@ -48,17 +48,22 @@ struct SearchPage {
     // The first region split at every "</ol>": item i is the text of entry i,
     // the last item the tail after the last "</ol>". Empty without a region.
     TextViews chunks;
-    // One row per chunk except the last.
+    // One row per chunk except the last (none when scraped with EntryRows::Left).
     std::vector<SearchRow> rows;
     // The regions' bytes, one after the other: what every view above points into.
     std::shared_ptr<const char[]> bytes;
 };
 
+// Whether a scrape also cuts every entry's row, or leaves `rows` empty for a
+// reader that cuts an entry when it needs it (scrapeSearchEntry on its chunk):
+// a long list then keeps no row per entry beside its chunk.
+enum class EntryRows { Cut, Left };
+
 // Copies the regions once and cuts chunks and rows out of that copy.
 [[nodiscard]] SearchPage scrapeSearchPage(std::string_view page);
 // Takes the page over instead (a reply body, scraped up to its first NUL
 // byte): no copy, the result keeps the whole page.
-[[nodiscard]] SearchPage scrapeSearchPage(std::string&& page);
+[[nodiscard]] SearchPage scrapeSearchPage(std::string&& page, EntryRows rows = EntryRows::Cut);
 
 // What a walk of a page's rows found: `found` as resultsFound gives for the
 // scraped page, `rows` how many rows were handed on.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,22 @@ protected:
                 window->linkList()->cellText(r, 2)};
     }
     void select(int r) { window->linkList()->selectRow(r); }
+    // The rows the list shows, as its model holds them.
+    std::vector<LinkRow> listedRows() const {
+        const std::shared_ptr<const LinkRows> rows = window->linkList()->linkModel()->rows();
+        std::vector<LinkRow> out;
+        for (std::size_t r = 0; r < rows->size(); ++r) out.push_back(rows->row(r));
+        return out;
+    }
+    // Runs `action` and returns the text of the message box it leads to
+    // (pressed away); empty when none shows within `timeoutMs`.
+    std::string messageAfter(const std::function<void()>& action, int timeoutMs = 10000) {
+        testing::MessageSeen seen;
+        testing::dismissNextMessageBox(&seen, timeoutMs);
+        action();
+        (void)testing::waitFor([&] { return !seen.text.empty(); }, timeoutMs);
+        return seen.text;
+    }
 
     LoopbackServer site;
     Program program{fastTimings()};

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "gui/qt_text.h"
 #include "core/handoff/real_address.h"
 #include "tests/gui/link_window_fixture.h"
@@ -111,7 +113,7 @@ protected:
         program.handoff.aria2Secret = secret;
     }
     void doubleClick(int r) {
-        ListControl* list = window->linkList();
+        LinkList* list = window->linkList();
         const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
@@ -127,9 +129,12 @@ TEST_F(LinkHandOffTest, ADoubleClickedWrapperReachesAria2AsItsRealAddress) {
     open(kPage);
     ASSERT_TRUE(waitForCount(kPageLinks));
     doubleClick(0);
-    ASSERT_TRUE(testing::waitFor([&] { return status() != countStatusText(kPageLinks); }));
-    // The status line names aria2's download.
+    // The status line shows the hand-off under way, then names aria2's
+    // download in green.
+    EXPECT_EQ(status(), gbk::kHandingOffText);
+    ASSERT_TRUE(program.waitForIdle());
     EXPECT_TRUE(status().starts_with(concatText(gbk::kHandedOnText, "  gid "))) << status();
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
     EXPECT_EQ(aria2->knownUris(), std::vector<std::string>{asAria2Knows(kThunderReal)});
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 }
@@ -218,7 +223,11 @@ TEST_F(LinkHandOffTest, AWrongSecretOrAStoppedAria2SaysSoAndOffersTheRealAddress
     shown = pressOnNextMessage(gbk::kCopyLinkCaption);
     EXPECT_TRUE(contains(shown.text, "aria2 not reachable")) << shown.text;
     EXPECT_EQ(clipboard(), kMagnet);
-    EXPECT_EQ(status(), countStatusText(kPageLinks));
+    // The status line tells the failure too, in red.
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_TRUE(status().starts_with(gbk::kHandOffFailedText)) << status();
+    EXPECT_TRUE(contains(status(), "aria2 not reachable")) << status();
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffFailedColour);
 }
 
 TEST_F(LinkHandOffTest, WithoutAHandlerTheUserIsToldAndCanCopyTheLinkOrItsRealAddress) {
@@ -283,7 +292,7 @@ TEST_F(LinkHandOffTest, AWrapperCellShowsItsRealAddressAsItsTooltip) {
 TEST_F(LinkHandOffTest, ARightPressCopiesEverySelectedLinkOnALineOfItsOwn) {
     open(kPage + block({{"http://127.0.0.1/a\r\nfile:///etc/passwd", "Z"}}));
     ASSERT_TRUE(waitForCount(kPageLinks + 1));
-    ListControl* list = window->linkList();
+    LinkList* list = window->linkList();
     auto centre = [&](int r) { return list->visualRect(list->model()->index(r, 1)).center(); };
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(4));
@@ -293,11 +302,184 @@ TEST_F(LinkHandOffTest, ARightPressCopiesEverySelectedLinkOnALineOfItsOwn) {
 
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centre(6));
+    // Pressed on a row of the selection, the selection is copied.
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centre(4));
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
     EXPECT_EQ(seen.text, gbk::kCopiedSelectedText);
+    EXPECT_EQ(list->selectedRows(), (std::vector<int>{0, 3, 4, 9}));
     // In list order; a link's own line breaks cannot add lines.
     EXPECT_EQ(clipboard(), kThunder + "\n" + kMagnet + "\nhttp://127.0.0.1/a  file:///etc/passwd");
+}
+
+// Hand-offs through a command that waits for a gate file before it ends,
+// failing for links holding "fail"; each run is logged.
+class GatedHandOffTest : public LinkHandOffTest {
+protected:
+    void SetUp() override {
+        LinkHandOffTest::SetUp();
+        dir = ::testing::TempDir() + "lumvar_gated_" + std::to_string(::getpid());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        program.handoff.mode = HandoffMode::Command;
+        program.handoff.command = {
+            "sh", "-c",
+            "echo \"$1\" >> \"$0/log\"; case \"$1\" in *fast*) ;; *) while [ ! -e \"$0/gate\" ]; do sleep 0.02; done ;; "
+            "esac; case \"$1\" in *fail*) exit 3 ;; esac",
+            dir, "%u"};
+    }
+    void TearDown() override {
+        openGate();
+        LinkHandOffTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    void openGate() { std::ofstream(dir + "/gate").put('\n'); }
+    int runs() const {
+        std::ifstream in(dir + "/log");
+        return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    }
+    std::string dir;
+};
+
+const std::string kGatedPage =
+    block({{"http://127.0.0.1/a", "A"}, {"http://127.0.0.1/b", "B"}, {"http://127.0.0.1/c", "C"},
+           {"http://127.0.0.1/d", "D"}, {"http://127.0.0.1/e", "E"}, {"http://127.0.0.1/fail", "F"},
+           {"http://127.0.0.1/fast", "G"}, {"http://127.0.0.1/fast-fail", "H"}});
+
+TEST_F(GatedHandOffTest, HoldingEnterStartsOneHandOff) {
+    open(kGatedPage);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForCount(8));
+    LinkList* list = window->linkList();
+    list->setFocus();
+    select(0);
+    // A key held down: one press, then the keyboard's repeats.
+    QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), false);
+    for (int i = 0; i < 12; ++i) QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), true);
+    QTest::simulateEvent(window->windowHandle(), false, Qt::Key_Return, {}, QString(), false);
+    EXPECT_EQ(window->handOffsInFlight(), 1U);
+    EXPECT_EQ(status(), gbk::kHandingOffText);  // the repeats were not even presses
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffPendingColour);
+    openGate();
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(window->handOffsInFlight(), 0U);
+    EXPECT_EQ(status(), gbk::kHandedOnText);
+}
+
+TEST_F(GatedHandOffTest, OneHandOffOfALinkAtATimeAndAtMostFourAtOnce) {
+    open(kGatedPage);
+    ASSERT_TRUE(waitForCount(8));
+    struct Press {
+        int row;
+        std::string_view status;
+    } presses[] = {
+        {0, gbk::kHandingOffText},      {0, gbk::kHandOffSameLinkText}, {1, gbk::kHandingOffText},
+        {2, gbk::kHandingOffText},      {3, gbk::kHandingOffText},      {4, gbk::kHandOffBusyText},
+        {1, gbk::kHandOffSameLinkText},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.row);
+        select(p.row);
+        window->openSelectedLink();
+        EXPECT_EQ(status(), p.status);
+    }
+    EXPECT_EQ(window->handOffsInFlight(), 4U);
+    openGate();
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(runs(), 4);
+    // Ended, the links may go again.
+    select(4);
+    window->openSelectedLink();
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(runs(), 5);
+    EXPECT_EQ(status(), gbk::kHandedOnText);
+}
+
+// The status line gives the newest hand-off's outcome, in green or red: an
+// older one that ends later never covers it.
+TEST_F(GatedHandOffTest, TheStatusLineGivesTheNewestOutcome) {
+    open(kGatedPage);
+    ASSERT_TRUE(waitForCount(8));
+    select(5);  // fails, once the gate opens
+    window->openSelectedLink();
+    EXPECT_EQ(status(), gbk::kHandingOffText);
+    select(6);  // taken at once
+    window->openSelectedLink();
+    ASSERT_TRUE(testing::waitFor([&] { return status() == gbk::kHandedOnText; }));
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
+
+    openGate();
+    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kHandOffFailedText));
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(status(), gbk::kHandedOnText);  // the older failure came last
+
+    select(7);  // a newer failure replaces the success
+    window->openSelectedLink();
+    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kHandOffFailedText));
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_TRUE(status().starts_with(gbk::kHandOffFailedText)) << status();
+    EXPECT_TRUE(contains(status(), "status 3")) << status();
+    EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffFailedColour);
+}
+
+TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
+    const auto result = [](HandoffResult::Outcome outcome, HandoffMode mode, std::string detail, bool unanswered = false,
+                           std::string real = {}) {
+        HandoffResult r;
+        r.outcome = outcome;
+        r.mode = mode;
+        r.detail = std::move(detail);
+        r.unanswered = unanswered;
+        if (!real.empty()) r.real = RealAddress{std::move(real), RealAddress::Kind::Decoded};
+        return r;
+    };
+    using O = HandoffResult::Outcome;
+    struct Case {
+        const char* name;
+        HandoffResult result;
+        HandOffStatus status;
+    } cases[] = {
+        {"aria2 took it", result(O::HandedOn, HandoffMode::Aria2, "2089b05ecca3d829"),
+         {concatText(gbk::kHandedOnText, "  gid 2089b05ecca3d829"), kHandedOnColour}},
+        {"a program took it", result(O::HandedOn, HandoffMode::System, "still running"),
+         {std::string(gbk::kHandedOnText), kHandedOnColour}},
+        {"no handler", result(O::NoHandler, HandoffMode::System, "magnet"),
+         {concatText(gbk::kNoHandlerText, "(magnet)"), kHandOffFailedColour}},
+        {"refused by the target", result(O::Refused, HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
+         {concatText(gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links"), kHandOffFailedColour}},
+        {"a wrapper around file:", result(O::Refused, HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
+         {std::string(gbk::kRefusedLinkText), kHandOffFailedColour}},
+        {"refused at once", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
+         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)"), kHandOffFailedColour}},
+        {"no answer in time", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
+         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText, "aria2 not reachable at h (timed out)"),
+          kHandOffFailedColour}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(handOffStatusOf(c.result), c.status);
+    }
+}
+
+// The box's copy button overwrites the clipboard: only a press of its own
+// does; Enter and Esc close the box and leave the clipboard alone.
+TEST_F(LinkHandOffTest, EnterAndEscCloseTheCopyOfferWithoutCopying) {
+    RecordingOpener opener({"ftp"});
+    open(kPage);
+    ASSERT_TRUE(waitForCount(kPageLinks));
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        select(4);
+        window->openSelectedLink();
+        QMessageBox* box = testing::waitForMessageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+        QTest::keyClick(box, key);
+        EXPECT_TRUE(testing::waitFor([] { return testing::visibleMessageBoxCount() == 0; }));
+        ASSERT_TRUE(program.waitForIdle());
+        EXPECT_EQ(clipboard(), "old");
+    }
 }
 
 class SaveLinksTest : public LinkHandOffTest {

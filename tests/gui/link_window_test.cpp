@@ -15,6 +15,7 @@
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/recording_opener.h"
 #include "tests/support/window_fit.h"
+#include "core/site/detail_rules.h"
 #include "core/text/gbk_literals.h"
 
 namespace lumvar {
@@ -79,7 +80,7 @@ TEST_F(LinkWindowTest, EnterHandsTheSelectedLinkOnAndCtrlCCopiesIt) {
     open(kTwoBlocks);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     ASSERT_TRUE(waitForCount(5));
-    ListControl* list = window->linkList();
+    LinkList* list = window->linkList();
     list->setFocus();
     select(4);
     QTest::keyClick(list, Qt::Key_Return);
@@ -111,7 +112,9 @@ TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
     EXPECT_EQ(row(3), (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(row(4), (std::vector<std::string>{"5", "D", "ftp://h/d.mp4"}));
     EXPECT_EQ(row(6), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(copyAllText(window->listedRows()),
+    // The list's rows are the numbered rows of the page's blocks.
+    EXPECT_EQ(listedRows(), numberedLinkRows(scrapeDetailPage(kTwoBlocks)));
+    EXPECT_EQ(copyAllText(listedRows()),
               kTitle1 + "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
                         "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
     // The main window's status is left alone after a finished search.
@@ -210,36 +213,106 @@ TEST_F(LinkWindowTest, RealDoubleClickOnARowOpensItsLink) {
     RecordingOpener opener;
     open(kTwoBlocks);
     ASSERT_TRUE(waitForCount(5));
-    ListControl* list = window->linkList();
+    LinkList* list = window->linkList();
     const QPoint centre = list->visualRect(list->model()->index(4, 1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(opener.recorded(1), "1|ftp://h/d.mp4\n");
 }
 
-TEST_F(LinkWindowTest, RightPressCopiesTheSelectedRowNotTheOneUnderThePointer) {
+// A right press copies the row under the pointer, selecting it first, or the
+// selection it is part of; a press below the last row copies nothing and
+// says nothing.
+TEST_F(LinkWindowTest, RightPressCopiesThePressedRowOrTheSelectionItBelongsTo) {
     open(kTwoBlocks);
     ASSERT_TRUE(waitForCount(5));
-    select(0);
-    ListControl* list = window->linkList();
-    const QPoint overRow2 = list->visualRect(list->model()->index(2, 1)).center();
-    testing::MessageSeen seen;
-    testing::dismissNextMessageBox(&seen);
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, overRow2);
-    EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("thunder://QUFhYmM="));
-    EXPECT_EQ(seen.text, gbk::kCopiedOneText);
-    EXPECT_EQ(seen.title, gbk::kFriendlyTitle);
+    LinkList* list = window->linkList();
+    const auto centre = [&](int r) { return list->visualRect(list->model()->index(r, 1)).center(); };
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        int pressed;  // -1: below the last row
+        std::string clipboard;
+        std::string_view message;  // empty: none
+        std::vector<int> selectedAfter;
+    } cases[] = {
+        {"another row than the selected one", {0}, 2, "magnet:?xt=urn:btih:c", gbk::kCopiedOneText, {2}},
+        {"a row without a selection", {}, 4, "ftp://h/d.mp4", gbk::kCopiedOneText, {4}},
+        {"a row of a selection of several", {0, 4}, 4, "thunder://QUFhYmM=\nftp://h/d.mp4", gbk::kCopiedSelectedText,
+         {0, 4}},
+        {"below the last row", {1}, -1, "old", {}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clearSelection();
+        for (const int r : c.selected) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(r));
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        const QPoint at = c.pressed >= 0 ? centre(c.pressed)
+                                         : QPoint(centre(0).x(), list->viewport()->height() - 2);
+        const auto press = [&] { QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at); };
+        if (c.message.empty()) {
+            press();
+            ASSERT_TRUE(program.waitForIdle());
+            EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
+        } else {
+            EXPECT_EQ(messageAfter(press), c.message);
+        }
+        EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), c.clipboard);
+        EXPECT_EQ(list->selectedRows(), c.selectedAfter);
+    }
 }
 
-TEST_F(LinkWindowTest, CopyWithoutSelectionCopiesTheEmptyText) {
+// With no link to copy the clipboard keeps what it held and the window says
+// there is nothing to copy, never that it copied.
+TEST_F(LinkWindowTest, NothingToCopyLeavesTheClipboardAloneAndSaysSo) {
     open(kTwoBlocks);
     ASSERT_TRUE(waitForCount(5));
-    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-    window->linkList()->clearSelection();
-    testing::dismissNextMessageBox();
-    window->copySelectedLink();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+    } cases[] = {
+        {"no selection", {}},
+        {"a separator row", {3}},
+        {"two separator rows", {3, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->linkList()->clearSelection();
+        for (const int r : c.selected) {
+            window->linkList()->selectionModel()->select(window->linkList()->model()->index(r, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), gbk::kNothingToCopyText);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
+    }
+}
+
+TEST_F(LinkWindowTest, CopyAllWithoutALinkLeavesTheClipboardAlone) {
+    struct Case {
+        const char* name;
+        std::string page;
+        int status;
+        bool waitForTheList;
+    } cases[] = {
+        {"a failed page", kTwoBlocks, 404, true},
+        {"a page without links", "<ul class=\"downurl\"></ul><script>echoDown()</script>", 200, true},
+        {"before the list is filled", kTwoBlocks, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.page, c.waitForTheList ? 0 : 500, c.status);
+        if (c.waitForTheList) {
+            ASSERT_TRUE(testing::waitFor([&] { return !window->linkStatusLabel()->text().isEmpty(); }));
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kNothingToCopyText);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
+        ASSERT_TRUE(program.waitForIdle());
+        delete window.data();
+    }
 }
 
 TEST_F(LinkWindowTest, ActionsOnAnEmptyListDoNothing) {
@@ -262,28 +335,21 @@ TEST_F(LinkWindowTest, CopyAllPutsEveryLineOnTheClipboardAsUnicode) {
     EXPECT_EQ(seen.text, gbk::kCopiedAllText);
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(QString::fromUtf8("第1集  thunder://QUFhYmM=")));
-    EXPECT_EQ(gbkFromQt(copied), copyAllText(window->listedRows()));
+    EXPECT_EQ(gbkFromQt(copied), copyAllText(listedRows()));
 }
 
 // Control bytes inside a title or a link become spaces in the copied text, so
 // a page cannot add lines of its own; the lines between links stay.
-TEST_F(LinkWindowTest, CopyAllTurnsControlBytesInsideTitlesAndLinksIntoSpaces) {
+TEST_F(LinkWindowTest, EveryCopyTurnsControlBytesInsideTitlesAndLinksIntoSpaces) {
     open(block({{"http://a\r\nfile:///etc/passwd", "T\x1b]0;x\x07"}, {"http://b", "B"}}));
     ASSERT_TRUE(waitForCount(2));
-    testing::dismissNextMessageBox();
-    window->copyAllLinks();
+    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kCopiedAllText);
     EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()),
               "T ]0;x   http://a  file:///etc/passwd\r\nB  http://b\r\n\r\n\r\n");
-}
-
-TEST_F(LinkWindowTest, CopyAllBeforeAnyLinkCopiesTheEmptyText) {
-    open(kTwoBlocks, 500);
-    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-    testing::MessageSeen seen;
-    testing::dismissNextMessageBox(&seen);
-    window->copyAllLinks();
-    EXPECT_EQ(seen.text, gbk::kCopiedAllText);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    // One link copied alone follows the same rule as several.
+    select(0);
+    EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), gbk::kCopiedOneText);
+    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), "http://a  file:///etc/passwd");
 }
 
 TEST_F(LinkWindowTest, ClosingBeforeTheWorkerEndsDropsItsChanges) {

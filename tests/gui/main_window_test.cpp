@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/qt_text.h"
+#include "tests/core/site/search_page_fixtures.h"
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/window_fit.h"
 #include "core/text/gbk_literals.h"
@@ -101,9 +102,11 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The window grows only where a text needs it: the help line by a few
-    // pixels, the height not at all.
-    EXPECT_LE(window.frameGeometry().width(), 920 + 10);
-    EXPECT_EQ(window.frameGeometry().height(), 658);
+    // pixels (and its margin), the height by what the taller rows need, so
+    // the result list keeps its designed height.
+    EXPECT_LE(window.frameGeometry().width(), 920 + 30);
+    EXPECT_LE(window.frameGeometry().height(), 658 + 20);
+    EXPECT_EQ(window.resultList()->height(), 397);
     EXPECT_EQ(window.statusLabel()->font().pixelSize(), 22);
     // The longest status text the window shows.
     window.statusLabel()->setText(
@@ -113,7 +116,7 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
 
 TEST(MainWindowLayout, ResultListHasFiveFixedColumnsAndRowSelection) {
     MainWindow window;
-    ListControl* list = window.resultList();
+    ResultList* list = window.resultList();
     const std::vector<std::pair<std::string_view, int>> expected = {
         {gbk::kNumberHeading, 50},    {gbk::kNameHeading, 200},
         {gbk::kTypeHeading, 200},     {gbk::kResourceHeading, 200},
@@ -179,9 +182,9 @@ TEST(MainWindowKeys, EnterOnTheResultListOpensTheSelectedResult) {
     MainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ListControl* list = window.resultList();
-    list->appendRow();
-    list->appendRow();
+    ResultList* list = window.resultList();
+    (void)list->results().setPage(std::make_shared<const SearchPage>(scrapeSearchPage(
+        testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));
     list->selectRow(1);
     int opened = 0;
     QObject::connect(&window, &MainWindow::resultDoubleClicked, &window, [&] { ++opened; });

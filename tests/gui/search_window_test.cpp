@@ -63,6 +63,7 @@ protected:
         return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; },
                                 timeoutMs);
     }
+    const std::shared_ptr<const SearchPage>& listedPage() const { return window->resultList()->results().page(); }
     std::vector<std::string> row(int r) const {
         std::vector<std::string> cells;
         for (int c = 0; c < 5; ++c) cells.push_back(window->resultList()->cellText(r, c));
@@ -86,7 +87,7 @@ TEST_F(SearchWindow, ListsEveryEntryAndShowsTheCountInRed) {
     EXPECT_EQ(row(0), (std::vector<std::string>{"1", kNameA, "Kind", "Res", "2016-06-01"}));
     EXPECT_EQ(row(1), (std::vector<std::string>{"2", "Second", "\xB5\xE7\xD3\xB0", "HD", "2016-06-02"}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"3", "Third", "Tv", "720p", "2016-06-03"}));
-    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 4u);
+    EXPECT_EQ(listedPage()->chunks.size(), 4u);
     EXPECT_TRUE(program.state.searchFinished.load());
 }
 
@@ -138,7 +139,7 @@ TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->resultList()->clearRows();
+        (void)window->resultList()->results().setPage(nullptr);
         program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
         if (c.earlierRows) {
             site.serve("/search.asp", testing::resultsPage(kThree));
@@ -182,27 +183,66 @@ TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
         ASSERT_TRUE(waitForStatus(c.status));
         const int rows = window->resultList()->rowCount();
         EXPECT_EQ(rows, c.status == countText(1) ? 1 : 0);
-        // Rows and chunks stay matched: one chunk more than rows, or none.
-        const auto page = program.state.resultPage.snapshot();
-        const TextViews& chunks = page->chunks;
-        EXPECT_TRUE(chunks.empty() || static_cast<int>(chunks.size()) == rows + 1);
+        // Rows and chunks stay matched: one chunk more than rows, or no page.
+        const auto& page = listedPage();
+        EXPECT_TRUE(page ? static_cast<int>(page->chunks.size()) == rows + 1 : rows == 0);
     }
 }
 
-TEST_F(SearchWindow, AnEmptyKeywordOnlyShowsTheMessage) {
+// The finished flag is cleared first, then the message shows and the press
+// ends: no request, no status change. A link window opened afterwards finds
+// the flag cleared and flashes its indicator.
+TEST_F(SearchWindow, AnEmptyKeywordClearsTheFlagThenShowsTheMessage) {
     program.state.searchFinished = true;
     window->statusLabel()->setText(QStringLiteral("before"));
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
+    bool finishedWhileShown = true;
+    QTimer::singleShot(0, window, [&] { finishedWhileShown = program.state.searchFinished.load(); });
     search(QString());
     EXPECT_EQ(seen.text, gbk::kEmptyKeywordText);
     EXPECT_EQ(seen.title, gbk::kEmptyKeywordTitle);
     EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_FALSE(finishedWhileShown);
     EXPECT_EQ(program.runningWorkers(), 0);
     EXPECT_EQ(site.requestCount(), 0);
     EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
-    // Left as it was, so a link window opened later flashes nothing.
+    EXPECT_FALSE(program.state.searchFinished.load());
+}
+
+// The press captures the keyword and the search base; what changes after it
+// reaches neither the request nor the list.
+TEST_F(SearchWindow, ThePressCapturesTheKeywordAndTheBase) {
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    search(QStringLiteral("first"));
+    window->keywordBox()->clear();
+    program.state.searchBaseUrl.set(testing::refusedUrl("/s?k="));
+    ASSERT_TRUE(waitForStatus(countText(3)));
+    EXPECT_EQ(site.lastTarget(), "/search.asp?keyword=first");
+    EXPECT_EQ(window->resultList()->rowCount(), 3);
+}
+
+// An outcome whose search has been overtaken changes nothing, whichever step
+// it brings; the newest one's steps apply.
+TEST_F(SearchWindow, AnOvertakenOutcomeIsDropped) {
+    const auto page = std::make_shared<const SearchPage>(scrapeSearchPage(testing::resultsPage(kThree)));
+    const RequestOutcome ok{net::ReplyKind::Page, 200, {}};
+    const std::uint64_t newest = ++program.state.searchGeneration;
+    program.state.searchFinished = false;
+    window->statusLabel()->setText(QStringLiteral("before"));
+    for (const SearchStep step : {SearchStep::Outcome, SearchStep::Count}) {
+        EXPECT_FALSE(applySearchResult(program, window->controls(), {newest - 1, ok, page}, step));
+    }
+    EXPECT_EQ(window->resultList()->rowCount(), 0);
+    EXPECT_FALSE(program.state.searchFinished.load());
+    EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
+
+    EXPECT_TRUE(applySearchResult(program, window->controls(), {newest, ok, page}, SearchStep::Outcome));
+    EXPECT_EQ(window->resultList()->rowCount(), 3);
     EXPECT_TRUE(program.state.searchFinished.load());
+    EXPECT_EQ(window->statusLabel()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(applySearchResult(program, window->controls(), {newest, ok, page}, SearchStep::Count));
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(3));
 }
 
 TEST_F(SearchWindow, OnlyTheFirstLeftPressEmptiesTheKeywordBox) {
@@ -231,7 +271,7 @@ TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
     ASSERT_TRUE(waitForStatus(countText(3)));
     for (int r : {0, 2}) {
         SCOPED_TRACE(r);
-        ListControl* list = window->resultList();
+        ResultList* list = window->resultList();
         const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
@@ -269,13 +309,13 @@ TEST_F(SearchWindow, ALaterSearchWinsOverOneStillRunning) {
     EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(1));
     ASSERT_EQ(window->resultList()->rowCount(), 1);
     EXPECT_EQ(window->resultList()->cellText(0, 1), "Only");
-    EXPECT_EQ(program.state.resultPage.snapshot()->chunks.size(), 2u);
+    EXPECT_EQ(listedPage()->chunks.size(), 2u);
 }
 
 // A result whose name is megabytes long, and a list of many rows: the window
 // shows the long cell cut short (keeping it whole for the detail address) and
-// takes the rows in steps, the GUI thread served in between: a timer on it
-// sees the list grow through several counts. The held-time bound only catches
+// the model takes the page whole in one step, the GUI thread served around
+// it: a timer on it sees no count between none and all. The held-time bound only catches
 // a thread held for the whole job, with room for a loaded machine (the GUI
 // benchmark has the figures).
 TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
@@ -304,9 +344,9 @@ TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
         EXPECT_EQ(window->resultList()->rowCount(), c.rows);
         EXPECT_LE(heartbeat.longestHeldMs(), 4 * testing::Heartbeat::limitMs());
         if (c.rows > 1) {
-            // Counts between none and all: the rows came in more than one step.
-            EXPECT_GE(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
-                      2);
+            // No count between none and all: the rows came in one step.
+            EXPECT_EQ(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
+                      0);
             EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
         }
     }

@@ -138,6 +138,12 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     QMessageBox* box = testing::waitForMessageBox(15000);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(window->isEnabled());
+    // The prompt belongs to the window it disabled (so it stays above it),
+    // and is the one thing left to press.
+    EXPECT_EQ(box->parentWidget(), window.data());
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(box->isEnabled());
     testing::dismissNextMessageBox(&seen);
     QElapsedTimer sinceDismissed;
     sinceDismissed.start();
@@ -148,6 +154,27 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     EXPECT_EQ(seen.text, gbk::kUpdatePromptText);
     EXPECT_EQ(seen.title, gbk::kUpdatePromptTitle);
     EXPECT_EQ(opener.recorded(1), "1|http://maker.example\n");
+}
+
+TEST(UpdateCheck, ClosingTheWindowOverThePromptEndsTheCheckWithoutOpeningAnything) {
+    RecordingOpener opener;
+    testing::LoopbackServer update;
+    update.serve("/soft/tulvex/version.html", "20170101");
+    Program program(testing::fastTimings());
+    program.state.buildDate.set("20160610");
+
+    QPointer<MainWindow> window = new MainWindow;
+    window->show();
+    program.startWorker([&, main = window->controls(), url = update.url("/soft/tulvex/version.html")](
+                            const std::stop_token& stop) {
+        checkForUpdate(program, stop, main, url, "http://maker.example");
+    });
+    QPointer<QMessageBox> box = testing::waitForMessageBox(15000);
+    ASSERT_FALSE(box.isNull());
+    window->close();
+    ASSERT_TRUE(testing::waitFor([&] { return window.isNull() && box.isNull(); }, 10000));
+    EXPECT_TRUE(program.waitForIdle());
+    EXPECT_EQ(opener.recorded(0), "");
 }
 
 TEST(UpdateCheck, TheSameDateLeavesTheWindowAlone) {

@@ -12,16 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/text/gbk_literals.h"
 #include "gui/main_window.h"
+#include "gui/window_ops.h"
 #include "gui/shared_state.h"
 #include "gui/link_window.h"
 #include "tests/support/gui_test_helpers.h"
@@ -215,6 +221,87 @@ TEST_F(WindowManagerTest, LinkWindowIsFramedAtItsSizeInTheCentreAndOffersNoMaxim
         EXPECT_NE(actions.find(present), std::string::npos) << present << " in " << actions;
     }
     delete window;
+}
+
+// The client windows bottom to top, as the window manager stacks them.
+std::vector<WId> stacking() {
+    std::string list = run("xprop -root _NET_CLIENT_LIST_STACKING");
+    const auto hash = list.find('#');
+    std::vector<WId> windows;
+    if (hash == std::string::npos) return windows;
+    std::istringstream in(list.substr(hash + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) windows.push_back(static_cast<WId>(std::stoul(item, nullptr, 16)));
+    return windows;
+}
+
+// Where `window` stands in the stacking, -1 when it is not there.
+int stackIndex(const std::vector<WId>& windows, WId window) {
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i] == window) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Under a frame the client area is smaller than the designed outer size, and
+// the controls keep their designed places and sizes all the same.
+TEST_F(WindowManagerTest, UnderAFrameEveryControlKeepsItsDesignedPlaceAndSize) {
+    auto* main = new MainWindow;
+    ASSERT_EQ(showAndSettle(main, centred(920, 658)), centred(920, 658));
+    // Openbox's frame (1, 1, 20, 5) leaves 918 x 633; the layout follows the
+    // last resize, which a loaded machine may bring late.
+    ASSERT_TRUE(testing::waitFor([&] { return main->size() == QSize(918, 633); }, 20000)) << main->width() << "x" << main->height();
+    testing::waitFor([&] { return main->resultList()->geometry() == QRect(21, 91, 867, 397); }, 5000);
+    EXPECT_EQ(main->resultList()->geometry(), QRect(21, 91, 867, 397));
+    EXPECT_EQ(main->keywordBox()->geometry(), QRect(83, 17, 560, 28));
+    int helpLines = 0;
+    for (const QLabel* label : main->findChildren<QLabel*>()) {
+        const int y = label->geometry().y();
+        if (y == 495 || y == 520 || y == 583) ++helpLines;
+    }
+    EXPECT_EQ(helpLines, 3);
+    delete main;
+
+    auto* links = new LinkWindow(nullptr);
+    ASSERT_EQ(showAndSettle(links, centred(880, 587)), centred(880, 587));
+    // Its fixed-size frame is a little lower than the main window's.
+    ASSERT_TRUE(testing::waitFor([&] { return links->height() < 587; }, 20000));
+    testing::waitFor([&] { return links->linkList()->geometry() == QRect(8, 80, 856, 464); }, 5000);
+    EXPECT_EQ(links->linkList()->geometry(), QRect(8, 80, 856, 464));
+    EXPECT_EQ(links->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
+    delete links;
+}
+
+// The update prompt belongs to the window it disabled: raising that window
+// (as a click on it does) keeps the prompt above it.
+TEST_F(WindowManagerTest, TheUpdatePromptStaysAboveTheWindowItDisabled) {
+    QPointer<MainWindow> window = new MainWindow;
+    ASSERT_EQ(showAndSettle(window, centred(920, 658)), centred(920, 658));
+    window->setEnabled(false);
+    std::atomic<bool> answered{false};
+    std::thread worker([&, main = window->controls().window] {
+        answered = ops::showMessageOver(main, gbk::kUpdatePromptText, gbk::kUpdatePromptTitle);
+    });
+    QMessageBox* box = testing::waitForMessageBox(20000);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    const WId boxId = box->winId();
+    const WId windowId = window->winId();
+    ASSERT_TRUE(testing::waitFor([&] { return stackIndex(stacking(), boxId) >= 0; }, 20000));
+
+    window->raise();
+    window->activateWindow();
+    // Nothing to wait for when it works: give the window manager time to
+    // carry out the raise.
+    QTest::qWait(2000);
+    const std::vector<WId> order = stacking();
+    ASSERT_GE(stackIndex(order, windowId), 0);
+    EXPECT_GT(stackIndex(order, boxId), stackIndex(order, windowId));
+
+    box->accept();
+    worker.join();
+    EXPECT_TRUE(answered);
+    delete window.data();
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 namespace lumvar {
 namespace {
 
+// A list of five columns, as the windows' lists are.
+std::vector<ListColumn> listColumns() { return {{"A", 50}, {"B", 50}, {"C", 50}, {"D", 50}, {"E", 50}}; }
+
 // Runs `work` on a plain thread, as the program's workers do, while this
 // (the GUI) thread keeps serving events until it ends.
 void runAsWorker(const std::function<void()>& work) {
@@ -34,6 +37,8 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
     MainWindow window;
     window.show();
     const MainWindowControls main = window.controls();
+    ListControl listControl(listColumns());
+    const QPointer<ListControl> list = &listControl;
     std::vector<std::string> seen;
     int firstRow = -2;
     int secondRow = -2;
@@ -43,17 +48,17 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
         seen.push_back(ops::text(main.keywordBox));
         ops::setText(main.statusLabel, "status");
         ops::setTextColour(main.statusLabel, kRed);
-        firstRow = ops::appendRow(main.resultList);
-        secondRow = ops::appendRow(main.resultList);
-        ops::setCellText(main.resultList, secondRow, 3, "cell");
-        seen.push_back(ops::cellText(main.resultList, secondRow, 3));
-        seen.push_back(ops::cellText(main.resultList, -1, 3));
-        ops::selectRow(main.resultList, 1);
-        seen.push_back(std::to_string(ops::selectedRow(main.resultList)));
-        seen.push_back(std::to_string(ops::rowCount(main.resultList)));
-        ops::clearRows(main.resultList);
-        seen.push_back(std::to_string(ops::rowCount(main.resultList)));
-        seen.push_back(std::to_string(ops::selectedRow(main.resultList)));
+        firstRow = ops::appendRow(list);
+        secondRow = ops::appendRow(list);
+        ops::setCellText(list, secondRow, 3, "cell");
+        seen.push_back(ops::cellText(list, secondRow, 3));
+        seen.push_back(ops::cellText(list, -1, 3));
+        ops::selectRow(list, 1);
+        seen.push_back(std::to_string(ops::selectedRow(list)));
+        seen.push_back(std::to_string(ops::rowCount(list)));
+        ops::clearRows(list);
+        seen.push_back(std::to_string(ops::rowCount(list)));
+        seen.push_back(std::to_string(ops::selectedRow(list)));
     });
     EXPECT_EQ(firstRow, 0);
     EXPECT_EQ(secondRow, 1);
@@ -68,7 +73,8 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
 TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
     MainWindow window;
     window.show();
-    const MainWindowControls main = window.controls();
+    ListControl listControl(listColumns());
+    const QPointer<ListControl> list = &listControl;
     std::atomic<bool> stop{false};
     std::atomic<int> appended{0};
     // A timer on the GUI thread ends the stream once it is flowing: it can
@@ -81,7 +87,7 @@ TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
     std::vector<int> rows;
     runAsWorker([&] {
         while (!stop.load() && rows.size() < 1'000'000) {
-            rows.push_back(ops::appendRow(main.resultList));
+            rows.push_back(ops::appendRow(list));
             appended.store(static_cast<int>(rows.size()));
         }
     });
@@ -89,7 +95,7 @@ TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
     ASSERT_TRUE(stop.load());
     ASSERT_GT(rows.size(), 1u);
     for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], static_cast<int>(i));
-    EXPECT_EQ(window.resultList()->rowCount(), static_cast<int>(rows.size()));
+    EXPECT_EQ(listControl.rowCount(), static_cast<int>(rows.size()));
 }
 
 TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
@@ -104,15 +110,17 @@ TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
 
 TEST(WindowOps, ChangesAimedAtAClosedWindowAreDropped) {
     auto* window = new MainWindow;
+    auto* listControl = new ListControl(listColumns(), window);
     window->show();
     const MainWindowControls main = window->controls();
-    window->close();  // deletes it
+    const QPointer<ListControl> list = listControl;
+    window->close();  // deletes it, the list with it
     ASSERT_TRUE(testing::waitFor([&] { return main.window.isNull(); }));
     int row = 0;
     std::string text = "unset";
     runAsWorker([&] {
         ops::setText(main.statusLabel, "late");
-        row = ops::appendRow(main.resultList);
+        row = ops::appendRow(list);
         text = ops::text(main.keywordBox);
         ops::setDisabled(main.window, true);
     });
@@ -124,12 +132,14 @@ TEST(WindowOps, WorkerChangesLandWhileAModalWindowIsOpen) {
     MainWindow window;
     window.show();
     const MainWindowControls main = window.controls();
+    ListControl listControl(listColumns());
+    const QPointer<ListControl> list = &listControl;
     std::atomic<bool> workerDone{false};
     auto* dialog = new QWidget(nullptr, Qt::Window);
     QPointer<QWidget> dialogGuard = dialog;
     std::thread worker([&] {
         ops::setText(main.statusLabel, "during modal");
-        ops::appendRow(main.resultList);
+        ops::appendRow(list);
         workerDone = true;
         ops::requestClose(dialogGuard);
     });
@@ -138,7 +148,7 @@ TEST(WindowOps, WorkerChangesLandWhileAModalWindowIsOpen) {
     EXPECT_TRUE(workerDone.load());
     EXPECT_TRUE(dialogGuard.isNull());
     EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "during modal");
-    EXPECT_EQ(window.resultList()->rowCount(), 1);
+    EXPECT_EQ(listControl.rowCount(), 1);
 }
 
 TEST(WindowOps, AWorkersMessageBoxBlocksOnlyThatWorker) {

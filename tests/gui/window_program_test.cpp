@@ -14,6 +14,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -242,6 +243,41 @@ TEST_F(WholeWindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSea
         EXPECT_EQ(messages, std::vector<std::string>{});
     }
     if (!front.listening()) GTEST_SKIP() << "no IPv6 loopback here: the [::1] row did not run";
+}
+
+// A search pressed while the maker's settings file is still on its way goes
+// to the built-in search address (the site host's), not to the keyword alone
+// as a host; the file's address takes over once it arrives.
+TEST_F(WholeWindowProgram, ASearchBeforeTheSettingsFileArrivesUsesTheBuiltInAddress) {
+    const test::ScopedEnv noProxy("http_proxy", nullptr);
+    DemoSite builtIn;
+    DemoSite fromFile;
+    std::atomic<bool> release{false};
+    RawServer slowMaker([&](test::RawConnection& connection) {
+        (void)connection.readRequest();
+        while (!release.load()) {
+            if (!connection.pause(std::chrono::milliseconds(10))) return;
+        }
+        connection.send(test::okReply(fromFile.searchBaseUrl()));
+    });
+    RawServer emptyUpdate(test::replyWith(test::okReply("")));
+    start({"--maker-host", hostOf(slowMaker.port()), "--update-host", hostOf(emptyUpdate.port()),
+           "--site-host", hostOf(builtIn.makerPort()), "--file-timeout", "60"});
+    ASSERT_TRUE(testing::waitFor([&] { return slowMaker.requests().size() == 1; }, 20'000));
+
+    window->keywordBox()->setText(kStarwatch);
+    QTest::mouseClick(window->searchButton(), Qt::LeftButton);
+    EXPECT_TRUE(testing::waitFor(
+        [&] { return testing::gbkTextOf(window->statusLabel()) == countStatusText(2); }, 20'000));
+    EXPECT_EQ(builtIn.searchCount(), 1);
+    EXPECT_EQ(window->resultList()->rowCount(), 2);
+
+    release = true;
+    ASSERT_TRUE(startUpDone());
+    EXPECT_EQ(program->state.searchBaseUrl.get(), fromFile.searchBaseUrl());
+    EXPECT_EQ(search(kStarwatch), countStatusText(2));
+    EXPECT_EQ(fromFile.searchCount(), 1);
+    EXPECT_EQ(builtIn.searchCount(), 1);
 }
 
 // file-timeout ends a settings file that drips without end, and the start-up

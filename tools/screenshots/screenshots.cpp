@@ -1,8 +1,10 @@
-// lumvar-screenshots OUT_DIR [POINTS]: searches the demo site in the real
-// main window, opens the first result's link window and saves both as PNG
-// files, then double-clicks its first link on a desktop that handles no
-// scheme and saves the message that says so (handoff-message.png). With POINTS the application font has that size and the files are
-// named for it (main-window-14pt.png), to show the windows at a larger font.
+// lumvar-screenshots OUT_DIR [POINTS] [en]: searches the demo site in the
+// real main window, opens the first result's link window and saves both as
+// PNG files, then double-clicks its first link on a desktop that handles no
+// scheme and saves the message that says so (handoff-message.png). With
+// POINTS the application font has that size and the files are named for it
+// (main-window-14pt.png), to show the windows at a larger font; with en the
+// windows show their English texts (main-window-en.png).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -10,12 +12,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "gui/main_window.h"
 #include "gui/program.h"
 #include "gui/window_ops.h"
 #include "gui/link_window.h"
 #include "gui/search_actions.h"
+#include "gui/ui_text.h"
+#include "core/text/gbk_literals.h"
 #include "programs/demo_site/demo_site.h"
 
 namespace {
@@ -34,7 +39,7 @@ QMessageBox* visibleMessageBox() {
 }
 
 bool statusIsCount(const QLabel* label) {
-    return label->text().contains(QString::fromUtf8("共找到"));
+    return label->text().startsWith(lumvar::translatedQt(lumvar::gbk::kCountTextHead));
 }
 
 }  // namespace
@@ -43,16 +48,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QString suffix;
-    if (argc > 2) {
-        const int points = std::atoi(argv[2]);
+    bool english = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "en") == 0) {
+            english = true;
+            continue;
+        }
+        const int points = std::atoi(argv[i]);
         if (points <= 0) {
-            std::fprintf(stderr, "lumvar-screenshots: bad font size %s\n", argv[2]);
+            std::fprintf(stderr, "lumvar-screenshots: bad font size %s\n", argv[i]);
             return 2;
         }
         QFont font = QApplication::font();
         font.setPointSize(points);
         QApplication::setFont(font);
         suffix = QStringLiteral("-%1pt").arg(points);
+    }
+    if (english) {
+        if (!lumvar::useLanguage(lumvar::Language::English)) return 1;
+        suffix += QStringLiteral("-en");
     }
     lumvar::demo::DemoSite site;
     lumvar::Program program;

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include "core/net/aria2_rpc.h"
 #include "tests/support/aria2_process.h"
 #include "tests/support/loopback_socket.h"
 
@@ -221,6 +222,33 @@ protected:
     }
     testing::Aria2Process aria2;
 };
+
+// An RPC call that got no answer in time may still reach aria2 (a stopped
+// aria2 acts on it once it runs again): the reply says so, a refused
+// connection does not.
+TEST(Aria2Rpc, AnUnansweredCallIsToldFromARefusedOne) {
+    const SilentPort silent;
+    // A port that was just free: closed, nothing listens there.
+    const testing::LoopbackListener closed = testing::listenOnLoopback(1, "closed port");
+    ::close(closed.fd);
+    struct Case {
+        const char* name;
+        std::string address;
+        bool timedOut;
+    } cases[] = {
+        {"no answer", silent.address("http", "/jsonrpc"), true},
+        {"refused", "http://127.0.0.1:" + std::to_string(closed.port) + "/jsonrpc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Aria2Endpoint endpoint;
+        endpoint.rpcAddress = c.address;
+        endpoint.transport.limits.deadline = std::chrono::milliseconds(300);
+        const net::Aria2Reply reply = net::addUri(endpoint, {"http://127.0.0.1/a"});
+        EXPECT_EQ(reply.kind, net::Aria2Reply::Kind::Unreachable);
+        EXPECT_EQ(reply.timedOut, c.timedOut) << reply.message;
+    }
+}
 
 TEST_F(Aria2HandOff, AriaKnowsExactlyTheRealAddressesOfWhatMayGo) {
     const SilentPort port;

@@ -313,6 +313,10 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"aria2-secret", "", "the secret is empty"},
         {"handoff-command", "transmission-remote -a %u", nullptr},
         {"handoff-command", "dl --url=%u", "%u must be a word of its own"},
+        {"language", "en", nullptr},
+        {"language", "system", nullptr},
+        {"language", "EN", "not zh, en or system"},
+        {"language", "zh_CN", "not zh, en or system"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -325,6 +329,47 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
             EXPECT_TRUE(problem->starts_with(std::string(c.key) + ": " + c.problem)) << *problem;
         }
     }
+}
+
+TEST(SettingsLanguage, ChineseByDefaultAndTheLocaleDecidesForSystem) {
+    EXPECT_EQ(builtInSettings().language, Language::Chinese);
+    struct Case {
+        const char* name;
+        Language setting;
+        std::vector<std::pair<const char*, const char*>> environment;
+        Language resolved;
+    } cases[] = {
+        {"zh whatever the locale", Language::Chinese, {{"LANG", "en_US.UTF-8"}}, Language::Chinese},
+        {"en whatever the locale", Language::English, {{"LANG", "zh_CN.UTF-8"}}, Language::English},
+        {"system without a locale", Language::System, {}, Language::Chinese},
+        {"system, LANG Chinese", Language::System, {{"LANG", "zh_TW.UTF-8"}}, Language::Chinese},
+        {"system, LANG English", Language::System, {{"LANG", "en_GB.UTF-8"}}, Language::English},
+        {"system, another language reads English", Language::System, {{"LANG", "fr_FR.UTF-8"}}, Language::English},
+        {"system, C locale", Language::System, {{"LC_ALL", "C"}}, Language::English},
+        {"LC_ALL over LC_MESSAGES over LANG", Language::System,
+         {{"LC_ALL", "zh_CN.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Chinese},
+        {"LC_MESSAGES over LANG", Language::System,
+         {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "zh_CN.UTF-8"}}, Language::English},
+        {"an empty LC_ALL is unset", Language::System, {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
+        {"LANGUAGE first", Language::System, {{"LANGUAGE", "en_US:zh_CN"}, {"LC_ALL", "zh_CN.UTF-8"}}, Language::English},
+        {"LANGUAGE passes over others", Language::System, {{"LANGUAGE", "fr:de:zh_CN"}, {"LANG", "en_US.UTF-8"}},
+         Language::Chinese},
+        {"LANGUAGE without either falls back", Language::System, {{"LANGUAGE", "fr:de"}, {"LANG", "en_US.UTF-8"}},
+         Language::English},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lookup = [&c](const char* name) -> const char* {
+            for (const auto& [key, value] : c.environment) {
+                if (std::string_view(key) == name) return value;
+            }
+            return nullptr;
+        };
+        EXPECT_EQ(resolvedLanguage(c.setting, lookup), c.resolved);
+    }
+    Settings settings = builtInSettings();
+    ASSERT_FALSE(applySetting(settings, "language", "en"));
+    EXPECT_EQ(settings.language, Language::English);
 }
 
 // The secret never appears in a message, however it arrives; a file that

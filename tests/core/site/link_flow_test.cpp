@@ -41,6 +41,27 @@ TEST(LinkFlow, EveryBlockEndsWithANumberedPlaceForItsSeparator) {
     EXPECT_TRUE(numberedLinkRows({}).empty());
 }
 
+// Rows handed over one at a time are the numbered rows of the scraped page,
+// their texts views into the page itself.
+TEST(LinkFlow, RowsReadInPlaceAreTheNumberedRowsOfThePage) {
+    const std::string a = "<ul class=\"downurl\"><a href=\"a://1\" title=\"A\" target=\"_\">"
+                          "<a href=\" b://2 \" title=\" B b \" target=\"_\"></ul><script>echoDown</script>";
+    const std::string empty = "<ul class=\"downurl\"><li>none</li></ul><script>echoDown</script>";
+    const std::string cases[] = {"", "no block at all", a, a + empty + a, empty + empty};
+    for (const std::string& page : cases) {
+        SCOPED_TRACE(page);
+        std::vector<LinkRow> rows;
+        forEachLinkRow(page, [&](const LinkRow& row) {
+            if (!row.separator) {
+                EXPECT_GE(row.link.data(), page.data());
+                EXPECT_LE(row.link.data() + row.link.size(), page.data() + page.size());
+            }
+            rows.push_back(row);
+        });
+        EXPECT_EQ(rows, numberedLinkRows(scrapeDetailPage(page)));
+    }
+}
+
 TEST(LinkFlow, CopyAllKeepsTheLinesBetweenLinksAndBlanksControlBytesInside) {
     struct Case {
         const char* name;

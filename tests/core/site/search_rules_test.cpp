@@ -434,6 +434,22 @@ TEST(DetailAddressOfTest, Table) {
     }
 }
 
+// Left uncut, the rows are what scrapeSearchEntry gives for each chunk but
+// the last; everything else is the same scrape.
+TEST(ScrapeSearchPageTest, RowsLeftUncutComeBackFromTheChunks) {
+    const std::string page = concatText(
+        "<p>", gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a><b>K</b></ol><a href=\"/b/\">B</a>",
+        "<span>R</span></ol>tail<div id=\"xinxii\">");
+    const SearchPage cut = scrapeSearchPage(std::string(page));
+    const SearchPage left = scrapeSearchPage(std::string(page), EntryRows::Left);
+    EXPECT_TRUE(left.rows.empty());
+    EXPECT_EQ(left.found, cut.found);
+    EXPECT_EQ(left.regions, cut.regions);
+    ASSERT_EQ(left.chunks, cut.chunks);
+    ASSERT_EQ(cut.rows.size(), 2u);
+    for (std::size_t i = 0; i < cut.rows.size(); ++i) EXPECT_EQ(scrapeSearchEntry(left.chunks[i]), cut.rows[i]);
+}
+
 TEST(ScrapeSearchEntryTest, FieldsTakeTheFirstStartAndTheNextEnd) {
     const SearchRow row = scrapeSearchEntry(
         "<a href=\"/d/\">N1</a><a href=\"/e/\">N2</a><b>K1</b><b>K2</b>"

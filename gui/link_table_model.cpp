@@ -1,0 +1,137 @@
+#include "gui/link_table_model.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "gui/list_control.h"
+#include "gui/qt_text.h"
+#include "gui/ui_text.h"
+#include "core/handoff/real_address.h"
+#include "core/text/gbk_literals.h"
+
+namespace lumvar {
+
+LinkRow LinkRows::row(std::size_t r) const {
+    const Packed& packed = m_rows[r];
+    if (packed.linkSize == 0) return LinkRow{0, {}, {}, true};
+    const std::string_view page = m_page;
+    return LinkRow{static_cast<int>(r) + 1, page.substr(packed.titleAt, packed.titleSize),
+                   page.substr(packed.linkAt, packed.linkSize), false};
+}
+
+LinkRows linkRowsOf(std::string page) {
+    LinkRows rows;
+    rows.m_page = std::move(page);
+    const std::string_view text = rows.m_page;
+    // Counted first, so the rows take one block of their exact size: grown
+    // by doubling they would pass through half again as much.
+    std::size_t count = 0;
+    forEachLinkRow(text, [&](const LinkRow&) { ++count; });
+    rows.m_rows.reserve(count);
+    // Offsets of 32 bits: far beyond any page the transport lets in; rows of
+    // a page beyond them, or beyond what a list can number, are not listed.
+    constexpr std::size_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::size_t kMaxRows = std::numeric_limits<int>::max() - 1;
+    const auto offset = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
+    bool full = false;
+    forEachLinkRow(text, [&](const LinkRow& row) {
+        if (full || rows.m_rows.size() >= kMaxRows) return;
+        if (row.separator) {
+            rows.m_rows.push_back({});
+            return;
+        }
+        // Extraction never gives an empty piece, so an empty link marks a
+        // separator alone.
+        if (offset(row.link) + row.link.size() > kMaxOffset || row.link.empty()) {
+            full = true;
+            return;
+        }
+        rows.m_rows.push_back({static_cast<std::uint32_t>(offset(row.title)), static_cast<std::uint32_t>(row.title.size()),
+                               static_cast<std::uint32_t>(offset(row.link)), static_cast<std::uint32_t>(row.link.size())});
+        ++rows.m_links;
+    });
+    return rows;
+}
+
+LinkTableModel::LinkTableModel(QObject* parent)
+    : QAbstractTableModel(parent), m_rows(std::make_shared<const LinkRows>()) {}
+
+int LinkTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+
+int LinkTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+namespace {
+
+QString shownText(std::string_view text) {
+    const std::string_view shown = shownCellText(text);
+    if (shown.size() == text.size()) return qtFromGbk(text);
+    return qtFromGbk(shown) + QChar(0x2026);
+}
+
+}  // namespace
+
+QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const LinkRow link = row(index.row());
+    if (link.separator) return {};
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case 0:
+            return QString::number(link.number);
+        case 1:
+            return shownText(link.title);
+        case 2:
+            return shownText(link.link);
+        default:
+            return {};
+        }
+    }
+    // A wrapper link shows the address it carries when hovered.
+    if (role == Qt::ToolTipRole && index.column() == 2) {
+        const RealAddress real = realAddressOf(link.link);
+        if (real.kind == RealAddress::Kind::Decoded) return shownText(real.address);
+    }
+    return {};
+}
+
+QVariant LinkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    switch (section) {
+    case 0:
+        return translatedQt(gbk::kNumberHeading);
+    case 1:
+        return translatedQt(gbk::kNameHeading);
+    case 2:
+        return translatedQt(gbk::kLinkHeading);
+    default:
+        return {};
+    }
+}
+
+void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows, int shown) {
+    if (!rows) rows = std::make_shared<const LinkRows>();
+    beginResetModel();
+    m_rows.swap(rows);
+    m_shown = static_cast<int>(std::min<std::size_t>(m_rows->size(), static_cast<std::size_t>(std::max(shown, 0))));
+    endResetModel();
+    // `rows` now holds what was shown; the caller's reference, if any, keeps
+    // it, else it goes here.
+}
+
+bool LinkTableModel::showMore(int count) {
+    const int more = static_cast<int>(
+        std::min<std::size_t>(m_rows->size() - static_cast<std::size_t>(m_shown), static_cast<std::size_t>(std::max(count, 0))));
+    if (more > 0) {
+        beginInsertRows({}, m_shown, m_shown + more - 1);
+        m_shown += more;
+        endInsertRows();
+    }
+    return static_cast<std::size_t>(m_shown) == m_rows->size();
+}
+
+LinkRow LinkTableModel::row(int r) const {
+    if (r < 0 || r >= m_shown) return {};
+    return m_rows->row(static_cast<std::size_t>(r));
+}
+
+}  // namespace lumvar
