@@ -343,9 +343,10 @@ TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
         EXPECT_EQ(window->resultList()->rowCount(), c.rows);
         EXPECT_LE(heartbeat.longestHeldMs(), 4 * testing::Heartbeat::limitMs());
         if (c.rows > 1) {
-            // Counts between none and all: the rows came in more than one step.
-            EXPECT_GE(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
-                      2);
+            // The list takes the page whole in one model reset: it is never
+            // seen part filled.
+            EXPECT_EQ(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
+                      0);
             EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
         }
     }
