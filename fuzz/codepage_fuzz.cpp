@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     for (const bool keep : {false, true}) {
-        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, false) == modelUrlEncode(text, keep));
-        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, true) == modelUrlEncode(ansiToUtf8(text), keep));
+        LUMVAR_FUZZ_CHECK(urlEncode(text, {.keepUnreserved = keep}) == modelUrlEncode(text, keep));
+        LUMVAR_FUZZ_CHECK(urlEncode(text, {.keepUnreserved = keep, .utf8First = true}) == modelUrlEncode(ansiToUtf8(text), keep));
     }
 
     const std::string_view beforeNul = bytesToText(text);

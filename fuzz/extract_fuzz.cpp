@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int start = in.ConsumeIntegralInRange<int>(-2, 64);
     const int maxLength = in.ConsumeIntegralInRange<int>(-1, 12);
     const bool caseSensitive = in.ConsumeBool();
+    const LetterCase letterCase = caseSensitive ? LetterCase::Sensitive : LetterCase::Insensitive;
     const bool includeLeft = in.ConsumeBool();
     const bool includeRight = in.ConsumeBool();
     const bool placeholders = in.ConsumeBool();
@@ -37,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string leftMeant = modelReplace(leftWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
     const std::string rightMeant = modelReplace(rightWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
     for (const bool fold : {false, true}) {
-        LUMVAR_FUZZ_CHECK(std::string(extractBetween(text, leftWritten, rightWritten, start, fold)) ==
+        const LetterCase firstCase = fold ? LetterCase::Insensitive : LetterCase::Sensitive;
+        LUMVAR_FUZZ_CHECK(std::string(extractBetween(text, leftWritten, rightWritten, start, firstCase)) ==
                           modelExtractFirst(text, leftMeant, rightMeant, start, fold));
     }
 
     ExtractOptions options;
-    options.caseSensitive = caseSensitive;
+    options.letterCase = letterCase;
     options.maxLength = maxLength;
     options.prefix = prefix;
     options.suffix = suffix;
@@ -61,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TextViews pieces{"stale"};
-    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, caseSensitive, maxLength, start) ==
+    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, letterCase, maxLength, start) ==
                       static_cast<int>(contents.size()));
     LUMVAR_FUZZ_CHECK(pieces.size() == contents.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) LUMVAR_FUZZ_CHECK(pieces[i] == contents[i]);
 
-    const MarkerPair pair(left, right, !caseSensitive);
+    const MarkerPair pair(left, right, letterCase);
     TextViews walked;
     LUMVAR_FUZZ_CHECK(pair.allIn(text, walked, maxLength, start) == static_cast<int>(contents.size()));
     for (std::size_t i = 0; i < walked.size(); ++i) LUMVAR_FUZZ_CHECK(walked[i] == contents[i]);

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int start = in.ConsumeIntegralInRange<int>(-3, 80);
     const int count = in.ConsumeIntegralInRange<int>(-3, 80);
     const bool fold = in.ConsumeBool();
+    const LetterCase letterCase = fold ? LetterCase::Insensitive : LetterCase::Sensitive;
     const bool haveLimit = in.ConsumeBool();
     const int limitValue = in.ConsumeIntegralInRange<int>(-2, 4);
     const std::optional<int> limit = haveLimit ? std::optional<int>(limitValue) : std::nullopt;
@@ -24,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string to = in.ConsumeRandomLengthString(8);
     const std::string text = in.ConsumeRemainingBytesAsString();
 
-    LUMVAR_FUZZ_CHECK(findText(text, what, start, fold) == modelFind(text, what, start, fold));
+    LUMVAR_FUZZ_CHECK(findText(text, what, start, letterCase) == modelFind(text, what, start, fold));
     LUMVAR_FUZZ_CHECK(findText(text, what) == modelFind(text, what, 1, false));
-    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, std::nullopt, fold) ==
+    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, std::nullopt, letterCase) ==
                       modelFindReverse(text, what, std::nullopt, fold));
-    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, start, fold) ==
+    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, start, letterCase) ==
                       modelFindReverse(text, what, start, fold));
 
-    LUMVAR_FUZZ_CHECK(replaceText(text, what, to, start, limit, !fold) ==
+    LUMVAR_FUZZ_CHECK(replaceText(text, what, to, start, limit, letterCase) ==
                       modelReplace(text, what, to, start, limit, !fold));
 
     const TextList items = splitText(text, what, limit);

@@ -45,13 +45,16 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures (once) and builds one preset into build/<preset>.
+# Configures (once) and builds one preset into build/<preset>. Under CI
+# (CI=true) warnings are errors (LUMVAR_WERROR), set on every run.
 build_preset() {
     local preset=$1
     shift
+    local flags=("$@")
+    [ "${CI:-}" = true ] && flags+=(-DLUMVAR_WERROR=ON)
     cd "$LUMVAR_ROOT" || return 1
-    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-        cmake --preset "$preset" "$@" || return 1
+    if [ ! -f "build/$preset/CMakeCache.txt" ] || [ ${#flags[@]} -gt 0 ]; then
+        cmake --preset "$preset" "${flags[@]}" || return 1
     fi
     cmake --build --preset "$preset" -j "$(nproc)"
 }

@@ -39,10 +39,10 @@ void setBytes(benchmark::State& state) {
                             static_cast<std::int64_t>(page().html.size()));
 }
 
-int countWithFindText(std::string_view text, std::string_view marker, bool caseInsensitive) {
+int countWithFindText(std::string_view text, std::string_view marker, LetterCase letterCase) {
     int count = 0;
-    for (int at = findText(text, marker, 1, caseInsensitive); at != -1;
-         at = findText(text, marker, at + static_cast<int>(marker.size()), caseInsensitive)) {
+    for (int at = findText(text, marker, 1, letterCase); at != -1;
+         at = findText(text, marker, at + static_cast<int>(marker.size()), letterCase)) {
         ++count;
     }
     return count;
@@ -58,10 +58,10 @@ void memmemCount(benchmark::State& state, std::string_view marker) {
     setBytes(state);
 }
 
-void findTextCount(benchmark::State& state, std::string_view marker, bool caseInsensitive) {
+void findTextCount(benchmark::State& state, std::string_view marker, LetterCase letterCase) {
     int count = 0;
     for (auto _ : state) {
-        count = countWithFindText(page().html, marker, caseInsensitive);
+        count = countWithFindText(page().html, marker, letterCase);
         benchmark::DoNotOptimize(count);
     }
     state.counters["matches"] = count;
@@ -69,12 +69,18 @@ void findTextCount(benchmark::State& state, std::string_view marker, bool caseIn
 }
 
 void BM_MemmemBlockEnd(benchmark::State& state) { memmemCount(state, kBlockEnd); }
-void BM_FindTextBlockEnd(benchmark::State& state) { findTextCount(state, kBlockEnd, false); }
-void BM_FindTextBlockEndFolded(benchmark::State& state) { findTextCount(state, kBlockEnd, true); }
+void BM_FindTextBlockEnd(benchmark::State& state) {
+    findTextCount(state, kBlockEnd, LetterCase::Sensitive);
+}
+void BM_FindTextBlockEndFolded(benchmark::State& state) {
+    findTextCount(state, kBlockEnd, LetterCase::Insensitive);
+}
 void BM_MemmemTitleStart(benchmark::State& state) { memmemCount(state, kTitleStart); }
-void BM_FindTextTitleStart(benchmark::State& state) { findTextCount(state, kTitleStart, false); }
+void BM_FindTextTitleStart(benchmark::State& state) {
+    findTextCount(state, kTitleStart, LetterCase::Sensitive);
+}
 void BM_FindTextTitleStartFolded(benchmark::State& state) {
-    findTextCount(state, kTitleStart, true);
+    findTextCount(state, kTitleStart, LetterCase::Insensitive);
 }
 
 void BM_ExtractAllBlocks(benchmark::State& state) {

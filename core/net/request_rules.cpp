@@ -31,7 +31,7 @@ bool isIpv6Byte(char c) {
 }
 
 std::string userAgentFor(std::string_view extraHeaders) {
-    if (findText(extraHeaders, "User-Agent:", 1, true) == -1) return std::string(kRoutineAgent);
+    if (findText(extraHeaders, "User-Agent:", 1, LetterCase::Insensitive) == -1) return std::string(kRoutineAgent);
     std::string agent(trimText(extractBetween(extraHeaders, "User-Agent:", "\r\n")));
     if (agent.empty()) agent = headerLineValue(extraHeaders);
     // The fallback takes everything after the block's first ":", which can run

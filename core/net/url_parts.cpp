@@ -94,9 +94,9 @@ int portOf(bool secure, std::string_view hostAndPort) {
 }
 
 std::string objectOf(std::string_view address, std::string_view host, int searchStart) {
-    int a = findText(address, host, searchStart, true);
+    int a = findText(address, host, searchStart, LetterCase::Insensitive);
     if (a == -1) a = searchStart;
-    const int b = findText(address, "/", a, true);
+    const int b = findText(address, "/", a, LetterCase::Insensitive);
     if (b <= 0) return "/";
     return std::string(address.substr(static_cast<std::size_t>(b - 1)));
 }

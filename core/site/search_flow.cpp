@@ -8,7 +8,7 @@
 namespace lumvar {
 
 std::string searchAddress(std::string_view base, std::string_view keyword) {
-    return concatText(base, urlEncode(keyword, true, false));
+    return concatText(base, urlEncode(keyword, {.keepUnreserved = true}));
 }
 
 SearchReply requestSearch(std::string_view address, const net::Transport& transport) {

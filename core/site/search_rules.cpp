@@ -13,14 +13,16 @@ namespace {
 
 // The region's markers, prepared once; immutable, so shared by threads.
 const MarkerPair& regionMarkers() {
-    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end, true};
+    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end,
+                                     LetterCase::Insensitive};
     return prepared;
 }
 
 // The detail address alone: letter case significant, from the chunk's start.
 const MarkerPair& detailMarkers() {
     static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
-                                     markup::kSearchFields[markup::kDetail].end, false};
+                                     markup::kSearchFields[markup::kDetail].end,
+                                     LetterCase::Sensitive};
     return prepared;
 }
 

@@ -187,13 +187,13 @@ template <typename Recover>
 
 }  // namespace
 
-std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First) {
+std::string urlEncode(std::string_view text, UrlEncoding encoding) {
     if (text.empty()) {
         return {};
     }
     std::string converted;
     std::string_view bytes = text;
-    if (utf8First) {
+    if (encoding.utf8First) {
         converted = ansiToUtf8(text);
         bytes = converted;
     }
@@ -202,7 +202,7 @@ std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const unsigned char byte = ascii::byteOf(c);
-        if (keepUnreserved && isUnreserved(byte)) {
+        if (encoding.keepUnreserved && isUnreserved(byte)) {
             out.push_back(c);
         } else {
             out.push_back('%');

@@ -22,11 +22,17 @@ namespace lumvar {
 inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
 
-// Each byte as '%' and two upper-case hex digits; with `keepUnreserved` the
-// bytes '-', '.', '0'-'9', 'A'-'Z', 'a'-'z' stay as they are. With `utf8First`
-// the text is converted from GBK to UTF-8 before encoding. "" gives "".
-[[nodiscard]] std::string urlEncode(std::string_view text, bool keepUnreserved = false,
-                                    bool utf8First = false);
+// How urlEncode writes a text; the default escapes every GBK byte.
+struct UrlEncoding {
+    // The bytes '-', '.', '0'-'9', 'A'-'Z', 'a'-'z' stay as they are.
+    bool keepUnreserved = false;
+    // The text is converted from GBK to UTF-8 before encoding.
+    bool utf8First = false;
+};
+
+// Each byte as '%' and two upper-case hex digits, but for what `encoding`
+// keeps. "" gives "". A keyword: urlEncode(keyword, {.keepUnreserved = true}).
+[[nodiscard]] std::string urlEncode(std::string_view text, UrlEncoding encoding = {});
 
 // GBK text to the UTF-8 bytes of the same characters.
 [[nodiscard]] std::string ansiToUtf8(std::string_view text);

@@ -6,11 +6,11 @@
 // extractBetween gives the first piece as a view into `text`, untrimmed; the
 // empty view when either marker is missing. Inside its markers the placeholder
 // "#引号" (gbk::kQuotePlaceholder) stands for one double quote. It compares
-// byte for byte unless asked to ignore ASCII case.
+// letters case-sensitively unless asked otherwise.
 //
 // extractAllBetween collects every piece into `out` (emptied first) and returns
-// how many it holds. It takes markers literally, ignores ASCII case unless told
-// otherwise, trims each piece, and stops for good at the first missing marker,
+// how many it holds. It takes markers literally, compares letters
+// case-insensitively unless told otherwise, trims each piece, and stops for good at the first missing marker,
 // the first piece that trims to empty, or the first piece over the maximum
 // length. The right marker of one occurrence may serve as the left marker of
 // the next. Once a left-marker position repeats, collection stops: an empty
@@ -28,10 +28,10 @@ namespace lumvar {
 
 [[nodiscard]] std::string_view extractBetween(std::string_view text, std::string_view left,
                                               std::string_view right, int start = 0,
-                                              bool caseInsensitive = false);
+                                              LetterCase letterCase = LetterCase::Sensitive);
 
 struct ExtractOptions {
-    bool caseSensitive = false;
+    LetterCase letterCase = LetterCase::Insensitive;
     // 0: no limit; otherwise the longest content, in bytes, still collected.
     // A negative maximum collects nothing.
     int maxLength = 0;
@@ -49,7 +49,8 @@ int extractAllBetween(std::string_view text, std::string_view left, std::string_
 // extractAllBetween without prefix, suffix or markers in the items: the same
 // search and stopping rules, each trimmed piece a view into `text` (no copy).
 int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
-                     TextViews& out, bool caseSensitive = false, int maxLength = 0,
+                     TextViews& out, LetterCase letterCase = LetterCase::Insensitive,
+                     int maxLength = 0,
                      int start = 0);
 
 // A left and a right marker prepared once for many texts: the scraping rules
@@ -58,7 +59,7 @@ int extractAllPieces(std::string_view text, std::string_view left, std::string_v
 // construction, so one pair may serve several threads at once.
 class MarkerPair {
 public:
-    MarkerPair(std::string_view left, std::string_view right, bool caseInsensitive);
+    MarkerPair(std::string_view left, std::string_view right, LetterCase letterCase);
 
     // extractBetween's piece: after the first left marker at or after `start`,
     // up to the next right marker; untrimmed, a view into `text`.

@@ -41,7 +41,7 @@ int compareText(std::string_view a, std::string_view b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-int findText(std::string_view text, std::string_view what, int start, bool caseInsensitive) {
+int findText(std::string_view text, std::string_view what, int start, LetterCase letterCase) {
     const std::size_t origin = originOf(start);
     if (origin >= text.size()) {
         return -1;
@@ -50,12 +50,12 @@ int findText(std::string_view text, std::string_view what, int start, bool caseI
         return 1;
     }
     std::size_t known = origin;
-    const std::size_t hit = NeedleFinder(what, caseInsensitive).next(text, origin, known);
+    const std::size_t hit = NeedleFinder(what, letterCase).next(text, origin, known);
     return hit == kNoMatch ? -1 : positionOf(hit);
 }
 
 int findTextReverse(std::string_view text, std::string_view what, std::optional<int> end,
-                    bool caseInsensitive) {
+                    LetterCase letterCase) {
     std::size_t window = text.size();
     if (end) {
         // Compared before subtracting: `*end - 1` overflows at INT_MIN.
@@ -72,7 +72,7 @@ int findTextReverse(std::string_view text, std::string_view what, std::optional<
     }
     // Character starts are only known from the left, so scan forward and keep
     // the last match; overlapping matches count.
-    const NeedleFinder finder(what, caseInsensitive);
+    const NeedleFinder finder(what, letterCase);
     std::size_t known = 0;
     std::size_t from = 0;
     std::size_t last = kNoMatch;
@@ -195,13 +195,13 @@ std::string removeSpaces(std::string_view text) {
 }
 
 std::string replaceText(std::string_view text, std::string_view from, std::string_view to,
-                        int start, std::optional<int> limit, bool caseSensitive) {
+                        int start, std::optional<int> limit, LetterCase letterCase) {
     const std::size_t origin = originOf(start);
     if (text.empty() || from.empty() || origin >= text.size() || (limit && *limit == 0)) {
         return std::string(text);
     }
     const bool unlimited = !limit || *limit < 0;
-    const NeedleFinder finder(from, !caseSensitive);
+    const NeedleFinder finder(from, letterCase);
     std::string out;
     out.reserve(text.size());
     out.append(text.substr(0, origin));
@@ -249,7 +249,7 @@ TextViews splitTextViews(std::string_view text, std::string_view delimiter,
         return items;
     }
     const auto room = [&] { return !limit || items.size() < static_cast<std::size_t>(*limit); };
-    const NeedleFinder finder(delimiter, false);
+    const NeedleFinder finder(delimiter, LetterCase::Sensitive);
     std::size_t pos = 0;
     std::size_t known = 0;
     while (room()) {

@@ -33,6 +33,11 @@ using TextList = std::vector<std::string>;
 // Pieces that point into the text they were cut from.
 using TextViews = std::vector<std::string_view>;
 
+// How every search of the text layer compares letters. Insensitive folds only
+// ASCII 'A'..'Z' onto 'a'..'z', on every compared byte (a trail byte included);
+// full-width letters are never folded.
+enum class LetterCase { Sensitive, Insensitive };
+
 [[nodiscard]] int textLength(std::string_view text);
 [[nodiscard]] int bytesLength(std::string_view bytes);
 
@@ -43,16 +48,16 @@ using TextViews = std::vector<std::string_view>;
 // Position of the first match at or after `start`, or -1. A start of 1, 0 or
 // below searches from the beginning; a later start begins that many bytes in,
 // as if a character began there. An empty `what` gives 1 while a byte is left
-// to scan. Case-insensitive folds only ASCII 'A'..'Z', on every compared byte.
+// to scan.
 [[nodiscard]] int findText(std::string_view text, std::string_view what, int start = 1,
-                           bool caseInsensitive = false);
+                           LetterCase letterCase = LetterCase::Sensitive);
 
 // Position of the last match lying wholly before `end`, or -1. Omitted `end`
 // searches the whole text; an explicit end e limits the window to the first
 // min(max(e - 1, 0), length) bytes, so an end of 1 or less finds nothing.
 [[nodiscard]] int findTextReverse(std::string_view text, std::string_view what,
                                   std::optional<int> end = std::nullopt,
-                                  bool caseInsensitive = false);
+                                  LetterCase letterCase = LetterCase::Sensitive);
 
 // Empty for count <= 0; else the first / last min(count, length) bytes.
 [[nodiscard]] std::string_view leftText(std::string_view text, int count);
@@ -77,7 +82,7 @@ using TextViews = std::vector<std::string_view>;
 [[nodiscard]] std::string replaceText(std::string_view text, std::string_view from,
                                       std::string_view to = {}, int start = 1,
                                       std::optional<int> limit = std::nullopt,
-                                      bool caseSensitive = true);
+                                      LetterCase letterCase = LetterCase::Sensitive);
 
 // Pieces between delimiters: an empty item before a leading delimiter and
 // between adjacent ones, none after a trailing one. An empty text or a limit of

@@ -375,7 +375,7 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         };
         // The pass that sizes the results: the first region end, letters in
         // either case, and the entry ends before it.
-        const int endAt = findText(region, kRegionEnd, 1, true);
+        const int endAt = findText(region, kRegionEnd, 1, LetterCase::Insensitive);
         RegionExtent expectedExtent;
         expectedExtent.end = endAt == -1 ? kUnset : static_cast<std::size_t>(endAt - 1);
         for (int from = 1;;) {

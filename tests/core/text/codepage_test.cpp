@@ -43,7 +43,7 @@ TEST(UrlEncodeTest, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(urlEncode(c.text, c.keep, c.utf8), c.expected);
+        EXPECT_EQ(urlEncode(c.text, {.keepUnreserved = c.keep, .utf8First = c.utf8}), c.expected);
     }
 }
 
@@ -54,9 +54,10 @@ TEST(UrlEncodeTest, EveryByte) {
         const std::string byte(1, static_cast<char>(value));
         char escaped[4];
         std::snprintf(escaped, sizeof escaped, "%%%02X", value);
-        EXPECT_EQ(urlEncode(byte, false), escaped);
+        EXPECT_EQ(urlEncode(byte), escaped);
         const bool keep = kept.find(static_cast<char>(value)) != std::string_view::npos;
-        EXPECT_EQ(urlEncode(byte, true), keep ? byte : std::string(escaped));
+        EXPECT_EQ(urlEncode(byte, {.keepUnreserved = true}),
+                  keep ? byte : std::string(escaped));
     }
 }
 
@@ -304,7 +305,8 @@ TEST(CodePageTest, ThreadsConvertAtOnce) {
             for (int i = 0; i < 500; ++i) {
                 if (gbkToUtf8("\xD6\xD0\xFF") != "\xE4\xB8\xAD\xEF\xBF\xBD" ||
                     utf8ToGbk("\xE4\xB8\xAD") != "\xD6\xD0" ||
-                    urlEncode("\xD6\xD0", true, true) != "%E4%B8%AD") {
+                    urlEncode("\xD6\xD0", {.keepUnreserved = true, .utf8First = true}) !=
+                        "%E4%B8%AD") {
                     ++failures[static_cast<std::size_t>(t)];
                 }
             }

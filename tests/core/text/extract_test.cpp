@@ -16,35 +16,36 @@ TEST(ExtractBetweenTest, Table) {
         const char* name;
         std::string text, left, right;
         int start;
-        bool caseInsensitive;
+        LetterCase letterCase;
         std::string expected;
     };
+    using enum LetterCase;
     const Case cases[] = {
-        {"piece", "x<b>y</b>z", "<b>", "</b>", 0, false, "y"},
-        {"adjacent markers", "x<b></b>", "<b>", "</b>", 0, false, ""},
-        {"right marker missing", "x<b>y", "<b>", "</b>", 0, false, ""},
-        {"left marker missing", "xy</b>", "<b>", "</b>", 0, false, ""},
-        {"right marker only before the left", "y</b><b>", "<b>", "</b>", 0, false, ""},
-        {"untrimmed", "Set-Cookie: a=1; path=/", "Set-Cookie:", ";", 0, false, " a=1"},
-        {"first occurrence", "<b>1</b><b>2</b>", "<b>", "</b>", 0, false, "1"},
-        {"from a start position", "<b>1</b><b>2</b>", "<b>", "</b>", 2, false, "2"},
-        {"case matters by default", "<B>y</B>", "<b>", "</b>", 0, false, ""},
-        {"case folded on request", "<B>y</B>", "<b>", "</b>", 0, true, "y"},
+        {"piece", "x<b>y</b>z", "<b>", "</b>", 0, Sensitive, "y"},
+        {"adjacent markers", "x<b></b>", "<b>", "</b>", 0, Sensitive, ""},
+        {"right marker missing", "x<b>y", "<b>", "</b>", 0, Sensitive, ""},
+        {"left marker missing", "xy</b>", "<b>", "</b>", 0, Sensitive, ""},
+        {"right marker only before the left", "y</b><b>", "<b>", "</b>", 0, Sensitive, ""},
+        {"untrimmed", "Set-Cookie: a=1; path=/", "Set-Cookie:", ";", 0, Sensitive, " a=1"},
+        {"first occurrence", "<b>1</b><b>2</b>", "<b>", "</b>", 0, Sensitive, "1"},
+        {"from a start position", "<b>1</b><b>2</b>", "<b>", "</b>", 2, Sensitive, "2"},
+        {"case matters by default", "<B>y</B>", "<b>", "</b>", 0, Sensitive, ""},
+        {"case folded on request", "<B>y</B>", "<b>", "</b>", 0, Insensitive, "y"},
         {"placeholder in the left marker", "<a href=\"u/v\">", "href=" + kQuote, kQuote + ">", 0,
-         false, "u/v"},
-        {"placeholder stands for a quote only", "<a href=#x>", "href=" + kQuote, ">", 0, false,
+         Sensitive, "u/v"},
+        {"placeholder stands for a quote only", "<a href=#x>", "href=" + kQuote, ">", 0, Sensitive,
          ""},
-        {"detail address", "<li><a href=\"/x/y/\">Name</a>", "<a href=\"", "/\">", 0, false,
+        {"detail address", "<li><a href=\"/x/y/\">Name</a>", "<a href=\"", "/\">", 0, Sensitive,
          "/x/y"},
-        {"right marker on a trail byte skipped", "<b>\xB0</b></b>", "<b>", "</b>", 0, false,
+        {"right marker on a trail byte skipped", "<b>\xB0</b></b>", "<b>", "</b>", 0, Sensitive,
          "\xB0</b>"},
-        {"empty left marker", "abc", "", "c", 0, false, "ab"},
-        {"empty right marker", "abc", "a", "", 0, false, ""},
-        {"empty text", "", "<b>", "</b>", 0, false, ""},
+        {"empty left marker", "abc", "", "c", 0, Sensitive, "ab"},
+        {"empty right marker", "abc", "a", "", 0, Sensitive, ""},
+        {"empty text", "", "<b>", "</b>", 0, Sensitive, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extractBetween(c.text, c.left, c.right, c.start, c.caseInsensitive),
+        EXPECT_EQ(extractBetween(c.text, c.left, c.right, c.start, c.letterCase),
                   c.expected);
     }
 }
@@ -79,7 +80,7 @@ TEST(ExtractAllBetweenTest, Table) {
     ExtractOptions rightOnly;
     rightOnly.includeRightMarker = true;
     ExtractOptions caseSensitive;
-    caseSensitive.caseSensitive = true;
+    caseSensitive.letterCase = LetterCase::Sensitive;
     ExtractOptions fromTwo;
     fromTwo.start = 2;
     ExtractOptions fromNegative;
@@ -124,7 +125,7 @@ TEST(ExtractAllBetweenTest, Table) {
         if (o.prefix.empty() && o.suffix.empty() && !o.includeLeftMarker &&
             !o.includeRightMarker) {
             TextViews pieces;
-            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.caseSensitive,
+            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.letterCase,
                                        o.maxLength, o.start),
                       static_cast<int>(c.expected.size()));
             EXPECT_EQ(TextList(pieces.begin(), pieces.end()), c.expected);

@@ -22,76 +22,77 @@ struct FindCase {
     std::string text;
     std::string what;
     int start;
-    bool caseInsensitive;
+    LetterCase letterCase;
     int expected;
 };
 
 TEST(FindTextTest, Table) {
+    using enum LetterCase;
     const FindCase cases[] = {
-        {"first c", "abcabc", "c", 1, false, 3},
-        {"from 4", "abcabc", "c", 4, false, 6},
-        {"from 7 is past the end", "abcabc", "c", 7, false, -1},
-        {"start 0 is the beginning", "abcabc", "c", 0, false, 3},
-        {"negative start is the beginning", "abcabc", "c", -5, false, 3},
-        {"start on the match", "abcabc", "c", 3, false, 3},
-        {"empty needle", "abc", "", 1, false, 1},
-        {"empty needle later start still 1", "abc", "", 3, false, 1},
-        {"empty needle past the end", "abc", "", 4, false, -1},
-        {"empty text empty needle", "", "", 1, false, -1},
-        {"empty text", "", "a", 1, false, -1},
-        {"needle longer than text", "ab", "abc", 1, false, -1},
-        {"whole text", "abc", "abc", 1, false, 1},
-        {"case differs", "ABC", "b", 1, false, -1},
-        {"case folded", "ABC", "b", 1, true, 2},
-        {"upper needle folded", "abc", "BC", 1, true, 2},
-        {"no fold of non-letters", "[@`{", "`", 1, true, 3},
-        {"at sign is not a folded backtick", "@", "`", 1, true, -1},
-        {"trail byte 0x40 is no character", "\x81\x40", "\x40", 1, false, -1},
-        {"after a two-byte character", "\x81\x40@", "@", 1, false, 3},
-        {"trail '<' skipped", "\xFE<a<", "<", 1, false, 4},
-        {"trail '/' skipped", "\x81/x/", "/", 1, false, 4},
-        {"trail quote skipped", "\xB0\"\"", "\"", 1, false, 3},
-        {"trail letter folded in a case-insensitive match", "\x81\x41", "\x81\x61", 1, true, 1},
-        {"trail letter compared exactly otherwise", "\x81\x41", "\x81\x61", 1, false, -1},
-        {"full-width letters are not folded", "\xA3\xC1", "\xA3\xE1", 1, true, -1},
-        {"lead byte of a character matches a one-byte needle", "a\x81\x81", "\x81", 1, false, 2},
-        {"dangling first half ends the scan", "ab\x81", "\x81", 1, false, -1},
-        {"dangling after a start position", "\x81" "a\x81", "\x81", 2, false, -1},
-        {"lead at 1 before a dangling one", "\x81" "a\x81", "\x81", 1, false, 1},
-        {"start begins a character", "\x81\x40\x40", "\x40", 2, false, 2},
-        {"without start the trail is skipped", "\x81\x40\x40", "\x40", 1, false, 3},
-        {"odd run of high bytes", "\xB0\xA1\xB0<", "<", 1, false, -1},
-        {"even run of high bytes", "\xB0\xA1\xB0\xA1<", "<", 1, false, 5},
-        {"two-byte needle", "a\xD6\xD0\xD6\xD0", "\xD6\xD0", 1, false, 2},
-        {"two-byte needle not across characters", "\xB0\xD6\xD0\xB0", "\xD6\xD0", 1, false, -1},
-        {"long text marker", kPad + "<script>echoDown" + kPad, "<script>echoDown", 1, false, 41},
+        {"first c", "abcabc", "c", 1, Sensitive, 3},
+        {"from 4", "abcabc", "c", 4, Sensitive, 6},
+        {"from 7 is past the end", "abcabc", "c", 7, Sensitive, -1},
+        {"start 0 is the beginning", "abcabc", "c", 0, Sensitive, 3},
+        {"negative start is the beginning", "abcabc", "c", -5, Sensitive, 3},
+        {"start on the match", "abcabc", "c", 3, Sensitive, 3},
+        {"empty needle", "abc", "", 1, Sensitive, 1},
+        {"empty needle later start still 1", "abc", "", 3, Sensitive, 1},
+        {"empty needle past the end", "abc", "", 4, Sensitive, -1},
+        {"empty text empty needle", "", "", 1, Sensitive, -1},
+        {"empty text", "", "a", 1, Sensitive, -1},
+        {"needle longer than text", "ab", "abc", 1, Sensitive, -1},
+        {"whole text", "abc", "abc", 1, Sensitive, 1},
+        {"case differs", "ABC", "b", 1, Sensitive, -1},
+        {"case folded", "ABC", "b", 1, Insensitive, 2},
+        {"upper needle folded", "abc", "BC", 1, Insensitive, 2},
+        {"no fold of non-letters", "[@`{", "`", 1, Insensitive, 3},
+        {"at sign is not a folded backtick", "@", "`", 1, Insensitive, -1},
+        {"trail byte 0x40 is no character", "\x81\x40", "\x40", 1, Sensitive, -1},
+        {"after a two-byte character", "\x81\x40@", "@", 1, Sensitive, 3},
+        {"trail '<' skipped", "\xFE<a<", "<", 1, Sensitive, 4},
+        {"trail '/' skipped", "\x81/x/", "/", 1, Sensitive, 4},
+        {"trail quote skipped", "\xB0\"\"", "\"", 1, Sensitive, 3},
+        {"trail letter folded in a case-insensitive match", "\x81\x41", "\x81\x61", 1, Insensitive, 1},
+        {"trail letter compared exactly otherwise", "\x81\x41", "\x81\x61", 1, Sensitive, -1},
+        {"full-width letters are not folded", "\xA3\xC1", "\xA3\xE1", 1, Insensitive, -1},
+        {"lead byte of a character matches a one-byte needle", "a\x81\x81", "\x81", 1, Sensitive, 2},
+        {"dangling first half ends the scan", "ab\x81", "\x81", 1, Sensitive, -1},
+        {"dangling after a start position", "\x81" "a\x81", "\x81", 2, Sensitive, -1},
+        {"lead at 1 before a dangling one", "\x81" "a\x81", "\x81", 1, Sensitive, 1},
+        {"start begins a character", "\x81\x40\x40", "\x40", 2, Sensitive, 2},
+        {"without start the trail is skipped", "\x81\x40\x40", "\x40", 1, Sensitive, 3},
+        {"odd run of high bytes", "\xB0\xA1\xB0<", "<", 1, Sensitive, -1},
+        {"even run of high bytes", "\xB0\xA1\xB0\xA1<", "<", 1, Sensitive, 5},
+        {"two-byte needle", "a\xD6\xD0\xD6\xD0", "\xD6\xD0", 1, Sensitive, 2},
+        {"two-byte needle not across characters", "\xB0\xD6\xD0\xB0", "\xD6\xD0", 1, Sensitive, -1},
+        {"long text marker", kPad + "<script>echoDown" + kPad, "<script>echoDown", 1, Sensitive, 41},
         {"long text marker upper case", kPad + "<SCRIPT>ECHODOWN" + kPad, "<script>echoDown", 1,
-         true, 41},
+         Insensitive, 41},
         {"long text marker upper case, exact", kPad + "<SCRIPT>ECHODOWN" + kPad,
-         "<script>echoDown", 1, false, -1},
-        {"long text from a start past the first", "<a>" + kPad + "<a>", "<a>", 2, false, 44},
-        {"long text trail skipped", kPad + "\xB0<b>" + kPad + "<b>", "<b>", 1, false, 85},
-        {"long text dangling", kPad + "\x81", "\x81", 1, false, -1},
+         "<script>echoDown", 1, Sensitive, -1},
+        {"long text from a start past the first", "<a>" + kPad + "<a>", "<a>", 2, Sensitive, 44},
+        {"long text trail skipped", kPad + "\xB0<b>" + kPad + "<b>", "<b>", 1, Sensitive, 85},
+        {"long text dangling", kPad + "\x81", "\x81", 1, Sensitive, -1},
         {"long run of trail '<'",
          [] {
              std::string t;
              for (int i = 0; i < 100; ++i) t += "\xB0<";
              return t + "<";
          }(),
-         "<", 1, false, 201},
-        {"long even run then a trail", std::string(100, '\xB0') + "\xB0<x<", "<", 1, false, 104},
+         "<", 1, Sensitive, 201},
+        {"long even run then a trail", std::string(100, '\xB0') + "\xB0<x<", "<", 1, Sensitive, 104},
         {"needle past 32 bytes", kPad + std::string(35, 'y') + "Z" + kPad,
-         std::string(35, 'y') + "Z", 1, false, 41},
+         std::string(35, 'y') + "Z", 1, Sensitive, 41},
         {"needle past 32 bytes differs at the end", kPad + std::string(35, 'y') + "Z" + kPad,
-         std::string(33, 'y') + "qyZ", 1, false, -1},
+         std::string(33, 'y') + "qyZ", 1, Sensitive, -1},
         {"needle past 32 bytes folded", kPad + std::string(35, 'y') + "Z" + kPad,
-         std::string(35, 'Y') + "z", 1, true, 41},
+         std::string(35, 'Y') + "z", 1, Insensitive, 41},
         {"long odd run swallows the marker", "x" + std::string(99, '\xB0') + "<" + kPad, "<", 1,
-         false, -1},
+         Sensitive, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(findText(c.text, c.what, c.start, c.caseInsensitive), c.expected);
+        EXPECT_EQ(findText(c.text, c.what, c.start, c.letterCase), c.expected);
     }
 }
 
@@ -100,38 +101,39 @@ struct ReverseCase {
     std::string text;
     std::string what;
     std::optional<int> end;
-    bool caseInsensitive;
+    LetterCase letterCase;
     int expected;
 };
 
 TEST(FindTextReverseTest, Table) {
+    using enum LetterCase;
     const ReverseCase cases[] = {
-        {"last dot", "a.b.c", ".", std::nullopt, false, 4},
-        {"before 4", "a.b.c", ".", 4, false, 2},
-        {"match ending at end - 1", "a.b.c", ".", 5, false, 4},
-        {"before 2", "a.b.c", ".", 2, false, -1},
-        {"end 1 finds nothing", "a.b.c", ".", 1, false, -1},
-        {"explicit end 0 finds nothing", "a.b.c", ".", 0, false, -1},
-        {"negative end finds nothing", "a.b.c", ".", -3, false, -1},
-        {"lowest end finds nothing", "a.b", ".", std::numeric_limits<int>::min(), false, -1},
-        {"end past the text", "a.b.c", ".", 100, false, 4},
-        {"empty needle", "abc", "", std::nullopt, false, 1},
-        {"empty needle empty window", "abc", "", 1, false, -1},
-        {"empty text", "", "", std::nullopt, false, -1},
-        {"overlapping matches", "aaaa", "aa", std::nullopt, false, 3},
-        {"whole match must lie before end", "abab", "ab", 4, false, 1},
-        {"case folded", "aXbx", "X", std::nullopt, true, 4},
-        {"case exact", "aXbx", "X", std::nullopt, false, 2},
-        {"trail byte skipped", "\x81..", ".", std::nullopt, false, 3},
-        {"trail byte only in window", "\x81..", ".", 3, false, -1},
-        {"window ends in a lead byte", "ab\x81\x40", "\x81", 4, false, -1},
-        {"whole text holds the character", "ab\x81\x40", "\x81", std::nullopt, false, 3},
-        {"long text", "<b>" + kPad + "<b>" + kPad, "<b>", std::nullopt, false, 44},
-        {"long text before the last", "<b>" + kPad + "<b>" + kPad, "<b>", 44, false, 1},
+        {"last dot", "a.b.c", ".", std::nullopt, Sensitive, 4},
+        {"before 4", "a.b.c", ".", 4, Sensitive, 2},
+        {"match ending at end - 1", "a.b.c", ".", 5, Sensitive, 4},
+        {"before 2", "a.b.c", ".", 2, Sensitive, -1},
+        {"end 1 finds nothing", "a.b.c", ".", 1, Sensitive, -1},
+        {"explicit end 0 finds nothing", "a.b.c", ".", 0, Sensitive, -1},
+        {"negative end finds nothing", "a.b.c", ".", -3, Sensitive, -1},
+        {"lowest end finds nothing", "a.b", ".", std::numeric_limits<int>::min(), Sensitive, -1},
+        {"end past the text", "a.b.c", ".", 100, Sensitive, 4},
+        {"empty needle", "abc", "", std::nullopt, Sensitive, 1},
+        {"empty needle empty window", "abc", "", 1, Sensitive, -1},
+        {"empty text", "", "", std::nullopt, Sensitive, -1},
+        {"overlapping matches", "aaaa", "aa", std::nullopt, Sensitive, 3},
+        {"whole match must lie before end", "abab", "ab", 4, Sensitive, 1},
+        {"case folded", "aXbx", "X", std::nullopt, Insensitive, 4},
+        {"case exact", "aXbx", "X", std::nullopt, Sensitive, 2},
+        {"trail byte skipped", "\x81..", ".", std::nullopt, Sensitive, 3},
+        {"trail byte only in window", "\x81..", ".", 3, Sensitive, -1},
+        {"window ends in a lead byte", "ab\x81\x40", "\x81", 4, Sensitive, -1},
+        {"whole text holds the character", "ab\x81\x40", "\x81", std::nullopt, Sensitive, 3},
+        {"long text", "<b>" + kPad + "<b>" + kPad, "<b>", std::nullopt, Sensitive, 44},
+        {"long text before the last", "<b>" + kPad + "<b>" + kPad, "<b>", 44, Sensitive, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(findTextReverse(c.text, c.what, c.end, c.caseInsensitive), c.expected);
+        EXPECT_EQ(findTextReverse(c.text, c.what, c.end, c.letterCase), c.expected);
     }
 }
 
@@ -155,7 +157,7 @@ TEST(FindTextTest, EveryTwoByteCharacterBeforeAMarker) {
 
             const std::string text = character + "<b>" + filler;
             ASSERT_EQ(findText(text, "<b>"), 3);
-            ASSERT_EQ(findText(text, "<B>", 1, true), 3);
+            ASSERT_EQ(findText(text, "<B>", 1, LetterCase::Insensitive), 3);
             ASSERT_EQ(findTextReverse(text, "<b>"), 3);
 
             // A needle that is the trail byte alone: found only when the lead
@@ -234,11 +236,13 @@ TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
         }
         const int start = static_cast<int>(random() % (text.size() + 4)) - 2;
         const bool fold = random() % 2 == 0;
+        const LetterCase letterCase = fold ? LetterCase::Insensitive : LetterCase::Sensitive;
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_EQ(findText(text, what, start, fold), modelFind(text, what, start, fold));
+        ASSERT_EQ(findText(text, what, start, letterCase), modelFind(text, what, start, fold));
         const std::optional<int> end =
             random() % 3 == 0 ? std::nullopt : std::optional<int>(start + 3);
-        ASSERT_EQ(findTextReverse(text, what, end, fold), modelFindReverse(text, what, end, fold));
+        ASSERT_EQ(findTextReverse(text, what, end, letterCase),
+                  modelFindReverse(text, what, end, fold));
     }
 }
 

@@ -109,43 +109,44 @@ TEST(ReplaceTextTest, Table) {
         std::string text, from, to;
         int start;
         std::optional<int> limit;
-        bool caseSensitive;
+        LetterCase letterCase;
         std::string expected;
     };
+    using enum LetterCase;
     const Case cases[] = {
-        {"no overlap", "aaa", "aa", "b", 1, std::nullopt, true, "ba"},
-        {"case-sensitive", "A-a", "a", "x", 1, std::nullopt, true, "A-x"},
-        {"case-insensitive", "A-a", "a", "x", 1, std::nullopt, false, "x-x"},
-        {"from start 2", "a-a-a", "a", "x", 2, std::nullopt, true, "a-x-x"},
-        {"from start 4", "a-a-a", "a", "x", 4, std::nullopt, true, "a-a-x"},
-        {"start 0 is the beginning", "a-a", "a", "x", 0, std::nullopt, true, "x-x"},
-        {"limit 1", "a-a-a", "a", "x", 1, 1, true, "x-a-a"},
-        {"limit 0 changes nothing", "a-a-a", "a", "x", 1, 0, true, "a-a-a"},
-        {"negative limit replaces all", "a-a-a", "a", "x", 1, -1, true, "x-x-x"},
-        {"empty old text", "abc", "", "x", 1, std::nullopt, true, "abc"},
-        {"start past the end", "abc", "a", "x", 4, std::nullopt, true, "abc"},
-        {"empty text", "", "a", "x", 1, std::nullopt, true, ""},
-        {"deletion", "a-b-c", "-", "", 1, std::nullopt, true, "abc"},
-        {"replacement not searched again", "aXa", "a", "aa", 1, std::nullopt, true, "aaXaa"},
-        {"longer replacement", "<b>", "b", "strong", 1, std::nullopt, true, "<strong>"},
-        {"trail byte not replaced", "\x81\x61" "a", "a", "x", 1, std::nullopt, true,
+        {"no overlap", "aaa", "aa", "b", 1, std::nullopt, Sensitive, "ba"},
+        {"case-sensitive", "A-a", "a", "x", 1, std::nullopt, Sensitive, "A-x"},
+        {"case-insensitive", "A-a", "a", "x", 1, std::nullopt, Insensitive, "x-x"},
+        {"from start 2", "a-a-a", "a", "x", 2, std::nullopt, Sensitive, "a-x-x"},
+        {"from start 4", "a-a-a", "a", "x", 4, std::nullopt, Sensitive, "a-a-x"},
+        {"start 0 is the beginning", "a-a", "a", "x", 0, std::nullopt, Sensitive, "x-x"},
+        {"limit 1", "a-a-a", "a", "x", 1, 1, Sensitive, "x-a-a"},
+        {"limit 0 changes nothing", "a-a-a", "a", "x", 1, 0, Sensitive, "a-a-a"},
+        {"negative limit replaces all", "a-a-a", "a", "x", 1, -1, Sensitive, "x-x-x"},
+        {"empty old text", "abc", "", "x", 1, std::nullopt, Sensitive, "abc"},
+        {"start past the end", "abc", "a", "x", 4, std::nullopt, Sensitive, "abc"},
+        {"empty text", "", "a", "x", 1, std::nullopt, Sensitive, ""},
+        {"deletion", "a-b-c", "-", "", 1, std::nullopt, Sensitive, "abc"},
+        {"replacement not searched again", "aXa", "a", "aa", 1, std::nullopt, Sensitive, "aaXaa"},
+        {"longer replacement", "<b>", "b", "strong", 1, std::nullopt, Sensitive, "<strong>"},
+        {"trail byte not replaced", "\x81\x61" "a", "a", "x", 1, std::nullopt, Sensitive,
          "\x81\x61x"},
         {"trail letter folded inside a match", "\x81\x41", "\x81\x61", "y", 1, std::nullopt,
-         false, "y"},
+         Insensitive, "y"},
         {"dangling first half dropped by a one-byte scan", "ab\x81", "a", "x", 1, std::nullopt,
-         true, "xb"},
-        {"dangling kept when the limit stops the scan", "ab\x81", "a", "x", 1, 1, true,
+         Sensitive, "xb"},
+        {"dangling kept when the limit stops the scan", "ab\x81", "a", "x", 1, 1, Sensitive,
          "xb\x81"},
         {"dangling kept when the scan ends before it", "ab\x81", "zz", "y", 1, std::nullopt,
-         true, "ab\x81"},
-        {"lead byte with its trail kept", "ab\x81\x40", "a", "x", 1, std::nullopt, true,
+         Sensitive, "ab\x81"},
+        {"lead byte with its trail kept", "ab\x81\x40", "a", "x", 1, std::nullopt, Sensitive,
          "xb\x81\x40"},
         {"placeholder", "href=#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", "\"", 1, std::nullopt,
-         true, "href=\""},
+         Sensitive, "href=\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(replaceText(c.text, c.from, c.to, c.start, c.limit, c.caseSensitive), c.expected);
+        EXPECT_EQ(replaceText(c.text, c.from, c.to, c.start, c.limit, c.letterCase), c.expected);
     }
     EXPECT_EQ(replaceText("a-b", "-"), "ab");
 }

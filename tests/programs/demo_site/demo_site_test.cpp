@@ -45,9 +45,12 @@ Reply fetch(int port, const std::string& path, bool post = false) {
 
 // The keyword as the program sends it: GBK bytes, percent-encoded but for
 // - . 0-9 A-Z a-z.
+std::string searchTarget(std::string_view keywordGbk) {
+    return "/search.asp?keyword=" + urlEncode(keywordGbk, {.keepUnreserved = true});
+}
+
 Reply search(const DemoSite& site, std::string_view keywordUtf8) {
-    return fetch(site.makerPort(), "/search.asp?keyword=" + urlEncode(utf8ToGbk(keywordUtf8), true),
-                 true);
+    return fetch(site.makerPort(), searchTarget(utf8ToGbk(keywordUtf8)), true);
 }
 
 // The result rows as the search scrapes them, one row as
@@ -194,11 +197,11 @@ TEST(DemoSiteTest, SearchWithoutMatchGivesAPageWithoutTheResultMarker) {
     };
     const Case cases[] = {
         {"unknown ASCII word", "/search.asp?keyword=zzzz"},
-        {"unknown Chinese word", "/search.asp?keyword=" + urlEncode(utf8ToGbk("不存在的片"), true)},
+        {"unknown Chinese word", searchTarget(utf8ToGbk("不存在的片"))},
         // 0xC7 0xBA is "呛": in no name, though 星河 (D0 C7 BA D3) holds those
         // bytes across its two characters.
         {"bytes across a character boundary", "/search.asp?keyword=%C7%BA"},
-        {"the marker itself", "/search.asp?keyword=" + urlEncode(gbk::kUpdateTimeMarker, true)},
+        {"the marker itself", searchTarget(gbk::kUpdateTimeMarker)},
         {"empty keyword", "/search.asp?keyword="},
         {"no keyword at all", "/search.asp"},
     };
