@@ -9,8 +9,8 @@
 #include "core/handoff/link_export.h"
 #include "core/handoff/link_handoff.h"
 #include "gui/link_window.h"
-#include "core/net/wire_text.h"
 #include "core/text/codepage.h"
+#include "core/text/excerpt.h"
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
@@ -27,7 +27,7 @@ std::string handedOnText(const HandoffResult& result) {
     // aria2's gid names the download in aria2; the other targets say nothing
     // worth showing.
     if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(gbk::kHandedOnText, "  gid ", net::quoteExcerpt(result.detail, 40));
+        return concatText(gbk::kHandedOnText, "  gid ", quoteExcerpt(result.detail, 40));
     }
     return std::string(gbk::kHandedOnText);
 }
@@ -39,7 +39,7 @@ bool refusedByAllowlist(const HandoffResult& result) {
 }
 
 std::string reasonText(const HandoffResult& result) {
-    const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
+    const std::string detail = quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
         return concatText(gbk::kNoHandlerText, "(", detail, ")");
@@ -80,8 +80,8 @@ void saveDownloadList(const std::vector<std::string>& links, const QString& path
                              static_cast<qint64>(text.size()) &&
                          file.commit();
     if (!written) {
-        ops::showMessage(concatText(gbk::kSaveFailedText, net::quoteExcerpt(gbkFromQt(file.errorString()),
-                                                                            kDetailExcerptBytes)),
+        ops::showMessage(concatText(gbk::kSaveFailedText, quoteExcerpt(gbkFromQt(file.errorString()),
+                                                                        kDetailExcerptBytes)),
                          gbk::kFriendlyTitle);
         return;
     }

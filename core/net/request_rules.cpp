@@ -5,6 +5,7 @@
 
 #include "core/net/wire_text.h"
 #include "core/text/ascii.h"
+#include "core/text/excerpt.h"
 #include "core/text/extract.h"
 #include "core/text/text_ops.h"
 

@@ -99,7 +99,7 @@ struct HeaderScan {
 
 // An address as a message may quote it: any "user:password@" before the host
 // dropped (a password never reaches a message), then a short excerpt
-// (quoteExcerpt in net/wire_text.h).
+// (quoteExcerpt in text/excerpt.h).
 [[nodiscard]] std::string addressForMessage(std::string_view address);
 
 // The status code of a block that begins "HTTP/x.y NNN"; 0 otherwise.

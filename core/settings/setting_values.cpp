@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "core/net/request_rules.h"
-#include "core/net/wire_text.h"
 #include "core/text/ascii.h"
 
 namespace lumvar {
@@ -121,14 +120,6 @@ std::optional<long> parseSeconds(std::string_view text) {
     const std::optional<unsigned long> value = decimal(text);
     if (!value || *value < 1 || *value > 86400) return std::nullopt;
     return static_cast<long>(*value);
-}
-
-std::string escapeExcerpt(std::string_view text, std::size_t limit) {
-    return net::quoteExcerpt(text, limit, "\"");
-}
-
-std::string quoteExcerpt(std::string_view text, std::size_t limit) {
-    return '"' + escapeExcerpt(text, limit) + '"';
 }
 
 std::string maskUserInfo(std::string_view url) {

@@ -1,5 +1,4 @@
-// Checks of single setting values, and the short quotations messages use.
-// No Qt. Each check gives nothing for a good value and the reason otherwise;
+// Checks of single setting values. No Qt. Each check gives nothing for a good value and the reason otherwise;
 // reasons quote no part of the value.
 #pragma once
 
@@ -22,13 +21,6 @@ namespace lumvar {
 
 // Whole seconds, 1 to 86400.
 [[nodiscard]] std::optional<long> parseSeconds(std::string_view text);
-
-// At most `limit` bytes of `text` (cut on a GBK character boundary), control
-// bytes, '"' and '\\' escaped (\x1b, \", \\), "..." after a cut: net's
-// quoteExcerpt with '"' escaped too.
-[[nodiscard]] std::string escapeExcerpt(std::string_view text, std::size_t limit = 60);
-// The same in double quotes.
-[[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t limit = 60);
 
 // `url` with a user and password before '@' replaced by "***".
 [[nodiscard]] std::string maskUserInfo(std::string_view url);

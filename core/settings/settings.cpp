@@ -12,6 +12,7 @@
 #include "core/settings/settings_file.h"
 #include "lumvar/build_settings.h"
 #include "core/text/ascii.h"
+#include "core/text/excerpt.h"
 
 namespace lumvar {
 namespace {
@@ -38,7 +39,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     // The secret is never quoted; a proxy's password is masked.
     if (key == kSecretKey) return out;
     out += ' ';
-    out += quoteExcerpt(key == "proxy" ? maskUserInfo(value) : std::string(value));
+    out += quoteExcerpt(key == "proxy" ? maskUserInfo(value) : std::string(value), 60,
+                        ExcerptQuotes::Double);
     return out;
 }
 
@@ -80,7 +82,7 @@ FileBytes readSmallFile(const std::string& path) {
 
 bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
-std::string shownPath(std::string_view path) { return escapeExcerpt(path, 4096); }
+std::string shownPath(std::string_view path) { return quoteExcerpt(path, 4096); }
 
 // `what`: "aria2-secret" or "a proxy password".
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
@@ -111,7 +113,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const Se
         }
         const std::string_view section = ascii::trimWhite(entry.section);
         if (!section.empty() && section != "lumvar") {
-            report(at(entry.line) + "in section [" + escapeExcerpt(section) +
+            report(at(entry.line) + "in section [" + quoteExcerpt(section) +
                    "]; only [lumvar] is read; line ignored");
             continue;
         }
@@ -233,7 +235,7 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (!command.error.empty()) return badValue(key, command.error, value);
         settings.handoffCommand = std::move(command.words);
     } else {
-        return "unknown key " + quoteExcerpt(key);
+        return "unknown key " + quoteExcerpt(key, 60, ExcerptQuotes::Double);
     }
     return std::nullopt;
 }
