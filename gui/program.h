@@ -31,7 +31,7 @@ class Program {
 public:
     // `transport` serves the search and detail pages, `fileTransport` the
     // maker's small settings and version files.
-    explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
+    explicit Program(Timings timings = {}, net::Transport transport = {},
                      net::Transport fileTransport = net::smallFileTransport());
     // The program of a window program's parts: their timings, transports and
     // hand-off settings.
@@ -83,7 +83,7 @@ struct ProgramParts {
     std::function<void(Program&, MainWindow&)> wireActions;
     StartupAddresses addresses;
     Timings timings;
-    net::Transport transport = net::pageTransport();
+    net::Transport transport;
     net::Transport fileTransport = net::smallFileTransport();
     HandoffSettings handoff;
     // Runs once the main window is shown; tests use it to drive the program.

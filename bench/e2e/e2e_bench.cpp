@@ -265,7 +265,7 @@ int measureTimes(const Options& options) {
     std::vector<double> cliCpu;
     std::vector<double> curlCpu;
     std::vector<double> requestTimes;
-    lumvar::net::Transport direct = lumvar::net::pageTransport();
+    lumvar::net::Transport direct;
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
     for (int i = 0; i < options.runs; ++i) {
         const auto start = Clock::now();

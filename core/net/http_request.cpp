@@ -23,7 +23,7 @@ Bytes sendHttpRequest(std::string_view address, HttpRequestOptions& options) {
     const AddressParts parts = splitAddress(address);
     const net::WireShape shape = net::routineShape(options.method, parts.secure,
                                                    options.cookieText.has_value(), options.noRedirect);
-    net::Transport transport = net::pageTransport();
+    net::Transport transport;
     transport.proxy.mode = net::ProxySetting::Mode::Direct;
     if (options.proxy && !parts.secure) {
         transport.proxy = {net::ProxySetting::Mode::Explicit, *options.proxy};

@@ -6,7 +6,7 @@
 // fixed defaults (net/request_rules.h), sends a GET or a POST as HTTP/1.1,
 // reads the whole body, and then scans the reply headers for a redirect target
 // and for cookies. Callable from any thread; calls share nothing but the
-// process-wide cookie store. Limits are a page's (pageTransport()).
+// process-wide cookie store. Limits are a page's (a default net::Transport).
 //
 // Options (all optional; an option not given starts empty, GET or false):
 //   method           Post: "POST" with a body (postBytes, else postText's

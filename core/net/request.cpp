@@ -2,6 +2,7 @@
 
 #include "core/net/curl_transfer.h"
 #include "core/net/exchange.h"
+#include "core/text/ascii.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar::net {
@@ -76,8 +77,6 @@ Performed perform(const Exchange& exchange) {
 
 }  // namespace detail
 
-Transport pageTransport() { return {}; }
-
 Transport smallFileTransport() {
     Transport transport;
     transport.limits.deadline = std::chrono::seconds(30);
@@ -108,8 +107,7 @@ Reply requestPage(std::string_view address, Method method, const Transport& tran
 
 Reply fetchFile(std::string_view address, const Transport& transport) {
     const std::string_view target = address.substr(0, address.find('#'));
-    const std::string scheme = lowerText(leftText(target, 8));
-    if (!scheme.starts_with("http://") && scheme != "https://") {
+    if (!ascii::startsWithFolded(target, "http://") && !ascii::startsWithFolded(target, "https://")) {
         return detail::invalidAddress(address, "not an http or https address");
     }
     const AddressParts parts = splitAddress(target);

@@ -66,14 +66,14 @@ struct RequestLimits {
     long maxRedirects = 10;
 };
 
+// A default Transport is a page's (search or detail page): the environment's
+// proxy, 2 minutes and 64 MiB.
 struct Transport {
     ProxySetting proxy;
     RequestLimits limits;
 };
 
-// Named defaults: a page (search or detail page) may take 2 minutes and 64 MiB;
-// the maker's small files (settings and version) 30 s and 8 KiB.
-[[nodiscard]] Transport pageTransport();
+// The maker's small files (settings and version): 30 s and 8 KiB.
 [[nodiscard]] Transport smallFileTransport();
 
 enum class ReplyKind { Page, HttpError, NoReply, InvalidAddress, TimedOut };
@@ -106,7 +106,7 @@ struct Request {
     Method method = Method::Get;
     std::string headers;
     std::optional<std::string> body;
-    Transport transport = pageTransport();
+    Transport transport;
     bool useCookieStore = true;
     bool followRedirects = true;
 };
@@ -114,7 +114,7 @@ struct Request {
 
 // The request routine's GET or POST (POST with an empty body).
 [[nodiscard]] Reply requestPage(std::string_view address, Method method,
-                                const Transport& transport = pageTransport());
+                                const Transport& transport = {});
 
 // The plain fetch's GET of a small file (the maker's settings and version
 // files). A fragment is not sent.

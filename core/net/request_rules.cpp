@@ -142,7 +142,7 @@ HeaderScan scanHeaderBlock(std::string_view rawHeaders) {
             scan.cookies += "; ";
         }
     }
-    scan.cookies.resize(static_cast<std::size_t>(std::max(textLength(scan.cookies) - 2, 0)));
+    if (!scan.cookies.empty()) scan.cookies.resize(scan.cookies.size() - 2);  // the last "; "
     return scan;
 }
 

@@ -1,5 +1,6 @@
 #include "core/net/url_parts.h"
 
+#include "core/text/ascii.h"
 #include "core/text/extract.h"
 #include "core/text/text_ops.h"
 
@@ -9,23 +10,24 @@ namespace {
 constexpr std::string_view kHttpMarker = "http://";
 constexpr std::string_view kHttpsMarker = "https://";
 
-// Where the port's ":" is in a host that may still carry one, as a 0-based
-// offset: the first ":", or for an IPv6 literal the ":" right after its "]".
-// npos: none. Searches step over GBK characters like every text rule.
+// A 1-based position (-1: none) as a 0-based offset (npos: none).
 std::size_t offsetOf(int position) {
     return position == -1 ? std::string_view::npos : static_cast<std::size_t>(position - 1);
 }
 
 bool isIpv6Literal(std::string_view host) {
-    return host.starts_with('[') && findText(host, "]") != -1;
+    return host.starts_with('[') && findOffset(host, "]") != std::string_view::npos;
 }
 
+// Where the port's ":" is in a host that may still carry one, as a 0-based
+// offset: the first ":", or for an IPv6 literal the ":" right after its "]".
+// npos: none. Searches step over GBK characters like every text rule.
 std::size_t portColonOf(std::string_view host) {
     if (isIpv6Literal(host)) {
-        const std::size_t close = offsetOf(findText(host, "]"));
+        const std::size_t close = findOffset(host, "]");
         return close + 1 < host.size() && host[close + 1] == ':' ? close + 1 : std::string_view::npos;
     }
-    return offsetOf(findText(host, ":"));
+    return findOffset(host, ":");
 }
 
 std::string withoutPort(std::string host) {
@@ -47,7 +49,7 @@ SchemeHost hostByScheme(std::string text) {
     if (text.empty() || text.back() != '/') text += '/';
     SchemeHost out;
     std::string_view marker = kHttpMarker;
-    if (leftText(text, 8) == kHttpsMarker) {
+    if (text.starts_with(kHttpsMarker)) {
         marker = kHttpsMarker;
         out.searchStart = 9;
     } else if (const int http = findText(text, kHttpMarker); http != -1) {
@@ -106,7 +108,7 @@ std::string objectOf(std::string_view address, std::string_view host, int search
 AddressParts splitAddress(std::string_view address) {
     SchemeHost scheme = hostByScheme(lowerText(address));
     AddressParts parts;
-    parts.secure = lowerText(leftText(address, 5)) == "https";
+    parts.secure = ascii::startsWithFolded(address, "https");
     parts.host = withoutPort(scheme.hostAndPort);
     parts.port = portOf(parts.secure, scheme.hostAndPort);
     parts.object = objectOf(address, parts.host, scheme.searchStart);
@@ -131,10 +133,9 @@ std::string pathOfUrl(std::string_view address) { return splitAddress(address).o
 
 std::string resolveSiteRelative(std::string_view address, std::string_view base) {
     if (address.empty() || address.front() != '/') return std::string(address);
-    const std::string_view scheme =
-        lowerText(leftText(base, 8)) == kHttpsMarker ? "https:" : "http:";
+    const std::string_view scheme = ascii::startsWithFolded(base, kHttpsMarker) ? "https:" : "http:";
     // "//host/path" names its own host and takes only the scheme.
-    if (leftText(address, 2) == "//") return concatText(scheme, address);
+    if (address.starts_with("//")) return concatText(scheme, address);
     const std::string host = splitAddress(base).hostAndPort;
     if (host.empty()) return std::string(address);
     return concatText(scheme, "//", host, address);

@@ -276,10 +276,10 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
     return settings;
 }
 
-// Each starts from net's named defaults, so the limits the settings do not
+// Each starts from net's defaults, so the limits the settings do not
 // name (the small files' 8 KiB cap above all) stay as net gives them.
 net::Transport pageTransport(const Settings& settings) {
-    net::Transport transport = net::pageTransport();
+    net::Transport transport;
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.pageTimeout;
     return transport;

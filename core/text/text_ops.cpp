@@ -54,6 +54,14 @@ int findText(std::string_view text, std::string_view what, int start, LetterCase
     return hit == kNoMatch ? -1 : positionOf(hit);
 }
 
+std::size_t findOffset(std::string_view text, std::string_view what, std::size_t from,
+                       LetterCase letterCase) {
+    if (from >= text.size()) return std::string_view::npos;
+    if (what.empty()) return from;
+    std::size_t known = from;
+    return NeedleFinder(what, letterCase).next(text, from, known);
+}
+
 int findTextReverse(std::string_view text, std::string_view what, std::optional<int> end,
                     LetterCase letterCase) {
     std::size_t window = text.size();

@@ -18,6 +18,7 @@
 // and none reads outside them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ enum class LetterCase { Sensitive, Insensitive };
 // to scan.
 [[nodiscard]] int findText(std::string_view text, std::string_view what, int start = 1,
                            LetterCase letterCase = LetterCase::Sensitive);
+
+// The same search for code that slices with std::string_view: the 0-based
+// offset of the first match at a character start at or after `from` (taken as
+// a character start), or std::string_view::npos. An empty `what` is found at
+// `from` while a byte is left there.
+[[nodiscard]] std::size_t findOffset(std::string_view text, std::string_view what,
+                                     std::size_t from = 0,
+                                     LetterCase letterCase = LetterCase::Sensitive);
 
 // Position of the last match lying wholly before `end`, or -1. Omitted `end`
 // searches the whole text; an explicit end e limits the window to the first

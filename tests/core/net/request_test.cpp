@@ -480,11 +480,11 @@ TEST(RequestTest, RefusedPortGivesNoReply) {
 }
 
 TEST(RequestTest, NamedDefaults) {
-    EXPECT_EQ(pageTransport().limits.deadline, std::chrono::minutes(2));
-    EXPECT_EQ(pageTransport().limits.maxBodyBytes, std::size_t{64} << 20);
+    EXPECT_EQ(Transport().limits.deadline, std::chrono::minutes(2));
+    EXPECT_EQ(Transport().limits.maxBodyBytes, std::size_t{64} << 20);
     EXPECT_EQ(smallFileTransport().limits.deadline, std::chrono::seconds(30));
     EXPECT_EQ(smallFileTransport().limits.maxBodyBytes, std::size_t{8} << 10);
-    EXPECT_EQ(pageTransport().proxy.mode, ProxySetting::Mode::Environment);
+    EXPECT_EQ(Transport().proxy.mode, ProxySetting::Mode::Environment);
     EXPECT_EQ(Request().transport.limits.deadline, std::chrono::minutes(2));
 }
 
