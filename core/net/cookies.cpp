@@ -1,6 +1,6 @@
 #include "core/net/cookies.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 constexpr std::string_view kDeletedMark = "=deleted";
@@ -63,4 +63,4 @@ int indexOfText(const TextList& list, std::string_view text) {
     return -1;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -4,7 +4,7 @@
 #include "core/net/exchange.h"
 #include "core/net/url_parts.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 // The raw header block the routine hands back is cut here, as its callers
@@ -60,4 +60,4 @@ Bytes sendHttpRequest(std::string_view address, net::Method method) {
     return sendHttpRequest(address, options);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

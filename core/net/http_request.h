@@ -48,7 +48,7 @@
 #include "core/net/request_rules.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
 struct HttpRequestOptions {
     net::Method method = net::Method::Get;
@@ -72,6 +72,4 @@ Bytes sendHttpRequest(std::string_view address, net::Method method = net::Method
 // (the last such line wins; nothing else touches it).
 void scanReplyHeaders(HttpRequestOptions& options);
 
-using net::headerLineValue;
-
-}  // namespace lumvar
+}  // namespace lumvar::net

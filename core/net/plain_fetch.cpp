@@ -2,8 +2,8 @@
 
 #include "core/net/request.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
 Bytes fetchUrlBytes(std::string_view address) { return net::fetchFile(address).body; }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

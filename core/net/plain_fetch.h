@@ -17,8 +17,8 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
 Bytes fetchUrlBytes(std::string_view address);
 
-}  // namespace lumvar
+}  // namespace lumvar::net

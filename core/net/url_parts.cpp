@@ -4,7 +4,7 @@
 #include "core/text/extract.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 constexpr std::string_view kHttpMarker = "http://";
@@ -141,4 +141,4 @@ std::string resolveSiteRelative(std::string_view address, std::string_view base)
     return concatText(scheme, "//", host, address);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -19,9 +19,12 @@
 namespace lumvar {
 namespace {
 
+using net::fetchUrlBytes;
+using net::HttpRequestOptions;
 using net::Method;
 using net::Reply;
 using net::ReplyKind;
+using net::sendHttpRequest;
 using testing::HostileServer;
 namespace mode = testing::mode;
 using Clock = std::chrono::steady_clock;

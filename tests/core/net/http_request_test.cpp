@@ -9,10 +9,9 @@
 
 #include "tests/support/raw_server.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
-using net::Method;
 using test::okReply;
 using test::RawConnection;
 using test::RawServer;
@@ -421,4 +420,4 @@ TEST(HttpRequestTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::net
