@@ -137,6 +137,18 @@ TEST(FindTextReverseTest, Table) {
     }
 }
 
+TEST(FindOffsetTest, ZeroBasedWithNposForNone) {
+    constexpr std::size_t kNone = std::string_view::npos;
+    EXPECT_EQ(findOffset("a=b=c", "="), 1u);
+    EXPECT_EQ(findOffset("a=b=c", "=", 2), 3u);
+    EXPECT_EQ(findOffset("a=b", "=", 3), kNone);
+    EXPECT_EQ(findOffset("abc", "x"), kNone);
+    EXPECT_EQ(findOffset("\x81=x=", "="), 3u);  // never on the second byte of a character
+    EXPECT_EQ(findOffset("aB", "b", 0, LetterCase::Insensitive), 1u);
+    EXPECT_EQ(findOffset("abc", "", 2), 2u);
+    EXPECT_EQ(findOffset("abc", "", 3), kNone);
+}
+
 TEST(FindTextReverseTest, WalksOccurrencesRightToLeft) {
     const std::string text = "x,y,," + kPad + ",";
     std::vector<int> seen;
@@ -238,7 +250,12 @@ TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
         const bool fold = random() % 2 == 0;
         const LetterCase letterCase = fold ? LetterCase::Insensitive : LetterCase::Sensitive;
         SCOPED_TRACE(testing::Message() << "round " << round);
-        ASSERT_EQ(findText(text, what, start, letterCase), modelFind(text, what, start, fold));
+        const int expected = modelFind(text, what, start, fold);
+        ASSERT_EQ(findText(text, what, start, letterCase), expected);
+        if (start >= 1 && !what.empty()) {
+            ASSERT_EQ(findOffset(text, what, static_cast<std::size_t>(start - 1), letterCase),
+                      expected == -1 ? std::string_view::npos : static_cast<std::size_t>(expected - 1));
+        }
         const std::optional<int> end =
             random() % 3 == 0 ? std::nullopt : std::optional<int>(start + 3);
         ASSERT_EQ(findTextReverse(text, what, end, letterCase),
