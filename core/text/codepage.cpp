@@ -382,8 +382,9 @@ public:
     }
 
 private:
-    typedef signed char Signed __attribute__((vector_size(16)));
-    typedef std::uint64_t Halves __attribute__((vector_size(16)));
+    // Vector attributes are written on typedefs (see simd.h).
+    typedef signed char Signed __attribute__((vector_size(16)));     // NOLINT(modernize-use-using)
+    typedef std::uint64_t Halves __attribute__((vector_size(16)));  // NOLINT(modernize-use-using)
 
     // The `left` (kShortest to 15) bytes at `from` in the low lanes, 0 above,
     // read as two overlapping words each side of the middle.
