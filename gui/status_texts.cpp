@@ -71,24 +71,24 @@ std::string failureTooltipText(const RequestOutcome& request) {
     switch (request.reply) {
     case net::ReplyKind::Page: return {};
     case net::ReplyKind::HttpError:
-        reason = concatText(gbk::kHttpErrorReason, numberToText(request.status));
+        reason = concatText(translated(gbk::kHttpErrorReason), numberToText(request.status));
         break;
     case net::ReplyKind::InvalidAddress:
         // Nothing was tried: the short reason names the address itself.
-        reason = gbk::kInvalidAddressReason;
+        reason = translated(gbk::kInvalidAddressReason);
         detail = request.error;
         break;
     case net::ReplyKind::TimedOut:
-        reason = gbk::kTimedOutReason;
+        reason = translated(gbk::kTimedOutReason);
         break;
     case net::ReplyKind::NoReply:
-        reason = reasonText(request.failure);
+        reason = translated(reasonText(request.failure));
         break;
     }
     std::string text;
-    appendLine(text, gbk::kReasonLabel, reason);
-    appendLine(text, gbk::kAddressLabel, request.tried);
-    appendLine(text, gbk::kDetailLabel, detail);
+    appendLine(text, translated(gbk::kReasonLabel), reason);
+    appendLine(text, translated(gbk::kAddressLabel), request.tried);
+    appendLine(text, translated(gbk::kDetailLabel), detail);
     return text;
 }
 

@@ -211,5 +211,61 @@
         <source>下载工具没有及时回答，可能已经收下了这个链接，重试前请先看看下载工具里有没有。</source>
         <translation>The download tool did not answer in time and may have taken the link: check the download tool before trying again. </translation>
     </message>
+    <message>
+        <source>（页面过大或中途断开，只列出了收到的部分）</source>
+        <translation> (the page was too large or broke off: only what arrived is listed)</translation>
+    </message>
+    <message>
+        <source>原因：</source>
+        <translation>Reason: </translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>Address: </translation>
+    </message>
+    <message>
+        <source>详情：</source>
+        <translation>Details: </translation>
+    </message>
+    <message>
+        <source>对方拒绝了连接</source>
+        <translation>the connection was refused</translation>
+    </message>
+    <message>
+        <source>找不到网站的主机</source>
+        <translation>the site's host was not found</translation>
+    </message>
+    <message>
+        <source>等待超时</source>
+        <translation>timed out</translation>
+    </message>
+    <message>
+        <source>安全连接（TLS）失败</source>
+        <translation>the secure connection (TLS) failed</translation>
+    </message>
+    <message>
+        <source>代理服务器连接失败</source>
+        <translation>the proxy connection failed</translation>
+    </message>
+    <message>
+        <source>连接中途断开</source>
+        <translation>the connection broke off</translation>
+    </message>
+    <message>
+        <source>网页跳转太多或不被允许</source>
+        <translation>too many or forbidden redirects</translation>
+    </message>
+    <message>
+        <source>网络错误</source>
+        <translation>network error</translation>
+    </message>
+    <message>
+        <source>网址无效，没有发送</source>
+        <translation>invalid address, nothing sent</translation>
+    </message>
+    <message>
+        <source>网站返回了错误  </source>
+        <translation>the site answered with error  </translation>
+    </message>
 </context>
 </TS>
