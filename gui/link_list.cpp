@@ -6,22 +6,13 @@
 #include <algorithm>
 
 #include "core/text/text_ops.h"
+#include "gui/list_control.h"
 
 namespace lumvar {
 
 LinkList::LinkList(QWidget* parent) : QTableView(parent), m_model(new LinkTableModel(this)) {
     setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(true);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    setUpReportView(*this, QAbstractItemView::ExtendedSelection);
     setColumnWidth(0, 50);
     setColumnWidth(1, 300);
     setColumnWidth(2, 500);

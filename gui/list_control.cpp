@@ -141,20 +141,26 @@ ListContents GbkTableModel::takeRows() {
     return contents;
 }
 
+void setUpReportView(QTableView& view, QAbstractItemView::SelectionMode selection) {
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(selection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setShowGrid(true);
+    view.setSortingEnabled(false);
+    view.setWordWrap(false);
+    view.verticalHeader()->hide();
+    // Fixed row heights: a page of 100,000 rows is laid out without asking
+    // any row for its size.
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.horizontalHeader()->setHighlightSections(false);
+    view.horizontalHeader()->setStretchLastSection(false);
+}
+
 ListControl::ListControl(std::vector<ListColumn> columns, QWidget* parent)
     : QTableView(parent), m_model(new GbkTableModel(columns, this)) {
     setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(true);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    setUpReportView(*this, QAbstractItemView::SingleSelection);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         setColumnWidth(static_cast<int>(i), columns[i].width);
     }

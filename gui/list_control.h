@@ -93,6 +93,11 @@ private:
     CellToolTip m_toolTip;
 };
 
+// The report view's look and behaviour every list shares: whole-row
+// selection of the given mode, grid lines, no editing, no sorting, no row
+// numbers, fixed row heights. Column widths are the caller's.
+void setUpReportView(QTableView& view, QAbstractItemView::SelectionMode selection);
+
 class ListControl final : public QTableView {
     Q_OBJECT
 public:

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "gui/list_control.h"
+
 namespace lumvar {
 
 namespace {
@@ -11,19 +13,7 @@ constexpr int kColumnWidths[ResultTableModel::kColumns] = {50, 200, 200, 200, 21
 
 ResultList::ResultList(QWidget* parent) : QTableView(parent), m_model(new ResultTableModel(this)) {
     setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(true);
-    setSortingEnabled(false);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    // Fixed row heights: a page of 100,000 rows is laid out without asking
-    // any row for its size.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    setUpReportView(*this, QAbstractItemView::SingleSelection);
     for (int column = 0; column < ResultTableModel::kColumns; ++column) {
         setColumnWidth(column, kColumnWidths[column]);
     }
