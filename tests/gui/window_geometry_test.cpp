@@ -28,8 +28,13 @@ std::vector<QLabel*> helpLines(const MainWindow& window) {
     return lines;
 }
 
+// These measure against the offscreen platform's screen, set by the test
+// main; under X the window-manager tests measure the real thing.
+bool offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 // Offscreen windows have a frame of 2 pixels all round.
 TEST(WindowGeometry, OnA1920By1080ScreenTheMainWindowOpensAt500And211) {
+    if (!offscreen()) GTEST_SKIP() << "needs the offscreen platform's screen";
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
     MainWindow window;
     window.show();
@@ -97,6 +102,7 @@ TEST(WindowGeometry, LinkWindowControlsKeepTheirPlacesUnderAFrame) {
 // A screen too small for the windows at a large font: each stays inside the
 // screen's free area, centred, no smaller than its minimum, its texts whole.
 TEST(SmallScreen, BothWindowsStayInsideTheScreenCentred) {
+    if (!offscreen()) GTEST_SKIP() << "needs the offscreen platform's screen";
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect free = screen->availableGeometry();
     // 1280 x 800 pixels at 150 %: 853 x 533 of the windows' own.
