@@ -18,6 +18,7 @@
 
 #include "core/net/aria2_rpc.h"
 #include "tests/support/loopback_socket.h"
+#include "tests/support/process_wait.h"
 
 extern char** environ;
 
@@ -31,24 +32,6 @@ std::string randomHex(int digits) {
     std::string text;
     for (int i = 0; i < digits; ++i) text += "0123456789abcdef"[device() % 16];
     return text;
-}
-
-// A port that was free a moment ago (aria2c may still lose it; start() retries).
-int freeLoopbackPort() {
-    const LoopbackListener listener = listenOnLoopback(1, "aria2 port probe");
-    ::close(listener.fd);
-    return listener.port;
-}
-
-bool exitedWithin(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
 }
 
 net::Aria2Endpoint endpointOf(const Aria2Process& aria2) {
@@ -83,7 +66,7 @@ std::string Aria2Process::rpcAddress() const {
 }
 
 bool Aria2Process::start() {
-    m_port = freeLoopbackPort();
+    m_port = freeLoopbackPort("aria2 port probe");
     std::vector<std::string> argv = {
         "aria2c",
         "--no-conf=true",

@@ -53,4 +53,12 @@ inline LoopbackListener listenOnLoopback6(int backlog) {
     return listenOn(AF_INET6, address, backlog);
 }
 
+// A port that was free a moment ago: a program started on it may still lose
+// it to another, so its starter retries.
+inline int freeLoopbackPort(const std::string& who) {
+    const LoopbackListener listener = listenOnLoopback(1, who);
+    ::close(listener.fd);
+    return listener.port;
+}
+
 }  // namespace lumvar::testing

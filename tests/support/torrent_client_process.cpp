@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/loopback_socket.h"
+#include "tests/support/process_wait.h"
 
 extern char** environ;
 
@@ -30,23 +31,6 @@ constexpr const char* kQbittorrentPassword = "qb-test-password";
 constexpr const char* kQbittorrentHash =
     "@ByteArray(bHVtdmFyLXRlc3Qtc2FsdA==:W6kcUW6zxNmbrpF7apWAv3AZcNsQtb3uMszDt/o+i3dIuTJIZClnEXSVeHHVGv09"
     "hb7r8gdhix39VLjZncyLQA==)";
-
-int freeLoopbackPort() {
-    const LoopbackListener listener = listenOnLoopback(1, "torrent client port probe");
-    ::close(listener.fd);
-    return listener.port;
-}
-
-bool exitedWithin(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
 
 void writeTransmissionSettings(const std::string& dir, int rpcPort, int peerPort, const std::string& user,
                                const std::string& password) {
@@ -141,8 +125,8 @@ net::TorrentClientEndpoint TorrentClientProcess::endpoint() const {
 }
 
 bool TorrentClientProcess::start() {
-    m_port = freeLoopbackPort();
-    const int peerPort = freeLoopbackPort();
+    m_port = freeLoopbackPort("torrent client port probe");
+    const int peerPort = freeLoopbackPort("torrent client port probe");
     std::vector<std::string> argv;
     if (m_client == Client::Transmission) {
         writeTransmissionSettings(m_dir, m_port, peerPort, m_user, m_password);
