@@ -27,10 +27,17 @@ struct IconvCloser {
 };
 using IconvOwner = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // True when every character of the UTF-8 `text` has a form in `codePage`
 // (an iconv name). utf8ToGbk would write '?' for the others, which would make
 // a marker that matches something else.
 bool encodable(std::string_view text, const char* codePage) {
+    // Every code page here holds ASCII as it is; most markers are ASCII, and
+    // an iconv_open per marker would cost most of the reading.
+    if (isAscii(text)) return true;
     const iconv_t opened = iconv_open(codePage, "UTF-8");
     if (opened == reinterpret_cast<iconv_t>(-1)) return false;
     const IconvOwner descriptor(opened);
@@ -264,7 +271,7 @@ public:
             error(node, "'" + std::string(name) + "' " + excerpt(text) + " holds a character " +
                             std::string(encodingName(*m_encoding)) + " lacks");
         }
-        return utf8ToGbk(text);
+        return isAscii(text) ? text : utf8ToGbk(text);
     }
 
     // A marker: a text that is not empty and holds no NUL (a page is read up
