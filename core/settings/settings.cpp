@@ -348,7 +348,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"transmission-password", "SECRET", "Transmission RPC password"},
         {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
         {"language", "zh|en|system", "the window's texts (default zh; system: the locale)"},
-        {"site", "ID|FILE", "film site definition: an id or a .toml file (docs/sites.md)"},
+        {"site", "ID|FILE", "film site: a definition id or .toml file"},
     };
     return keys;
 }
