@@ -200,14 +200,23 @@ public:
         for (auto&& [key, node] : table) {
             (void)node;
             if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
-            std::string message = "unknown key '" + dotted(path, key.str()) + "'";
-            if (!path.empty() || known.size() > 0) {
-                message += " (";
-                message += path.empty() ? "keys here" : "keys of [" + std::string(path) + "]";
-                message += ":";
-                for (std::string_view name : known) message += " " + std::string(name);
-                message += ")";
+            // Appended piece by piece: GCC 12 misreads a chain of + here (-Wrestrict).
+            std::string message = "unknown key '";
+            message += dotted(path, key.str());
+            message += "' (";
+            if (path.empty()) {
+                message += "keys here";
+            } else {
+                message += "keys of [";
+                message += path;
+                message += "]";
             }
+            message += ":";
+            for (std::string_view name : known) {
+                message += ' ';
+                message += name;
+            }
+            message += ")";
             error(key.source(), message);
         }
     }
