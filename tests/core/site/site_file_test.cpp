@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,21 @@ TEST(SiteFileTest, TheShippedBuiltInFileIsTheBuiltInSite) {
     EXPECT_EQ(demo.site->results, builtInSite().results);
     EXPECT_EQ(demo.site->links, builtInSite().links);
     EXPECT_EQ(demo.site->search, builtInSite().search);
+}
+
+// The key-by-key example of docs/sites.md is a definition that loads.
+TEST(SiteFileTest, TheDocumentedExampleLoads) {
+    std::ifstream in(LUMVAR_SOURCE_SITES_DIR "/../docs/sites.md");
+    std::ostringstream doc;
+    doc << in.rdbuf();
+    const std::string text = doc.str();
+    const std::size_t start = text.find("```toml\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = text.find("```", start + 8);
+    ASSERT_NE(end, std::string::npos);
+    const LoadedSite loaded = parseSiteText(text.substr(start + 8, end - start - 8), "sites.md");
+    ASSERT_TRUE(loaded.site) << textsOf(loaded).front();
+    EXPECT_EQ(loaded.site->id, "films");
 }
 
 }  // namespace
