@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <sstream>
+
 #include <toml++/toml.h>
 
 #include "core/text/codepage.h"
@@ -196,7 +197,8 @@ public:
     void error(const toml::node& node, std::string message) { error(node.source(), std::move(message)); }
 
     // Every key of `table` that is not in `known` is an error at the key.
-    void refuseUnknownKeys(const toml::table& table, std::string_view path, std::initializer_list<std::string_view> known) {
+    void refuseUnknownKeys(const toml::table& table, std::string_view path,
+                           std::initializer_list<std::string_view> known) {
         for (auto&& [key, node] : table) {
             (void)node;
             if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
@@ -272,11 +274,10 @@ public:
     // A text the core keeps as GBK: an error when GBK or the site's encoding
     // cannot hold one of its characters.
     std::string coreText(const std::string& text, const toml::node& node, std::string_view name) {
-        const char* sitePage = m_encoding ? iconvName(*m_encoding) : kGbkCodePage;
         if (!encodable(text, kGbkCodePage)) {
             error(node, "'" + std::string(name) + "' " + excerpt(text) +
                             " holds a character GBK lacks (the core keeps texts as GBK)");
-        } else if (sitePage != kGbkCodePage && !encodable(text, sitePage)) {
+        } else if (m_encoding && *m_encoding != Encoding::Gbk && !encodable(text, iconvName(*m_encoding))) {
             error(node, "'" + std::string(name) + "' " + excerpt(text) + " holds a character " +
                             std::string(encodingName(*m_encoding)) + " lacks");
         }
@@ -382,7 +383,8 @@ void readSearch(Reader& reader, const toml::table& root, SiteDefinition& site) {
     if (address && (bodyNode == nullptr || body)) {
         const std::size_t keywords = countOf(*address, "{keyword}") + (body ? countOf(*body, "{keyword}") : 0);
         if (keywords != 1) {
-            reader.error(*addressNode, std::string("{keyword} stands ") + (keywords == 0 ? "nowhere" : "more than once") +
+            const std::string_view where = keywords == 0 ? "nowhere" : "more than once";
+            reader.error(*addressNode, "{keyword} stands " + std::string(where) +
                                            " in 'search.address' and 'search.body' (it must stand exactly once)");
         }
     }

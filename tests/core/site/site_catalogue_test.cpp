@@ -70,7 +70,9 @@ std::vector<std::string> summary(const std::vector<CatalogueEntry>& entries, con
         std::string line = entry.id + " " + std::string(originName(entry.origin)) + " " + relative(entry.path);
         if (entry.overrides) line += " replaces " + relative(*entry.overrides);
         if (entry.duplicateOf) line += " duplicate of " + relative(*entry.duplicateOf);
-        if (entry.error) line += " broken at " + std::to_string(entry.error->line) + ":" + std::to_string(entry.error->column);
+        if (entry.error) {
+            line += " broken at " + std::to_string(entry.error->line) + ":" + std::to_string(entry.error->column);
+        }
         lines.push_back(line);
     }
     return lines;
