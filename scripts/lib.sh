@@ -11,7 +11,7 @@ LUMVAR_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libxcb1-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libcurl4-openssl-dev nlohmann-json3-dev libinih-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libinih-dev libtomlplusplus-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev
     python3-lxml python3-bs4

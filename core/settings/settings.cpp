@@ -348,6 +348,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"transmission-password", "SECRET", "Transmission RPC password"},
         {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
         {"language", "zh|en|system", "the window's texts (default zh; system: the locale)"},
+        {"site", "ID|FILE", "film site: a definition id or .toml file"},
     };
     return keys;
 }
@@ -431,6 +432,14 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         const std::optional<Language> language = languageNamed(value);
         if (!language) return badValue(key, "not zh, en or system", value);
         settings.language = *language;
+    } else if (key == "site") {
+        // Whether it names a known site is told where it is resolved (the
+        // site layer is not below the settings).
+        if (value.empty()) return badValue(key, "empty", value);
+        for (char c : value) {
+            if (ascii::isControl(c)) return badValue(key, "holds a control byte", value);
+        }
+        settings.site = value;
     } else if (key == "handoff-command") {
         CommandTemplate command = splitCommandTemplate(value);
         if (!command.error.empty()) return badValue(key, command.error, value);

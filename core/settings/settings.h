@@ -90,6 +90,10 @@ struct Settings {
     std::string qbittorrentUser;
     std::string qbittorrentPassword;
     Language language = Language::Chinese;  // the window program's texts
+    // The film site: a definition's id or a definition file (ID|FILE, see
+    // core/site/site_catalogue.h, resolved by the programs); empty: the
+    // built-in site.
+    std::string site;
 };
 
 // The build's hosts and the defaults above.

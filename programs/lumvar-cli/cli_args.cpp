@@ -15,6 +15,8 @@ constexpr std::string_view kUsage =
     "                        [--json | --links-only [--real] | --format FORMAT]\n"
     "                        [settings]\n"
     "       lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]\n"
+    "       lumvar-cli sites [settings]\n"
+    "       lumvar-cli site validate FILE\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -55,7 +57,8 @@ constexpr std::string_view kUsage =
     "Output is UTF-8. Exit status: 0 results printed (send: every link handed on),\n"
     "1 nothing found (--links-only: also every link refused), 2 usage error, no\n"
     "reply from the server, unwritable output (a closed pipe too), or a target\n"
-    "that failed, 3 send: links refused (the others handed on).\n"
+    "that failed, 3 send: links refused (the others handed on), 4 site validate:\n"
+    "the definition has errors (warnings alone give 0).\n"
     "\n";
 
 struct Scan {
@@ -162,6 +165,33 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
     return {};
 }
 
+// `sites` and `site validate FILE`: no page options, and `site validate`
+// takes no settings either (it reads one file and nothing else).
+std::variant<CliOptions, UsageError> parseSiteCommand(Scan& scan) {
+    CliOptions& options = scan.options;
+    const std::string_view command = scan.words.front();
+    if (options.base || options.json || options.linksOnly || options.real || options.unique || options.format ||
+        options.badFormat || !options.pick.empty()) {
+        return UsageError{std::string(command) + " takes none of --base, --json, --links-only, --real, --unique, "
+                                                 "--format and --pick"};
+    }
+    if (command == "sites") {
+        if (scan.words.size() > 1) return UsageError{"unexpected argument " + std::string(scan.words[1])};
+        options.command = Command::Sites;
+    } else {
+        if (scan.words.size() < 2) return UsageError{"site needs a subcommand (validate FILE)"};
+        if (scan.words[1] != "validate") {
+            return UsageError{"unknown site subcommand " + std::string(scan.words[1]) + " (validate FILE)"};
+        }
+        if (scan.words.size() < 3 || scan.words[2].empty()) return UsageError{"site validate needs a FILE"};
+        if (scan.words.size() > 3) return UsageError{"unexpected argument " + std::string(scan.words[3])};
+        options.command = Command::SiteValidate;
+        options.word = std::string(scan.words[2]);
+    }
+    if (auto problem = commandLineProblem(options.settings)) return UsageError{*problem};
+    return options;
+}
+
 }  // namespace
 
 std::string usageText() { return std::string(kUsage) + settingsHelpText(); }
@@ -188,8 +218,9 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
         options.command = scan.help ? Command::Help : Command::Version;
         return options;
     }
-    if (scan.words.empty()) return UsageError{"missing command (search, links or send)"};
+    if (scan.words.empty()) return UsageError{"missing command (search, links, send, sites or site)"};
     const std::string_view command = scan.words.front();
+    if (command == "sites" || command == "site") return parseSiteCommand(scan);
     if (command == "search") {
         options.command = Command::Search;
     } else if (command == "links") {

@@ -4,6 +4,8 @@
 //   lumvar-cli links ADDRESS [--base URL] [--unique]
 //                    [--json | --links-only [--real] | --format FORMAT [--real]] [settings]
 //   lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]
+//   lumvar-cli sites [settings]
+//   lumvar-cli site validate FILE
 //   lumvar-cli -h | --help | --version
 //
 // The settings options are those of the window program (core/settings/settings.h):
@@ -30,11 +32,11 @@
 
 namespace lumvar::cli {
 
-enum class Command { Search, Links, Send, Help, Version };
+enum class Command { Search, Links, Send, Sites, SiteValidate, Help, Version };
 
 struct CliOptions {
     Command command = Command::Help;
-    std::string word;                 // the keyword or the detail address
+    std::string word;                 // the keyword, the detail address or the definition file
     std::optional<std::string> base;  // --base: the search address prefix
     bool json = false;
     bool linksOnly = false;

@@ -6,9 +6,9 @@ _lumvar_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="search links send"
+    local commands="search links send sites site"
     local options="--base --json --links-only --real --pick --unique --format --maker-host --update-host
-        --site-host --proxy --config --page-timeout --file-timeout --page-size-limit --handoff
+        --site-host --site --proxy --config --page-timeout --file-timeout --page-size-limit --handoff
         --handoff-magnet --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
         --handoff-command --transmission-rpc --transmission-user --transmission-password-file
         --qbittorrent-url --qbittorrent-user --qbittorrent-password-file -h --help --version"
@@ -24,7 +24,7 @@ _lumvar_cli() {
             mapfile -t COMPREPLY < <(compgen -W "list aria2 json metalink" -- "$cur")
             return
             ;;
-        --config | --aria2-secret-file | --transmission-password-file | --qbittorrent-password-file)
+        --config | --site | --aria2-secret-file | --transmission-password-file | --qbittorrent-password-file)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
@@ -47,9 +47,21 @@ _lumvar_cli() {
 
     # A command until one is given; after it, the keyword or address is the
     # user's own.
+    # `site` takes `validate`, then a file.
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
-        case $word in search | links | send) return ;; esac
+        case $word in
+            search | links | send | sites) return ;;
+            validate)
+                compopt -o filenames 2>/dev/null
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+                return
+                ;;
+            site)
+                mapfile -t COMPREPLY < <(compgen -W "validate" -- "$cur")
+                return
+                ;;
+        esac
     done
     mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
 }

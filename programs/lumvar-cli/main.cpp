@@ -7,7 +7,8 @@
 // command line, a request without a page, output that could not be written,
 // a closed pipe included, a hand-off target that failed), 3 the page was cut
 // at the size limit or broke off, so what was printed may lack rows (a
-// warning says so), and for `send`: links refused (cli_send.h).
+// warning says so), and for `send`: links refused (cli_send.h); 4 `site
+// validate` found errors in the definition.
 
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "core/net/session.h"
 #include "core/site/request_outcome.h"
 #include "core/site/search_flow.h"
+#include "core/site/site_catalogue.h"
+#include "core/site/site_file.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 #include "programs/lumvar-cli/cli_args.h"
@@ -39,6 +42,7 @@ constexpr int kExitResults = 0;
 constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
 constexpr int kExitPageCut = 3;
+constexpr int kExitSiteInvalid = 4;
 
 using cli::printError;
 using cli::quoted;
@@ -247,6 +251,59 @@ int runSend(net::Session& session, const cli::CliOptions& options, const Setting
     return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
 }
 
+const char* environmentValue(const char* name) { return std::getenv(name); }
+
+// `sites`: one tab-separated line per definition: id, name, origin, path, and
+// what it replaces, or why it is not used.
+int runSites() {
+    std::string out;
+    for (const site::CatalogueEntry& entry : site::listSites(site::siteFolders(environmentValue))) {
+        out += concatText(entry.id, "\t", entry.name, "\t", site::originName(entry.origin), "\t", entry.path);
+        if (entry.error) {
+            out += "\tbroken: " + entry.error->text();
+        } else if (entry.duplicateOf) {
+            out += "\tunused: same id as " + *entry.duplicateOf;
+        } else if (entry.overrides) {
+            out += "\treplaces " + *entry.overrides;
+        }
+        out += '\n';
+    }
+    return finish(out, true, {});
+}
+
+// `site validate FILE`: every diagnostic, as a compiler writes them, then a
+// line with the verdict; all on stdout, so an editor can read it whole.
+int runSiteValidate(const cli::CliOptions& options) {
+    const site::LoadedSite loaded = site::loadSiteFile(options.word);
+    std::string out;
+    std::size_t errors = 0;
+    for (const site::SiteDiagnostic& diagnostic : loaded.diagnostics) {
+        out += diagnostic.text() + "\n";
+        if (diagnostic.severity == site::Severity::Error) ++errors;
+    }
+    const std::size_t warnings = loaded.diagnostics.size() - errors;
+    if (loaded.site) {
+        out += concatText(options.word, ": valid: site '", loaded.site->id, "' (", loaded.site->name, "), ",
+                          std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
+    } else {
+        out += concatText(options.word, ": invalid: ", std::to_string(errors), errors == 1 ? " error, " : " errors, ",
+                          std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
+    }
+    if (!writeAll(out)) return kExitFailure;
+    return loaded.site ? kExitResults : kExitSiteInvalid;
+}
+
+// The command line's --site, checked before anything is sent; an unusable
+// one from the settings file or environment is told and the built-in site
+// stays. Nothing uses the definition yet beyond this check.
+std::optional<std::string> commandLineSite(const CommandLineSettings& settings) {
+    std::optional<std::string> site;
+    for (const auto& [key, value] : settings.values) {
+        if (key == "site") site = value;
+    }
+    return site;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,12 +326,29 @@ int main(int argc, char** argv) {
         return finish(cli::usageText(), true, {});
     case cli::Command::Version:
         return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
+    case cli::Command::SiteValidate:
+        return runSiteValidate(options);
+    case cli::Command::Sites:
     case cli::Command::Search:
     case cli::Command::Links:
     case cli::Command::Send:
         break;
     }
-    const Settings loaded = settings();
+    const site::SiteFolders siteFolders = site::siteFolders(environmentValue);
+    if (const auto wanted = commandLineSite(options.settings)) {
+        if (auto problem = site::siteSettingProblem(*wanted, siteFolders)) {
+            printError("--site " + *wanted + ": " + *problem + " (see lumvar-cli --help)");
+            return kExitFailure;
+        }
+    }
+    Settings loaded = settings();
+    if (options.command == cli::Command::Sites) return runSites();
+    if (!loaded.site.empty() && !commandLineSite(options.settings)) {
+        if (auto problem = site::siteSettingProblem(loaded.site, siteFolders)) {
+            printError("site " + loaded.site + ": " + *problem + "; the built-in site is used");
+            loaded.site.clear();
+        }
+    }
     // One session for the run: the settings file's fetch and the page share
     // its cookies.
     net::Session session(pageTransport(loaded), fileTransport(loaded));

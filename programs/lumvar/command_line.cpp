@@ -10,9 +10,20 @@
 
 #include "core/handoff/handoff_dispatch.h"
 #include "core/settings/startup_rules.h"
+#include "core/site/site_catalogue.h"
 
 namespace lumvar {
 namespace {
+
+// The value of the command line's last --site; a static empty text when none.
+const std::string& lastSiteValue(const CommandLineSettings& settings) {
+    static const std::string none;
+    const std::string* last = &none;
+    for (const auto& [key, value] : settings.values) {
+        if (key == "site") last = &value;
+    }
+    return *last;
+}
 
 QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -117,6 +128,17 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     if (auto problem = commandLineProblem(result.settings)) {
         result.action = WindowCommandLine::Action::Error;
         result.text = QString::fromStdString(*problem) + QStringLiteral(" (see lumvar --help)\n");
+        return result;
+    }
+    // A --site that names no usable definition stops the start, as a bad
+    // value does; the last --site counts.
+    if (const std::string& wanted = lastSiteValue(result.settings); !wanted.empty()) {
+        const site::SiteFolders folders = site::siteFolders([](const char* name) { return std::getenv(name); });
+        if (auto problem = site::siteSettingProblem(wanted, folders)) {
+            result.action = WindowCommandLine::Action::Error;
+            result.text = QStringLiteral("--site ") + QString::fromStdString(wanted) + QStringLiteral(": ") +
+                          QString::fromStdString(*problem) + QStringLiteral(" (see lumvar --help)\n");
+        }
     }
     return result;
 }
@@ -140,6 +162,16 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
                                      [](const std::string& message) {
                                          std::fprintf(stderr, "lumvar: %s\n", message.c_str());
                                      });
+    // A site named by the settings file or environment that cannot be used
+    // is told, and the built-in site stays (the command line's was checked).
+    if (!settings.site.empty() && lastSiteValue(commandLine.settings).empty()) {
+        const site::SiteFolders folders = site::siteFolders([](const char* name) { return std::getenv(name); });
+        if (auto problem = site::siteSettingProblem(settings.site, folders)) {
+            std::fprintf(stderr, "lumvar: site %s: %s; the built-in site is used\n", settings.site.c_str(),
+                         problem->c_str());
+            settings.site.clear();
+        }
+    }
     // Once for the session: every hand-off of it goes to this aria2.
     if (const std::string_view warning = missingSecretWarning(handoffSettingsOf(settings)); !warning.empty()) {
         std::fprintf(stderr, "lumvar: %.*s\n", static_cast<int>(warning.size()), warning.data());

@@ -275,7 +275,7 @@ def main():
                     words = shlex.split(command, comments=True)
                     program = next((w for w in words if "=" not in w), "")
                     if program == "lumvar-cli":
-                        if any(w in command for w in ("KEYWORD", "ADDRESS", "| --help")):
+                        if any(w in command for w in ("KEYWORD", "ADDRESS", "validate FILE", "[settings]", "| --help")):
                             continue  # the synopsis
                         check_command(loop, "%s-%d" % (name, i), command,
                                       documented_output(lines, i) if prompted else [])

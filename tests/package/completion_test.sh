@@ -21,9 +21,9 @@ expect() {
     fi
 }
 
-expect "search links send" lumvar-cli ""
+expect "search links send sites site" lumvar-cli ""
 expect "search send" lumvar-cli se
-expect "search links send" lumvar-cli --json ""
+expect "search links send sites site" lumvar-cli --json ""
 expect "" lumvar-cli search ""
 expect "" lumvar-cli links /movie/21 ""
 expect "--proxy" lumvar-cli --pro
@@ -35,6 +35,8 @@ expect "metalink" lumvar-cli links /movie/1 --format m
 expect "aria2" lumvar-cli --handoff a
 expect "--aria2-rpc --aria2-secret-file" lumvar-cli --aria2
 expect "" lumvar-cli --site-host ""
+expect "validate" lumvar-cli site ""
+expect "" lumvar-cli sites ""
 
 expect "-h" lumvar-cli -h
 [ "$(complete -p lumvar-cli)" = "complete -F _lumvar_cli lumvar-cli" ] ||

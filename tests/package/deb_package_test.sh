@@ -40,7 +40,7 @@ echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 # The dependencies are the libraries the binaries link, read off them.
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libstdc++6 libcurl4; do
+for library in libc6 libstdc++6 libcurl4 libtomlplusplus3; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
 done
 if [ -f "$build/programs/lumvar/lumvar" ]; then
@@ -68,6 +68,8 @@ expected=(
     usr/share/bash-completion/completions/lumvar-cli
     usr/share/doc/lumvar/copyright
     usr/share/doc/lumvar/changelog.gz
+    usr/share/lumvar/sites/builtin.toml
+    usr/share/lumvar/sites/demo.toml
 )
 if [ -f "$build/programs/lumvar/lumvar" ]; then
     expected+=(
@@ -90,6 +92,15 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 version=$("$root/usr/bin/lumvar-cli" --version) || fail "lumvar-cli --version failed"
 echo "lumvar-cli --version: $version"
 grep -q "1\.0" <<<"$version" || fail "the version does not name 1.0"
+
+# The shipped definitions are found beside the installed program (not in the
+# source tree), and every one of them loads.
+sites=$(env -u LUMVAR_SITES_DIR XDG_CONFIG_HOME="$scratch/config" "$root/usr/bin/lumvar-cli" sites) ||
+    fail "lumvar-cli sites failed"
+echo "$sites"
+grep -q "^demo	.*	shipped	$root/usr/share/lumvar/sites/demo.toml" <<<"$sites" ||
+    fail "lumvar-cli sites does not list the packaged demo.toml"
+! grep -q "broken" <<<"$sites" || fail "a packaged site definition is broken"
 
 # The packaged demo site on free ports; its first line names its address.
 "$root/usr/bin/lumvar-demo-site" --maker-port 0 --update-port 0 >"$scratch/site.out" 2>&1 &

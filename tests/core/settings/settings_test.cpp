@@ -317,6 +317,10 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"language", "system", nullptr},
         {"language", "EN", "not zh, en or system"},
         {"language", "zh_CN", "not zh, en or system"},
+        {"site", "demo", nullptr},
+        {"site", "~/sites/other.toml", nullptr},
+        {"site", "", "empty"},
+        {"site", "de\tmo", "holds a control byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);

@@ -103,6 +103,9 @@ TEST(WindowCommandLine, HelpVersionAndErrors) {
          "--aria2-secret-file: /nonexistent/s does not exist"},
         {"missing settings file", {"--config", "/nonexistent/c"}, WindowCommandLine::Action::Error,
          "--config: /nonexistent/c does not exist"},
+        {"site file that cannot be read", {"--site", "/nonexistent/site.toml"}, WindowCommandLine::Action::Error,
+         "--site /nonexistent/site.toml: /nonexistent/site.toml:1:1: error: cannot read the file: No such file or "
+         "directory (see lumvar --help)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
