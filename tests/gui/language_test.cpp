@@ -94,7 +94,7 @@ protected:
         parts.timings = testing::fastTimings();
         program = std::make_unique<Program>(parts);
         window = startMainWindow(*program, parts);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
         collect();
     }
 

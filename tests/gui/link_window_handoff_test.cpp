@@ -92,7 +92,7 @@ ShownMessage pressOnNextMessage(std::string_view button) {
     if (chosen == nullptr) chosen = box->button(QMessageBox::Ok);
     // Through the box's window, as the window system hands a press over: a
     // box that a modal window blocks never sees it.
-    (void)QTest::qWaitForWindowExposed(box);
+    (void)QTest::qWaitForWindowExposed(box, lumvar::testing::kWindowWaitMs);
     QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, chosen->mapTo(box, chosen->rect().center()));
     (void)testing::waitFor([] { return testing::visibleMessageBoxCount() == 0; });
     return shown;
@@ -350,7 +350,7 @@ TEST_F(GatedHandOffTest, HoldingEnterStartsOneHandOff) {
     // Key events go to the active window; on a bare X server (no window
     // manager to activate it) the offscreen pass carries this test.
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window)) GTEST_SKIP() << "the window could not be made active here";
+    if (!QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs)) GTEST_SKIP() << "the window could not be made active here";
     ASSERT_TRUE(waitForCount(8));
     LinkList* list = window->linkList();
     list->setFocus();

@@ -34,7 +34,7 @@ const std::string kTwoBlocks =
 
 TEST_F(LinkWindowTest, LayoutAndInitialState) {
     open("");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumvar V1.0"));
     EXPECT_EQ(window->frameGeometry().size(), QSize(880, 587));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -65,7 +65,7 @@ TEST_F(LinkWindowTest, LayoutAndInitialState) {
 TEST_F(LinkWindowTest, AtFourteenPointsEveryTextIsWholeInAWindowGrownToFit) {
     const testing::ScopedAppFont font(14);
     open(kTwoBlocks);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     ASSERT_TRUE(waitForCount(5));
     EXPECT_EQ(testing::clippedControls(*window), std::vector<std::string>{});
     // Wider for the hint line, still of a fixed size, and no smaller
@@ -78,7 +78,7 @@ TEST_F(LinkWindowTest, AtFourteenPointsEveryTextIsWholeInAWindowGrownToFit) {
 TEST_F(LinkWindowTest, EnterHandsTheSelectedLinkOnAndCtrlCCopiesIt) {
     RecordingOpener opener;
     open(kTwoBlocks);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs));
     ASSERT_TRUE(waitForCount(5));
     LinkList* list = window->linkList();
     list->setFocus();
@@ -365,7 +365,7 @@ TEST_F(LinkWindowTest, ClosingBeforeTheWorkerEndsDropsItsChanges) {
 
 TEST_F(LinkWindowTest, EscapeClosesIt) {
     open("");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs));
     window->linkList()->setFocus();
     QTest::keyClick(window->linkList(), Qt::Key_Escape);
     EXPECT_TRUE(testing::waitFor([&] { return window.isNull(); }, 2000));

@@ -26,7 +26,7 @@ QLabel* labelWithText(const MainWindow& window, std::string_view gbkText) {
 TEST(MainWindowLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
     auto* window = new MainWindow;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
 
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumvar V1.0"));
     EXPECT_EQ(window->frameGeometry().size(), QSize(920, 658));
@@ -81,7 +81,7 @@ TEST(MainWindowLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
 TEST(MainWindowLayout, TheListFollowsAResizeAndTheWindowKeepsAUsableMinimum) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     QLabel* version = labelWithText(window, gbk::kVersionCaption);
     window.resize(920, 658);
     window.resize(1200, 800);
@@ -100,7 +100,7 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
     const testing::ScopedAppFont font(14);
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     // The window grows only where a text needs it: the help line by a few
     // pixels (and its margin), the height by what the taller rows need, so
     // the result list keeps its designed height.
@@ -139,7 +139,7 @@ TEST(MainWindowKeys, EscapeClosesTheWindowFromAnyControl) {
         SCOPED_TRACE(control);
         QPointer<MainWindow> window = new MainWindow;
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs));
         QWidget* focus = control == 0   ? static_cast<QWidget*>(window->keywordBox())
                          : control == 1 ? static_cast<QWidget*>(window->searchButton())
                                         : static_cast<QWidget*>(window->resultList());
@@ -153,7 +153,7 @@ TEST(MainWindowKeys, EscapeClosesTheWindowFromAnyControl) {
 TEST(MainWindowKeys, TabMovesFocusFromTheKeywordBoxToTheButton) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, lumvar::testing::kWindowWaitMs));
     window.keywordBox()->setFocus();
     QTest::keyClick(window.keywordBox(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), window.searchButton());
@@ -162,7 +162,7 @@ TEST(MainWindowKeys, TabMovesFocusFromTheKeywordBoxToTheButton) {
 TEST(MainWindowEvents, ReportsPressesClicksAndEnter) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     int pressed = 0;
     int searches = 0;
     QObject::connect(&window, &MainWindow::keywordBoxPressed, &window, [&] { ++pressed; });
@@ -181,7 +181,7 @@ TEST(MainWindowEvents, ReportsPressesClicksAndEnter) {
 TEST(MainWindowKeys, EnterOnTheResultListOpensTheSelectedResult) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, lumvar::testing::kWindowWaitMs));
     ResultList* list = window.resultList();
     (void)list->results().setPage(std::make_shared<const SearchPage>(scrapeSearchPage(
         testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));

@@ -48,7 +48,7 @@ protected:
             detailAtOpening = program.state.detailUrl.get();
         });
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     }
     void TearDown() override {
         EXPECT_TRUE(program.waitForIdle());
@@ -396,7 +396,7 @@ TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
     QPointer<MainWindow> window = new MainWindow;
     connectSearchActions(program, *window, [] {});
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     window->keywordBox()->setText(QStringLiteral("x"));
     QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     const auto status = [&] { return testing::gbkTextOf(window->statusLabel()); };

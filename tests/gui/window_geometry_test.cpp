@@ -38,11 +38,11 @@ TEST(WindowGeometry, OnA1920By1080ScreenTheMainWindowOpensAt500And211) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     EXPECT_EQ(window.frameGeometry(), QRect(500, 211, 920, 658));
     LinkWindow links;
     links.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&links));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&links, lumvar::testing::kWindowWaitMs));
     EXPECT_EQ(links.frameGeometry(), QRect((1920 - 880) / 2, (1080 - 587) / 2, 880, 587));
 }
 
@@ -65,7 +65,7 @@ TEST(WindowGeometry, MainWindowControlsKeepTheirPlacesWhileTheyFit) {
     };
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window.resize(c.client);
@@ -89,7 +89,7 @@ TEST(WindowGeometry, MainWindowControlsKeepTheirPlacesWhileTheyFit) {
 TEST(WindowGeometry, LinkWindowControlsKeepTheirPlacesUnderAFrame) {
     LinkWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
     for (const QSize client : {QSize(880, 587), QSize(878, 562)}) {
         SCOPED_TRACE(client.height());
         window.setFixedSize(client);
@@ -112,7 +112,7 @@ TEST(SmallScreen, BothWindowsStayInsideTheScreenCentred) {
     for (QWidget* window : {static_cast<QWidget*>(main.get()), static_cast<QWidget*>(links.get())}) {
         SCOPED_TRACE(window->metaObject()->className());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
         const QRect frame = window->frameGeometry();
         EXPECT_TRUE(free.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height();

@@ -176,7 +176,7 @@ protected:
     // `expected` says, giving the frame as the X server has it at the end.
     static std::optional<QRect> showAndSettle(QWidget* window, const QRect& expected) {
         window->show();
-        if (!QTest::qWaitForWindowExposed(window)) return std::nullopt;
+        if (!QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs)) return std::nullopt;
         std::optional<QRect> frame;
         testing::waitFor(
             [&] {
@@ -284,7 +284,7 @@ TEST_F(WindowManagerTest, TheUpdatePromptStaysAboveTheWindowItDisabled) {
     });
     QMessageBox* box = testing::waitForMessageBox(20000);
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, lumvar::testing::kWindowWaitMs));
     const WId boxId = box->winId();
     const WId windowId = window->winId();
     ASSERT_TRUE(testing::waitFor([&] { return stackIndex(stacking(), boxId) >= 0; }, 20000));

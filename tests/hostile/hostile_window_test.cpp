@@ -70,7 +70,7 @@ protected:
         window = new MainWindow;
         connectSearchActions(program, *window, [] {});
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     }
     void TearDown() override {
         EXPECT_TRUE(program.waitForIdle());

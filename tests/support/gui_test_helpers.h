@@ -20,6 +20,10 @@ void PrintTo(const Colour& colour, std::ostream* out);
 
 namespace lumvar::testing {
 
+// How long a test waits for a window to be shown or made active: Qt's own
+// 5 s runs out on a loaded machine under a real X server and window manager.
+inline constexpr int kWindowWaitMs = 30000;
+
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
