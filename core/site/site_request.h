@@ -39,8 +39,9 @@ struct SearchRequest {
 // A reply body in `encoding` as GBK bytes, up to its first NUL byte. A
 // character GBK lacks becomes "?"; a byte that is no character, U+FFFD's
 // stand-in "?". A GBK page, a page of ASCII alone and a GB18030 page without
-// four-byte characters keep their bytes (GB18030's two-byte characters are
-// GBK's).
+// four-byte characters keep their bytes: GB18030's two-byte characters are
+// GBK's, but for the euro sign at A2E3 and some of the user-defined areas,
+// which stay as GBK reads them.
 [[nodiscard]] std::string pageToGbk(Encoding encoding, std::string&& body);
 
 }  // namespace lumvar::site
