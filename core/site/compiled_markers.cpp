@@ -133,8 +133,40 @@ std::string CompiledMarkers::compile(const site::SearchPageRules& rules) {
         std::memset(m_pairFirst[i], pairs[i][0], sizeof m_pairFirst[i]);
         std::memset(m_pairSecond[i], pairs[i][1], sizeof m_pairSecond[i]);
     }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        for (std::size_t b = 0; b < 2; ++b) {
+            const auto bit = static_cast<unsigned char>(1U << i);
+            for (std::size_t half = 0; half < 32; half += 16) {
+                m_nibbles[b][0][half + (pairs[i][b] & 0x0F)] |= bit;
+                m_nibbles[b][1][half + (pairs[i][b] >> 4)] |= bit;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < thirds.size(); ++i) {
+        const auto bit = static_cast<unsigned char>(1U << (i % 8));
+        for (std::size_t half = 0; half < 32; half += 16) {
+            m_nibbles[2][0][half + (thirds[i] & 0x0F)] |= bit;
+            m_nibbles[2][1][half + (thirds[i] >> 4)] |= bit;
+        }
+    }
     m_thirdCount = thirds.size() <= kMaxThirds ? thirds.size() : 0;
     for (std::size_t i = 0; i < m_thirdCount; ++i) std::memset(m_third[i], thirds[i], sizeof m_third[i]);
+
+    // The measuring pass, when the region end starts with two ASCII bytes.
+    const std::string_view regionEnd = rules.region.end;
+    m_entryEnd = rules.entryEnd;
+    m_regionEnd = regionEnd;
+    m_measures = regionEnd.size() >= 2 && static_cast<unsigned char>(regionEnd[0]) < 0x80 &&
+                 static_cast<unsigned char>(regionEnd[1]) < 0x80;
+    for (std::size_t b = 0; b < 3 && m_measures; ++b) {
+        std::memset(m_entryBytes[b], static_cast<unsigned char>(rules.entryEnd[b]), sizeof m_entryBytes[b]);
+    }
+    for (std::size_t b = 0; b < 2 && m_measures; ++b) {
+        const char c = regionEnd[b];
+        const bool letter = ascii::isAlpha(c);
+        std::memset(m_endBytes[b], static_cast<unsigned char>(ascii::toLower(c)), sizeof m_endBytes[b]);
+        std::memset(m_endMasks[b], letter ? 0x20 : 0, sizeof m_endMasks[b]);
+    }
 
     // The index: at most two markers share a three-byte prefix, and some
     // multiplier puts the prefixes in slots of their own.

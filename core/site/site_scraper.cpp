@@ -58,18 +58,6 @@ struct SiteScraper::Prepared {
     DetailMarkers detail;
 };
 
-namespace {
-
-// The page's first region, as search_rules.cpp's findRegions finds it.
-struct FirstRegion {
-    bool found = false;
-    std::string_view text;
-    std::size_t contentAt = 0;
-    std::size_t endAt = 0;  // where its end marker stands in the page
-};
-
-}  // namespace
-
 SiteScraper::SiteScraper(SiteDefinition definition, WalkChoice choice)
     : m_definition(std::move(definition)) {
     auto prepared = std::make_unique<Prepared>(m_definition);
@@ -105,27 +93,6 @@ std::optional<std::size_t> regionContentAt(std::string_view page, std::string_vi
     return static_cast<std::size_t>(at) - 1 + start.size();
 }
 
-}  // namespace
-
-namespace {
-
-FirstRegion firstRegion(std::string_view page, std::string_view start,
-                        const std::optional<detail::NeedleFinder>& regionEnd) {
-    FirstRegion first;
-    const std::optional<std::size_t> contentAt = regionContentAt(page, start);
-    first.found = contentAt.has_value();
-    if (!first.found || *contentAt >= page.size() || !regionEnd) return first;
-    // The end is searched for as if a character began just after the start.
-    const std::string_view rest = page.substr(*contentAt);
-    std::size_t known = 0;
-    const std::size_t end = regionEnd->next(rest, 0, known);
-    if (end == detail::kNoMatch) return first;
-    first.text = trimText(rest.substr(0, end));
-    first.contentAt = *contentAt;
-    first.endAt = *contentAt + end;
-    return first;
-}
-
 std::size_t countEntryEnds(std::string_view region, const std::optional<detail::NeedleFinder>& entryEnd,
                            std::size_t markerSize) {
     if (!entryEnd) return 0;
@@ -141,10 +108,35 @@ std::size_t countEntryEnds(std::string_view region, const std::optional<detail::
 
 }  // namespace
 
+SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
+    FirstRegion first;
+    const std::optional<std::size_t> contentAt = regionContentAt(page, m_definition.results.region.start);
+    first.found = contentAt.has_value();
+    if (!first.found || *contentAt >= page.size() || !m_prepared->regionEnd) return first;
+    // The end is searched for as if a character began just after the start.
+    const std::string_view rest = page.substr(*contentAt);
+    std::size_t end = detail::kNoMatch;
+    if (m_walk == SearchWalk::Compiled && m_prepared->compiled.measures()) {
+        // One pass finds the end and counts the entries, as the table's walk does.
+        const detail::results::RegionExtent extent = detail::results::measureRegionCompiled(m_prepared->compiled, rest);
+        if (extent.end != detail::results::kUnset) {
+            end = extent.end;
+            first.entryEnds = extent.entryEnds;
+        }
+    } else {
+        std::size_t known = 0;
+        end = m_prepared->regionEnd->next(rest, 0, known);
+    }
+    if (end == detail::kNoMatch) return first;
+    first.text = trimText(rest.substr(0, end));
+    first.endAt = *contentAt + end;
+    return first;
+}
+
 SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
     if (m_walk == SearchWalk::Table) return lumvar::scrapeSearchPage(page);
     SearchPage result;
-    const FirstRegion first = firstRegion(page, m_definition.results.region.start, m_prepared->regionEnd);
+    const FirstRegion first = firstRegion(page);
     result.found = first.found;
     if (first.text.empty()) return result;
     result.regions.push_back(first.text);
@@ -161,7 +153,7 @@ SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
         at += region.size();
     }
     result.bytes = std::move(bytes);
-    cutEntries(result, EntryRows::Cut);
+    cutEntries(result, first, EntryRows::Cut);
     return result;
 }
 
@@ -170,21 +162,23 @@ SearchPage SiteScraper::scrapeSearchPage(std::string&& page, EntryRows rows) con
     const auto owner = std::make_shared<const std::string>(std::move(page));
     const std::string_view text = bytesToText(*owner);
     SearchPage result;
-    const FirstRegion first = firstRegion(text, m_definition.results.region.start, m_prepared->regionEnd);
+    const FirstRegion first = firstRegion(text);
     result.found = first.found;
     if (first.text.empty()) return result;
     result.regions.push_back(first.text);
     m_prepared->regions.forEachIn(text, 0, static_cast<int>(first.endAt) + 1,
                                   [&](std::string_view region) { result.regions.push_back(region); });
     result.bytes = std::shared_ptr<const char[]>(owner, owner->data());
-    cutEntries(result, rows);
+    cutEntries(result, first, rows);
     return result;
 }
 
-void SiteScraper::cutEntries(SearchPage& result, EntryRows rows) const {
+void SiteScraper::cutEntries(SearchPage& result, const FirstRegion& first, EntryRows rows) const {
     const std::string_view region = result.regions.front();
     const bool cutRows = rows == EntryRows::Cut;
-    const std::size_t entryEnds = countEntryEnds(region, m_prepared->entryEnd, m_definition.results.entryEnd.size());
+    const std::size_t entryEnds =
+        first.entryEnds ? *first.entryEnds
+                        : countEntryEnds(region, m_prepared->entryEnd, m_definition.results.entryEnd.size());
     result.chunks.reserve(entryEnds + 1);
     if (cutRows) result.rows.reserve(entryEnds);
     forEachChunk(region, [&](std::string_view chunk, const SearchRow& row, bool isEntry) {
@@ -218,8 +212,7 @@ SearchRow SiteScraper::referenceRow(std::string_view chunk) const {
 
 RowWalk SiteScraper::forEachSearchRow(std::string_view page, const RowTaker& take) const {
     if (m_walk == SearchWalk::Table) return lumvar::forEachSearchRow(page, take);
-    const FirstRegion first =
-        firstRegion(bytesToText(page), m_definition.results.region.start, m_prepared->regionEnd);
+    const FirstRegion first = firstRegion(bytesToText(page));
     RowWalk walk{!first.text.empty(), 0};
     if (!walk.found) return walk;
     bool taking = true;

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,17 @@ public:
 private:
     struct Prepared;
 
+    // The page's first region (search_rules.cpp's findRegions), with its
+    // entry ends counted when the measuring pass found it.
+    struct FirstRegion {
+        bool found = false;  // the page holds the region start
+        std::string_view text;
+        std::size_t endAt = 0;  // where its end marker stands in the page
+        std::optional<std::size_t> entryEnds;
+    };
+    [[nodiscard]] FirstRegion firstRegion(std::string_view page) const;
     // The first region's chunks and rows, as views into it.
-    void cutEntries(SearchPage& result, EntryRows rows) const;
+    void cutEntries(SearchPage& result, const FirstRegion& first, EntryRows rows) const;
     // take(chunk, row, isEntry) for every chunk of `region` in order; the row
     // of the last chunk (no entry) is empty.
     template <typename Take>

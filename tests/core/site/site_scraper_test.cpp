@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/site/compiled_markers.h"
 #include "core/site/site_markup_writer.h"
 #include "core/site/site_page_writer.h"
 #include "core/text/text_ops.h"
@@ -157,6 +158,76 @@ TEST(SiteScraperTest, EveryWalkAgreesWithTheRulesOnRandomPages) {
         // The pages must reach the entry rules, not only the region rules.
         EXPECT_GT(withRows, 500);
         EXPECT_GT(withFields, 500);
+    }
+}
+
+// Every block filter the processor may choose finds the same chunks, fields
+// and region extent for compiled markers (the page test above runs only the
+// fastest one here).
+TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
+    using namespace detail::results;
+    for (const site::SiteDefinition& definition : {site::builtInSite(), testing::otherSite()}) {
+        SCOPED_TRACE(definition.id);
+        CompiledMarkers markers;
+        ASSERT_EQ(markers.compile(definition.results), "");
+        ASSERT_TRUE(markers.measures());
+        const site::SearchPageRules& rules = definition.results;
+        testing::RandomSitePages pages(definition, 936);
+        for (int round = 0; round < 3000; ++round) {
+            const std::string region = pages.next();
+            SCOPED_TRACE(::testing::Message() << "region \"" << region << '"');
+            const TextList chunks = splitText(region, rules.entryEnd);
+            std::vector<SearchRow> rows;
+            for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
+                std::string_view cells[site::kFieldCount];
+                for (std::size_t k = 0; k < site::kFieldCount; ++k) {
+                    cells[k] = extractBetween(chunks[i], rules.fields[k].start, rules.fields[k].end);
+                }
+                rows.push_back(SearchRow{cells[0], cells[1], cells[2], cells[3], cells[4]});
+            }
+            const auto check = [&](auto walkWith) {
+                TextList gotChunks;
+                std::vector<SearchRow> gotRows;
+                auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields, bool isEntry) {
+                    gotChunks.emplace_back(region.substr(begin, end - begin));
+                    if (isEntry) {
+                        gotRows.push_back(SearchRow{fields.field(region, 0), fields.field(region, 1),
+                                                    fields.field(region, 2), fields.field(region, 3),
+                                                    fields.field(region, 4)});
+                    }
+                };
+                RegionWalk<decltype(take), CompiledMarkersRef> walk(region, true, take, CompiledMarkersRef{&markers});
+                walkWith(walk);
+                EXPECT_EQ(gotChunks, chunks);
+                EXPECT_EQ(gotRows, rows);
+            };
+            // The first region end in either letter case, the entry ends before it.
+            const int endAt = findText(region, rules.region.end, 1, true);
+            RegionExtent expected;
+            expected.end = endAt == -1 ? kUnset : static_cast<std::size_t>(endAt - 1);
+            for (int from = 1;;) {
+                const int hit = findText(region, rules.entryEnd, from);
+                if (hit == -1 || static_cast<std::size_t>(hit - 1) >= expected.end) break;
+                ++expected.entryEnds;
+                from = hit + static_cast<int>(rules.entryEnd.size());
+            }
+            const auto checkExtent = [&](RegionExtent got) {
+                EXPECT_EQ(got.end, expected.end);
+                EXPECT_EQ(got.entryEnds, expected.entryEnds);
+            };
+            const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
+            checkExtent(measureCompiledWith<simd::Byte>(markers, bytes, region.size()));
+            checkExtent(measureCompiledWith<simd::Lanes<16>>(markers, bytes, region.size()));
+            check([&](auto& walk) { walkCompiledWith<simd::Byte>(walk, markers); });
+            check([&](auto& walk) { walkCompiledWith<simd::Lanes<16>>(walk, markers); });
+#if LUMVAR_HAVE_AVX2
+            if (simd::haveAvx2()) {
+                checkExtent(measureCompiledAvx2(markers, bytes, region.size()));
+                check([&](auto& walk) { walkCompiledAvx2(walk, markers); });
+            }
+#endif
+            if (HasFailure()) return;
+        }
     }
 }
 
