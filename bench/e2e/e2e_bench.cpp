@@ -347,8 +347,17 @@ int measureOtherMarkup(const Options& options) {
     std::vector<double> curlTimes;
     std::vector<double> flowTimes;
     std::vector<double> cliTimes;
+    std::vector<double> requestTimes;
+    const lumvar::net::Request request =
+        lumvar::site::netRequestOf(lumvar::site::searchRequestFor(site.definition(), siteAddress, "film"));
     for (int i = 0; i < options.runs; ++i) {
         const Run viaCurl = run(curlArgs, "/dev/null");
+        const auto requested = Clock::now();
+        if (session.send(request).body.size() != page.html.size()) {
+            std::fprintf(stderr, "lumvar_e2e_bench: the request alone got another page\n");
+            return 1;
+        }
+        requestTimes.push_back(std::chrono::duration<double>(Clock::now() - requested).count());
         const auto start = Clock::now();
         const lumvar::SearchOutcome outcome = lumvar::fetchSearch(session, site, siteAddress, "film");
         flowTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -375,6 +384,7 @@ int measureOtherMarkup(const Options& options) {
     };
     std::printf("other markup: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(), options.runs);
     report("curl -s -o /dev/null (GET)", curlTimes);
+    report("the request alone, in process", requestTimes);
     report("fetchSearch with the site, in process", flowTimes);
     std::printf("in-process flow / curl (medians): %.2f\n", median(flowTimes) / median(curlTimes));
     if (withCli) {

@@ -1,9 +1,14 @@
 #include "core/site/site_request.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "core/site/result_scan.h"
 #include "core/text/codepage.h"
+#include "core/text/gbk_parity.h"
+#include "core/text/simd.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar::site {
@@ -34,23 +39,40 @@ bool isAscii(std::string_view text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// Per lane: an ASCII digit (a four-byte character's second byte), or 0x80
+// or 0xFF (which GBK reads otherwise when they lead).
+template <typename L>
+[[gnu::always_inline]] inline std::uint64_t digitBits(const unsigned char* p) {
+    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+        using V = typename L::V;
+        return static_cast<V>(static_cast<V>(L::load(q) - L::splat('0')) < L::splat(10));
+    });
+}
+template <typename L>
+[[gnu::always_inline]] inline std::uint64_t oddLeadBits(const unsigned char* p) {
+    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+        const auto v = L::load(q);
+        return L::eq(v, L::splat(0x80)) | L::eq(v, L::splat(0xFF));
+    });
+}
+
 // Whether GB18030 bytes read the same as GBK: no four-byte character (a lead
-// byte and a digit) and no 0x80 or 0xFF byte, which GBK reads otherwise.
+// byte and a digit) and no lead byte 0x80 or 0xFF. A block of 64 bytes at a
+// time, its lead bytes from the character starts (text/gbk_parity.h).
 bool gb18030ReadsAsGbk(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            ++at;
-            continue;
-        }
-        if (byte == 0x80 || byte == 0xFF) return false;
-        if (at + 1 < text.size()) {
-            const auto trail = static_cast<unsigned char>(text[at + 1]);
-            if (trail >= '0' && trail <= '9') return false;
-        }
-        at += 2;
-    }
-    return true;
+    using L = simd::BaseLanes;
+    std::uint64_t carry = 0;
+    std::uint64_t leadBefore = 0;  // the previous block's last byte leads
+    const bool fourByte = detail::results::forEachBlock<detail::results::kBlock>(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+        [&](const unsigned char* block, std::size_t, std::uint64_t inText) LUMVAR_INLINE_LANES {
+            const std::uint64_t high = detail::highBits<L>(block) & inText;
+            const std::uint64_t leads = high & ~detail::secondHalves(high, carry);
+            const std::uint64_t digitTrails = ((leads << 1) | leadBefore) & digitBits<L>(block) & inText;
+            leadBefore = leads >> 63;
+            return (digitTrails | (leads & oddLeadBits<L>(block))) != 0;
+        });
+    return !fourByte;
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ TEST(SiteRequestTest, PagesArriveAsGbk) {
         {"UTF-8 beyond GBK", Encoding::Utf8, "\xF0\x9F\x98\x80!", "?!"},
         {"GB18030 two-byte", Encoding::Gb18030, "\xD6\xD0<b>", "\xD6\xD0<b>"},
         {"GB18030 four-byte beyond GBK", Encoding::Gb18030, "\x95\x32\x82\x36\xD6\xD0", "?\xD6\xD0"},
+        {"GB18030 four-byte across a block's end", Encoding::Gb18030, std::string(63, 'a') + "\x95\x32\x82\x36",
+         std::string(63, 'a') + "?"},
+        {"GB18030 digits after a character", Encoding::Gb18030, std::string(61, 'a') + "\xD6\xD0" "12",
+         std::string(61, 'a') + "\xD6\xD0" "12"},
         {"GB18030 two-byte characters keep their bytes", Encoding::Gb18030, "\xA2\xE3\xFE\x50", "\xA2\xE3\xFE\x50"},
     };
     for (const Case& c : cases) {
