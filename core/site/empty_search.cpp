@@ -121,10 +121,13 @@ EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutco
     }
     if (holds(page, definition.results.noResults)) return {EmptySearch::NothingFound, {}};
     if (!scraped.regions.empty()) {
-        // A region without rows: empty, or entries whose end has changed.
+        // A region without rows: empty, or entries whose end has changed
+        // (fields but no entry end).
         const std::string_view region = scraped.regions.front();
-        for (const Between& field : definition.results.fields) {
-            if (holds(region, field.start)) return {EmptySearch::MarkerMissing, std::string(kEntryEndName)};
+        const bool holdsFields = std::any_of(definition.results.fields.begin(), definition.results.fields.end(),
+                                             [&](const Between& field) { return holds(region, field.start); });
+        if (holdsFields && !holds(region, definition.results.entryEnd)) {
+            return {EmptySearch::MarkerMissing, std::string(kEntryEndName)};
         }
         return {EmptySearch::NothingFound, {}};
     }
