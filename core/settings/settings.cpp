@@ -348,6 +348,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"transmission-password", "SECRET", "Transmission RPC password"},
         {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
         {"language", "zh|en|system", "the window's texts (default zh; system: the locale)"},
+        {"history", "on|off", "the window keeps earlier keywords (default on)"},
     };
     return keys;
 }
@@ -431,6 +432,9 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         const std::optional<Language> language = languageNamed(value);
         if (!language) return badValue(key, "not zh, en or system", value);
         settings.language = *language;
+    } else if (key == "history") {
+        if (value != "on" && value != "off") return badValue(key, "not on or off", value);
+        settings.keywordHistory = value == "on" ? KeywordHistoryMode::On : KeywordHistoryMode::Off;
     } else if (key == "handoff-command") {
         CommandTemplate command = splitCommandTemplate(value);
         if (!command.error.empty()) return badValue(key, command.error, value);

@@ -317,6 +317,8 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"language", "system", nullptr},
         {"language", "EN", "not zh, en or system"},
         {"language", "zh_CN", "not zh, en or system"},
+        {"history", "off", nullptr},
+        {"history", "no", "not on or off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -370,6 +372,13 @@ TEST(SettingsLanguage, ChineseByDefaultAndTheLocaleDecidesForSystem) {
     Settings settings = builtInSettings();
     ASSERT_FALSE(applySetting(settings, "language", "en"));
     EXPECT_EQ(settings.language, Language::English);
+}
+
+TEST(SettingsHistory, OnByDefaultOffWhenSet) {
+    Settings settings = builtInSettings();
+    EXPECT_EQ(settings.keywordHistory, KeywordHistoryMode::On);
+    ASSERT_FALSE(applySetting(settings, "history", "off"));
+    EXPECT_EQ(settings.keywordHistory, KeywordHistoryMode::Off);
 }
 
 // The secret never appears in a message, however it arrives; a file that
