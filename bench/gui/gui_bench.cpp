@@ -581,7 +581,8 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     report("copy of every row selected", measureStep([&] { window->copySelectedLink(); }));
     QGuiApplication::clipboard()->clear();
     const std::string path = std::filesystem::temp_directory_path() / "lumvar_bench_links.txt";
-    window->setSaveFileChooser([&](QWidget*) { return QString::fromStdString(path); });
+    window->setSaveFileChooser(
+        [&](QWidget*) { return LinkWindow::SaveChoice{QString::fromStdString(path), ExportFormat::List}; });
     report("save (all selected)", measureStep([&] { window->saveLinks(); }));
     std::filesystem::remove(path);
     window->close();
