@@ -469,13 +469,15 @@ StartupFigure measureStartup(const char* self) {
 // byte: about 25 bytes of page a link, the densest the markup allows.
 std::string largeLinkPage(int links) {
     std::string page;
-    page.reserve(static_cast<std::size_t>(links) * 26 + 64);
+    page.reserve(static_cast<std::size_t>(links) * 34 + 64);
     page += "<html><body>";
     for (int i = 0; i < links; ++i) {
         if (i % 100 == 0) page += "<ul class=\"downurl\">";
         const char c = static_cast<char>('a' + i % 26);
+        // Every link its own download: the list folds repeated ones.
         page += "href=\"";
         page += c;
+        page += std::to_string(i);
         page += "\" title=\"";
         page += c;
         page += "\" target";
