@@ -41,7 +41,8 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
         shown = true;
     });
     if (!shown) return;
-    const int count = listing.rows->links();
+    // The downloads the list shows, each once.
+    const int count = listing.rows->shownLinks();
     listing.rows.reset();
 
     showFinalStatusAfterDelay(program, stop, controls.linkStatusLabel,

@@ -6,6 +6,7 @@
 #include "gui/list_control.h"
 #include "gui/qt_text.h"
 #include "gui/ui_text.h"
+#include "core/handoff/link_fold.h"
 #include "core/handoff/real_address.h"
 #include "core/text/gbk_literals.h"
 
@@ -18,6 +19,45 @@ LinkRow LinkRows::row(std::size_t r) const {
     return LinkRow{static_cast<int>(r) + 1, page.substr(packed.titleAt, packed.titleSize),
                    page.substr(packed.linkAt, packed.linkSize), false};
 }
+
+namespace {
+
+template <typename Packed>
+void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vector<std::uint32_t>& shown,
+              std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& foldedRows) {
+    std::vector<TitledLink> titled;
+    titled.reserve(packed.size());
+    for (const Packed& row : packed) {
+        titled.push_back({page.substr(row.titleAt, row.titleSize), page.substr(row.linkAt, row.linkSize)});
+    }
+    std::vector<bool> kept(packed.size(), false);
+    for (FoldedLink& folded : foldDuplicateLinks(titled)) {
+        kept[folded.index] = true;
+        if (folded.duplicates.empty()) continue;
+        std::vector<std::uint32_t> duplicates(folded.duplicates.begin(), folded.duplicates.end());
+        foldedRows.emplace_back(static_cast<std::uint32_t>(folded.index), std::move(duplicates));
+    }
+    // A block whose every link folded into an earlier block's would leave
+    // two separators in a row: its separator goes too.
+    std::size_t blockLinks = 0;
+    std::size_t blockKept = 0;
+    shown.reserve(packed.size());
+    for (std::size_t r = 0; r < packed.size(); ++r) {
+        if (packed[r].linkSize != 0) {
+            ++blockLinks;
+            if (kept[r]) {
+                ++blockKept;
+                shown.push_back(static_cast<std::uint32_t>(r));
+            }
+            continue;
+        }
+        if (blockLinks == 0 || blockKept > 0) shown.push_back(static_cast<std::uint32_t>(r));
+        blockLinks = 0;
+        blockKept = 0;
+    }
+}
+
+}  // namespace
 
 LinkRows linkRowsOf(std::string page) {
     LinkRows rows;
@@ -50,7 +90,23 @@ LinkRows linkRowsOf(std::string page) {
                                static_cast<std::uint32_t>(offset(row.link)), static_cast<std::uint32_t>(row.link.size())});
         ++rows.m_links;
     });
+    foldRows(rows.m_rows, text, rows.m_shown, rows.m_folded);
+    rows.m_shownLinks = rows.m_links;
+    for (const auto& folded : rows.m_folded) rows.m_shownLinks -= static_cast<int>(folded.second.size());
     return rows;
+}
+
+std::string LinkRows::foldedTitlesOf(std::size_t r) const {
+    const auto at = std::lower_bound(m_folded.begin(), m_folded.end(), r,
+                                     [](const auto& folded, std::size_t row) { return folded.first < row; });
+    if (at == m_folded.end() || at->first != r) return {};
+    std::vector<TitledLink> titled = {{row(r).title, {}}};
+    FoldedLink folded{0, {}};
+    for (const std::uint32_t duplicate : at->second) {
+        folded.duplicates.push_back(titled.size());
+        titled.push_back({row(duplicate).title, {}});
+    }
+    return foldedTitles(titled, folded);
 }
 
 LinkTableModel::LinkTableModel(QObject* parent)
@@ -91,6 +147,11 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
         const RealAddress real = realAddressOf(link.link);
         if (real.kind == RealAddress::Kind::Decoded) return shownText(real.address);
     }
+    // A row that stands for several names the others' titles.
+    if (role == Qt::ToolTipRole && index.column() < 2) {
+        const std::string titles = m_rows->foldedTitlesOf(m_rows->shownIndex(static_cast<std::size_t>(index.row())));
+        if (!titles.empty()) return translatedQt(gbk::kFoldedTitlesHead) + QChar(u'\n') + shownText(titles);
+    }
     return {};
 }
 
@@ -112,7 +173,7 @@ void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows, int shown) {
     if (!rows) rows = std::make_shared<const LinkRows>();
     beginResetModel();
     m_rows.swap(rows);
-    m_shown = static_cast<int>(std::min<std::size_t>(m_rows->size(), static_cast<std::size_t>(std::max(shown, 0))));
+    m_shown = static_cast<int>(std::min<std::size_t>(m_rows->shownSize(), static_cast<std::size_t>(std::max(shown, 0))));
     endResetModel();
     // `rows` now holds what was shown; the caller's reference, if any, keeps
     // it, else it goes here.
@@ -120,18 +181,18 @@ void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows, int shown) {
 
 bool LinkTableModel::showMore(int count) {
     const int more = static_cast<int>(
-        std::min<std::size_t>(m_rows->size() - static_cast<std::size_t>(m_shown), static_cast<std::size_t>(std::max(count, 0))));
+        std::min<std::size_t>(m_rows->shownSize() - static_cast<std::size_t>(m_shown), static_cast<std::size_t>(std::max(count, 0))));
     if (more > 0) {
         beginInsertRows({}, m_shown, m_shown + more - 1);
         m_shown += more;
         endInsertRows();
     }
-    return static_cast<std::size_t>(m_shown) == m_rows->size();
+    return static_cast<std::size_t>(m_shown) == m_rows->shownSize();
 }
 
 LinkRow LinkTableModel::row(int r) const {
     if (r < 0 || r >= m_shown) return {};
-    return m_rows->row(static_cast<std::size_t>(r));
+    return m_rows->shownRow(static_cast<std::size_t>(r));
 }
 
 }  // namespace lumvar

@@ -6,6 +6,13 @@
 // shared_ptr, so no list is copied to be read elsewhere and no widget is a
 // data store. A row costs 16 bytes beside the page (offsets into it), so a
 // page of millions of links stays in proportion to its own size.
+//
+// The list shows every download once (the shown rows): a link that is one
+// download with an earlier one (handoff/link_fold.h: a wrapper and the
+// address it carries, the same address again, one magnet's info-hash) is
+// folded into the first, which keeps its number and title, the others' titles
+// going to its tooltip. A separator row shows unless folding emptied its
+// block. Copying everything reads every row, folded ones included.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -33,6 +40,17 @@ public:
     // its 1-based position; texts are views into the page.
     [[nodiscard]] LinkRow row(std::size_t r) const;
 
+    // The rows the list shows, in page order; shown row v is row
+    // shownIndex(v) (v < shownSize()).
+    [[nodiscard]] std::size_t shownSize() const { return m_shown.size(); }
+    [[nodiscard]] std::size_t shownIndex(std::size_t v) const { return m_shown[v]; }
+    [[nodiscard]] LinkRow shownRow(std::size_t v) const { return row(m_shown[v]); }
+    // The titles of the rows folded into row `r` that differ from its own,
+    // each once, one a line (GBK); empty when none are.
+    [[nodiscard]] std::string foldedTitlesOf(std::size_t r) const;
+    // Link rows the list shows: links() less the folded ones.
+    [[nodiscard]] int shownLinks() const { return m_shownLinks; }
+
 private:
     friend LinkRows linkRowsOf(std::string page);
     struct Packed {
@@ -44,12 +62,17 @@ private:
     std::string m_page;
     std::vector<Packed> m_rows;
     int m_links = 0;
+    int m_shownLinks = 0;
+    std::vector<std::uint32_t> m_shown;
+    // Kept row -> the rows folded into it, sorted by the kept row; only rows
+    // that have some.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_folded;
 };
 
 // The rows of `page` (GBK, a detail page), which they keep. Worker thread.
 [[nodiscard]] LinkRows linkRowsOf(std::string page);
 
-// Rows first..last (0-based, inclusive), in list order.
+// Shown rows first..last (0-based, inclusive), in list order.
 struct RowRange {
     int first = 0;
     int last = 0;
@@ -72,10 +95,11 @@ public:
     // Shows up to `count` more rows; true once every row shows.
     bool showMore(int count);
     // The rows, shared (never null): workers read them while the list goes
-    // on showing them. Only the first shownRows() show.
+    // on showing them. Only the first shownRows() of their shown rows show.
     [[nodiscard]] std::shared_ptr<const LinkRows> rows() const { return m_rows; }
     [[nodiscard]] int shownRows() const { return m_shown; }
-    // Row `r`, or an empty row (number 0) outside the shown rows.
+    // The list's row `r` (a shown row), or an empty row (number 0) outside
+    // the list.
     [[nodiscard]] LinkRow row(int r) const;
 
 private:

@@ -16,6 +16,21 @@
 #include "core/text/gbk_literals.h"
 
 namespace lumvar {
+namespace {
+
+struct SaveFormat {
+    const char* filter;
+    ExportFormat format;
+};
+// The downloader's list first: what the button saved before it had formats.
+constexpr SaveFormat kSaveFormats[] = {
+    {"Download list (*.txt)", ExportFormat::List},
+    {"aria2 input file (*.aria2 *.txt)", ExportFormat::Aria2},
+    {"JSON (*.json)", ExportFormat::Json},
+    {"Metalink 4 (*.meta4 *.metalink)", ExportFormat::Metalink},
+};
+
+}  // namespace
 
 // The layout reproduces the designed client area of 880 x 587 exactly at the
 // default font; a window manager's frame takes its room from the empty
@@ -65,9 +80,17 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     connect(m_copyAllButton, &QPushButton::clicked, this, &LinkWindow::copyAllLinks);
     connect(m_saveButton, &QPushButton::clicked, this, &LinkWindow::saveLinks);
     m_chooseSaveFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
-                                            QDir::home().filePath(QStringLiteral("links.txt")),
-                                            QStringLiteral("Download lists (*.txt);;All files (*)"));
+        // One filter per format, in kSaveFormats' order.
+        QStringList filters;
+        for (const SaveFormat& format : kSaveFormats) filters.push_back(QLatin1StringView(format.filter));
+        QString chosen = filters.front();
+        SaveChoice choice;
+        choice.path = QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
+                                                   QDir::home().filePath(QStringLiteral("links.txt")),
+                                                   filters.join(QStringLiteral(";;")), &chosen);
+        const qsizetype at = filters.indexOf(chosen);
+        choice.format = kSaveFormats[static_cast<std::size_t>(std::max<qsizetype>(at, 0))].format;
+        return choice;
     };
     // The keyboard's way to the two row actions: Enter hands the selected
     // link on, as a double-click does, once per press (a held key repeats);
@@ -167,7 +190,9 @@ namespace {
 bool holdsALink(const LinkRows& rows, const std::vector<RowRange>& ranges) {
     for (const RowRange& range : ranges) {
         for (int r = range.first; r <= range.last; ++r) {
-            if (!rows.row(static_cast<std::size_t>(r)).separator) return true;
+            if (static_cast<std::size_t>(r) < rows.shownSize() && !rows.shownRow(static_cast<std::size_t>(r)).separator) {
+                return true;
+            }
         }
     }
     return false;
@@ -185,11 +210,11 @@ void LinkWindow::saveLinks() {
     // Nothing to save: no dialog. The look ends at the first link, so it
     // costs next to nothing however long the list.
     if (!holdsALink(*rows, ranges)) return;
-    const QString path = m_chooseSaveFile ? m_chooseSaveFile(this) : QString();
-    if (path.isEmpty()) return;
-    m_program->startWorker([rows = std::move(rows), ranges = std::move(ranges), path,
+    const SaveChoice choice = m_chooseSaveFile ? m_chooseSaveFile(this) : SaveChoice{};
+    if (choice.path.isEmpty()) return;
+    m_program->startWorker([rows = std::move(rows), ranges = std::move(ranges), choice,
                             settings = m_program->handoff](const std::stop_token&) {
-        saveDownloadList(*rows, ranges, path, settings);
+        saveDownloadList(*rows, ranges, choice.path, settings, choice.format);
     });
 }
 

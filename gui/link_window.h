@@ -16,9 +16,11 @@
 // their own colours; a failure also gets a message box that offers to copy
 // the link (its real address for a wrapper link). A right press copies the
 // pressed row's link, or the selection it belongs to, one per line;
-// copyAllButton copies every line (copyAllText); saveButton writes the
-// selected links, or all, to a file the user picks as a downloader's list
-// (downloadListOf, real addresses for wrapper links). With nothing to copy
+// copyAllButton copies every line (copyAllText), folded rows included;
+// saveButton writes the selected links, or all, to a file the user picks in
+// the format the user picks: a downloader's list (downloadListOf, real
+// addresses for wrapper links), an aria2 input file, JSON or Metalink
+// (exportLinks). With nothing to copy
 // the clipboard is left alone and the window says so. A wrapper link's cell
 // shows its real address as a tooltip. Closing the window while a worker runs
 // is safe: the worker's later changes are dropped.
@@ -40,6 +42,7 @@
 #include "gui/link_list.h"
 #include "gui/window_ops.h"
 #include "core/handoff/handoff_dispatch.h"
+#include "core/handoff/link_export.h"
 #include "core/site/link_flow.h"
 
 namespace lumvar {
@@ -66,8 +69,14 @@ inline constexpr Colour kHandOffFailedColour{255, 0, 0};
 
 // The status line's text for a finished hand-off: taken (green), or why not
 // (red), with the warning that the downloader may have taken it after all
-// when it did not answer in time.
-[[nodiscard]] HandOffStatus handOffStatusOf(const HandoffResult& result);
+// when it did not answer in time; either names the target and `route`, the
+// setting that chose it (empty: the target alone). A refusal by the
+// allowlist keeps its one message.
+[[nodiscard]] HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view route = {});
+
+// The setting that routes `link`: "handoff-<kind>" when the settings route
+// its kind, else "handoff".
+[[nodiscard]] std::string routeSettingOf(std::string_view link, const HandoffSettings& settings);
 
 class LinkWindow final : public QWidget {
     Q_OBJECT
@@ -98,9 +107,14 @@ public:
     void copyAllLinks();
     void saveLinks();
 
-    // Asks for the file saveLinks writes; an empty name cancels. A file
-    // dialog unless replaced (tests).
-    using SaveFileChooser = std::function<QString(QWidget* parent)>;
+    // Asks for the file saveLinks writes and its format (the dialog's
+    // filters: plain list, aria2 input file, JSON, Metalink); an empty name
+    // cancels. A file dialog unless replaced (tests).
+    struct SaveChoice {
+        QString path;
+        ExportFormat format = ExportFormat::List;
+    };
+    using SaveFileChooser = std::function<SaveChoice(QWidget* parent)>;
     void setSaveFileChooser(SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
 
     // A hand-off's end, told by its worker on the GUI thread: `link` may be
@@ -159,10 +173,12 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
 void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges, bool several);
 void copyAllLinkRows(const LinkRows& rows, int shown);
 
-// The worker of one save: writes the links of `ranges` to `path` as a downloader's list and says how many were written and how
-// many refused.
+// The worker of one save: writes the links of `ranges` (shown rows) to
+// `path` in `format` (link_export.h; the plain list as downloadListOf makes
+// it, real addresses for wrapper links) and says how many were written and
+// how many refused.
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path,
-                      const HandoffSettings& settings = {});
+                      const HandoffSettings& settings = {}, ExportFormat format = ExportFormat::List);
 
 // Creates a LinkWindow on the detail address of the result chosen last
 // (`detailUrl`, resolved against the search address now) and starts its

@@ -15,6 +15,7 @@
 #include "gui/window_ops.h"
 #include "core/handoff/file_replace.h"
 #include "core/handoff/link_export.h"
+#include "core/handoff/handoff_routes.h"
 #include "core/handoff/link_handoff.h"
 #include "gui/link_window.h"
 #include "core/net/wire_text.h"
@@ -31,13 +32,31 @@ using Outcome = HandoffResult::Outcome;
 // a short excerpt, control bytes escaped.
 constexpr std::size_t kDetailExcerptBytes = 200;
 
-std::string handedOnText(const HandoffResult& result) {
-    // aria2's gid names the download in aria2; the other targets say nothing
-    // worth showing.
-    if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(translated(gbk::kHandedOnText), "  gid ", net::quoteExcerpt(result.detail, 40));
+// "（aria2，按  handoff-magnet  设置）": the target and the setting that
+// chose it; without a setting, the target alone.
+std::string targetNote(HandoffMode mode, std::string_view route) {
+    std::string target;
+    switch (mode) {
+    case HandoffMode::System: target = translated(gbk::kSystemTargetName); break;
+    case HandoffMode::Command: target = translated(gbk::kCommandTargetName); break;
+    case HandoffMode::Aria2: target = "aria2"; break;
+    case HandoffMode::Transmission: target = "Transmission"; break;
+    case HandoffMode::Qbittorrent: target = "qBittorrent"; break;
     }
-    return translated(gbk::kHandedOnText);
+    std::string note = concatText(translated(gbk::kTargetHead), target);
+    if (!route.empty()) note += concatText(translated(gbk::kRouteHead), route, translated(gbk::kRouteTail));
+    return note + translated(gbk::kTargetTail);
+}
+
+std::string handedOnText(const HandoffResult& result, std::string_view route) {
+    std::string text = concatText(translated(gbk::kHandedOnText), targetNote(result.mode, route));
+    // aria2's gid names the download in aria2, Transmission's hash the
+    // torrent; the other targets say nothing worth showing.
+    const bool named = result.mode == HandoffMode::Aria2 || result.mode == HandoffMode::Transmission;
+    if (named && !result.detail.empty()) {
+        text += concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", net::quoteExcerpt(result.detail, 60));
+    }
+    return text;
 }
 
 // The allowlist's refusals keep the one message they always had; the link
@@ -87,8 +106,15 @@ std::string pathToLocal(const QString& path) {
 
 }  // namespace
 
-HandOffStatus handOffStatusOf(const HandoffResult& result) {
-    if (result.handedOn()) return {handedOnText(result), kHandedOnColour};
+std::string routeSettingOf(std::string_view link, const HandoffSettings& settings) {
+    const std::string_view kind = linkKindOf(link);
+    const bool routed = std::any_of(settings.routes.begin(), settings.routes.end(),
+                                    [&](const HandoffRoute& route) { return !kind.empty() && route.kind == kind; });
+    return routed ? concatText("handoff-", kind) : std::string("handoff");
+}
+
+HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view route) {
+    if (result.handedOn()) return {handedOnText(result, route), kHandedOnColour};
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
         return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
     }
@@ -105,6 +131,8 @@ HandOffStatus handOffStatusOf(const HandoffResult& result) {
         text = concatText(translated(gbk::kHandOffFailedText), detail);
         break;
     }
+    // Which downloader failed or refused, so the user knows where to look.
+    text += targetNote(result.mode, route);
     if (result.unanswered) text = concatText(translated(gbk::kHandOffMaybeTakenText), text);
     return {std::move(text), kHandOffFailedColour};
 }
@@ -112,7 +140,8 @@ HandOffStatus handOffStatusOf(const HandoffResult& result) {
 void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSettings& settings,
                  const LinkWindowControls& controls) {
     const HandoffResult result = handOff(link, settings);
-    const HandOffStatus status = handOffStatusOf(result);
+    const std::string route = routeSettingOf(link, settings);
+    const HandOffStatus status = handOffStatusOf(result, route);
     runOnGui([&] {
         if (controls.window) controls.window->handOffEnded(serial, link, status);
     });
@@ -124,7 +153,8 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    std::string message = concatText(reasonText(result), "\n", translated(gbk::kCopyInsteadText));
+    std::string message =
+        concatText(reasonText(result), targetNote(result.mode, route), "\n", translated(gbk::kCopyInsteadText));
     if (result.unanswered) message = concatText(translated(gbk::kHandOffMaybeTakenText), "\n", message);
     ops::showMessageOfferingCopy(message, translated(gbk::kFriendlyTitle),
                                  translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
@@ -135,8 +165,8 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
     // One rule for every copy: control bytes inside a link become spaces.
     std::size_t bytes = 0;
     for (const RowRange& range : ranges) {
-        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
-            bytes += rows.row(static_cast<std::size_t>(r)).link.size() + 1;
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.shownSize(); ++r) {
+            bytes += rows.shownRow(static_cast<std::size_t>(r)).link.size() + 1;
         }
     }
     QString text;
@@ -144,8 +174,8 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
     std::string piece;
     bool any = false;
     for (const RowRange& range : ranges) {
-        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
-            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.shownSize(); ++r) {
+            const std::string_view link = rows.shownRow(static_cast<std::size_t>(r)).link;
             if (link.empty()) continue;  // a separator
             if (any) piece += '\n';
             appendCopiedLink(piece, link);
@@ -163,7 +193,12 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
 }
 
 void copyAllLinkRows(const LinkRows& rows, int shown) {
-    const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(shown, 0)));
+    // Every row up to the last one shown, the folded ones too: the copied
+    // text is the page's, whatever the list folds.
+    const std::size_t shownCount = std::min(rows.shownSize(), static_cast<std::size_t>(std::max(shown, 0)));
+    const std::size_t count = shownCount == rows.shownSize() ? rows.size()
+                              : shownCount == 0            ? 0
+                                                           : rows.shownIndex(shownCount - 1) + 1;
     bool any = false;
     for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
     if (!any) {
@@ -189,7 +224,7 @@ void copyAllLinkRows(const LinkRows& rows, int shown) {
 }
 
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path,
-                      const HandoffSettings& settings) {
+                      const HandoffSettings& settings, ExportFormat format) {
     // The list is made in pieces: one piece's links are copied at a time.
     // Refused links are only counted: a page of millions of them would
     // otherwise hold each with its reason.
@@ -197,6 +232,8 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     std::size_t links = 0;
     std::string text;
     std::vector<std::string> piece;
+    // The other formats are one document each: built whole, from views.
+    std::vector<ExportLink> exported;
     const auto writePiece = [&] {
         DownloadList part = downloadListOf(piece, true, settings);
         // Downloaders read their lists as UTF-8.
@@ -205,15 +242,25 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
         piece.clear();
     };
     for (const RowRange& range : ranges) {
-        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.size(); ++r) {
-            const std::string_view link = rows.row(static_cast<std::size_t>(r)).link;
-            if (link.empty()) continue;
-            piece.emplace_back(link);
+        for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.shownSize(); ++r) {
+            const LinkRow row = rows.shownRow(static_cast<std::size_t>(r));
+            if (row.link.empty()) continue;
             ++links;
+            if (format != ExportFormat::List) {
+                exported.push_back({row.number, row.title, row.link});
+                continue;
+            }
+            piece.emplace_back(row.link);
             if (piece.size() >= 4096) writePiece();
         }
     }
-    writePiece();
+    if (format == ExportFormat::List) {
+        writePiece();
+    } else {
+        ExportedLinks document = exportLinks(exported, format, true, settings);
+        text = std::move(document.text);
+        refused = document.refused.size();
+    }
     // Written whole or not at all: the old file stays as it was on any failure.
     if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
         ops::showMessage(concatText(translated(gbk::kSaveFailedText),

@@ -1,9 +1,15 @@
 #include "gui/main_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QShortcut>
 
+#include "gui/final_status.h"
 #include "gui/qt_text.h"
+#include "gui/status_texts.h"
 #include "gui/ui_text.h"
 #include "gui/window_geometry.h"
 #include "gui/window_layout.h"
@@ -60,6 +66,34 @@ QLabel* makeLabel(std::string_view text, const QFont& font, Qt::Alignment alignm
     return label;
 }
 
+// The filter line: Esc in it is its own (it clears and hides the line)
+// rather than the window's, which would close the window.
+class FilterLine final : public QLineEdit {
+public:
+    explicit FilterLine(std::function<void()> dismiss, QWidget* parent)
+        : QLineEdit(parent), m_dismiss(std::move(dismiss)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            m_dismiss();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_dismiss;
+};
+
 }  // namespace
 
 // The layout reproduces the designed client area of 920 x 658 exactly: the
@@ -115,6 +149,27 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     setTabOrder(m_keywordBox, m_searchButton);
     setTabOrder(m_searchButton, m_resultList);
 
+    // Over the list's bottom rows, outside the layout: no control moves.
+    m_filterLine = new FilterLine([this] { closeFilter(); }, this);
+    m_filterLine->setAccessibleName(translatedQt(gbk::kFilterLineName));
+    m_filterLine->setPlaceholderText(translatedQt(gbk::kFilterLineName));
+    m_filterLine->setClearButtonEnabled(true);
+    m_filterLine->hide();
+    m_resultList->installEventFilter(this);
+    connect(m_filterLine, &QLineEdit::textChanged, this, &MainWindow::filterChanged);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &MainWindow::openFilter);
+
+    m_keywordModel = new QStringListModel(this);
+    auto* completer = new QCompleter(m_keywordModel, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setModelSorting(QCompleter::UnsortedModel);  // most recent first
+    m_keywordBox->setCompleter(completer);
+    m_keywordBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_keywordBox, &QWidget::customContextMenuRequested, this, &MainWindow::showKeywordMenu);
+
     closeOnEscape(*this);
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::searchRequested);
     connect(m_keywordBox, &QLineEdit::returnPressed, this, &MainWindow::searchRequested);
@@ -132,7 +187,82 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Q_EMIT keywordBoxPressed();
     }
+    // Down in the keyword box offers every earlier keyword.
+    if (watched == m_keywordBox && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && m_keywordModel->rowCount() > 0 &&
+        !m_keywordBox->completer()->popup()->isVisible()) {
+        m_keywordBox->completer()->setCompletionPrefix({});
+        m_keywordBox->completer()->complete();
+        return true;
+    }
+    if (watched == m_resultList && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        placeFilterLine();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::placeFilterLine() {
+    const QRect list = m_resultList->geometry();
+    const int height = m_filterLine->sizeHint().height();
+    m_filterLine->setGeometry(list.left() + 1, list.bottom() - height, list.width() - 2, height);
+}
+
+void MainWindow::openFilter() {
+    placeFilterLine();
+    m_filterLine->show();
+    m_filterLine->raise();
+    m_filterLine->setFocus(Qt::ShortcutFocusReason);
+    m_filterLine->selectAll();
+}
+
+void MainWindow::closeFilter() {
+    m_filterLine->clear();
+    m_filterLine->hide();
+    m_resultList->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::filterChanged(const QString& text) {
+    m_resultList->results().setFilter(gbkFromQt(text.trimmed()));
+    refreshCountStatus();
+}
+
+void MainWindow::showCountStatus(std::string text) {
+    m_countStatus = std::move(text);
+    refreshCountStatus();
+}
+
+void MainWindow::forgetCountStatus() { m_countStatus.clear(); }
+
+void MainWindow::refreshCountStatus() {
+    // Only a count the status line shows is replaced: an indicator or a
+    // failure keeps the line.
+    if (m_countStatus.empty()) return;
+    const ResultTableModel& results = m_resultList->results();
+    if (results.filtered()) {
+        showFinalStatus(m_statusLabel, filteredCountStatusText(results.rowCount(), results.listedCount()));
+    } else {
+        showFinalStatus(m_statusLabel, m_countStatus);
+    }
+}
+
+void MainWindow::setKeywordHistory(const std::vector<std::string>& keywords, bool kept) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(keywords.size()));
+    for (const std::string& keyword : keywords) list.push_back(QString::fromStdString(keyword));
+    m_keywordModel->setStringList(list);
+    m_historyKept = kept;
+}
+
+void MainWindow::showKeywordMenu(const QPoint& position) {
+    QMenu* menu = m_keywordBox->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_historyKept) {
+        menu->addSeparator();
+        QAction* clear = menu->addAction(translatedQt(gbk::kClearHistoryCaption));
+        clear->setEnabled(m_keywordModel->rowCount() > 0);
+        connect(clear, &QAction::triggered, this, &MainWindow::clearHistoryRequested);
+    }
+    menu->popup(m_keywordBox->mapToGlobal(position));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -3,17 +3,30 @@
 //
 // The window only shows and reports: what a press, a click or a double-click
 // does is wired up by the search actions. Esc closes the window from any
-// control; closing it destroys it.
+// control but the filter line; closing it destroys it.
+//
+// Ctrl+F opens the filter line over the bottom of the result list (no
+// control moves): what it holds filters the listed rows by name, type and
+// resource at once, for the searches that follow too; Esc in it clears and
+// hides it. While it filters a listed page whose count is shown, the status
+// line says how many of how many rows show.
+//
+// The keyword box offers the earlier keywords given to setKeywordHistory,
+// most recent first (Down opens the whole list); its context menu offers to
+// forget them once a history is kept.
 #pragma once
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QPointer>
 #include <QPushButton>
 #include <QKeySequence>
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "gui/result_list.h"
 
@@ -41,6 +54,22 @@ public:
     QPushButton* searchButton() const { return m_searchButton; }
     QLabel* statusLabel() const { return m_statusLabel; }
     ResultList* resultList() const { return m_resultList; }
+    QLineEdit* filterLine() const { return m_filterLine; }
+
+    // Opens the filter line and gives it the focus; clears and hides it.
+    void openFilter();
+    void closeFilter();
+
+    // The count status of the listed page (GBK): shown now, or while the
+    // filter hides rows the count of shown rows instead, and again once the
+    // filter is cleared. forgetCountStatus: the status line says something
+    // else from now on (a search is under way).
+    void showCountStatus(std::string text);
+    void forgetCountStatus();
+
+    // The keywords the box offers (UTF-8, most recent first); `kept` adds
+    // the context menu's item that forgets them.
+    void setKeywordHistory(const std::vector<std::string>& keywords, bool kept = true);
 
 Q_SIGNALS:
     // The left mouse button went down in the keyword box, before the box
@@ -49,13 +78,24 @@ Q_SIGNALS:
     // The search button was clicked, or Enter was pressed in the keyword box.
     void searchRequested();
     void resultDoubleClicked();
+    // The keyword box's context menu asked to forget the earlier keywords.
+    void clearHistoryRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeFilterLine();
+    void filterChanged(const QString& text);
+    void refreshCountStatus();
+    void showKeywordMenu(const QPoint& position);
+
     QLineEdit* m_keywordBox;
+    QLineEdit* m_filterLine;
+    QStringListModel* m_keywordModel;
+    bool m_historyKept = false;
+    std::string m_countStatus;
     QPushButton* m_searchButton;
     QLabel* m_statusLabel;
     ResultList* m_resultList;

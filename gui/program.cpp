@@ -44,6 +44,11 @@ Program::Program(Timings timings, net::Transport transport, net::Transport fileT
 
 Program::Program(const ProgramParts& parts) : Program(parts.timings, parts.transport, parts.fileTransport) {
     handoff = parts.handoff;
+    if (!parts.historyFile.empty()) {
+        keywordHistory = std::make_shared<KeywordHistory>(parts.historyFile);
+        // A few kilobytes at most, read once before the window shows.
+        (void)keywordHistory->load();
+    }
     // A search pressed before the maker's settings file arrives (it may take
     // up to the file timeout) goes to the built-in address, as one after an
     // empty reply does: never to the keyword alone as a host.
@@ -133,6 +138,7 @@ MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
     }
     auto* window = new MainWindow;
     if (parts.wireActions) parts.wireActions(program, *window);
+    if (program.keywordHistory) window->setKeywordHistory(program.keywordHistory->keywords());
     window->show();
     initMainWindow(program, *window, parts.addresses);
     return window;

@@ -16,6 +16,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "gui/keyword_history.h"
 #include "gui/main_window.h"
 #include "gui/shared_state.h"
 #include "gui/startup.h"
@@ -53,6 +54,9 @@ public:
     // Where the link window hands links on. Set before any window opens;
     // read on the GUI thread, which hands each worker a copy.
     HandoffSettings handoff;
+    // The keywords searched before; null when none are kept (history = off,
+    // or a Program not made from a window program's parts).
+    std::shared_ptr<KeywordHistory> keywordHistory;
 
     using Work = std::function<void(std::stop_token)>;
     // Runs `work` on a new worker thread; a failure to start is ignored (the
@@ -91,6 +95,8 @@ struct ProgramParts {
     HandoffSettings handoff;
     // The windows' texts: Chinese or English (resolved, see ui_text.h).
     Language language = Language::Chinese;
+    // The keyword history's file; empty: no history is kept.
+    std::string historyFile;
     // Runs once the main window is shown; tests use it to drive the program.
     std::function<void(Program&, MainWindow&)> afterShow;
 };

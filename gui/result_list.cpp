@@ -17,6 +17,10 @@ ResultList::ResultList(QWidget* parent) : QTableView(parent), m_model(new Result
     for (int column = 0; column < ResultTableModel::kColumns; ++column) {
         setColumnWidth(column, kColumnWidths[column]);
     }
+    // Sorted in the model, so the shown row is the model's row; the site's
+    // order first.
+    horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    setSortingEnabled(true);
     connect(this, &QAbstractItemView::doubleClicked, this, &ResultList::rowDoubleClicked);
 }
 

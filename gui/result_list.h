@@ -1,6 +1,8 @@
 // The main window's result list: a report view over ResultTableModel, with
 // column headings, grid lines, whole-row selection of one row at a time and
-// no editing. Rows are numbered from 0; -1 means no row.
+// no editing. A click on a heading sorts by its column, a second click the
+// other way round; the number column gives back the site's order. Rows are
+// the shown rows, numbered from 0 as shown; -1 means no row.
 //
 // GUI thread only: a search's outcome reaches it through the search actions,
 // which set the model's page whole.
@@ -22,6 +24,7 @@ public:
 
     [[nodiscard]] ResultTableModel& results() const { return *m_model; }
 
+    // The shown rows (see ResultTableModel::listedCount for all).
     [[nodiscard]] int rowCount() const;
     // The empty text for a row or column outside the list (row -1 included).
     [[nodiscard]] std::string cellText(int row, int column) const;

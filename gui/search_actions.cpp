@@ -6,6 +6,7 @@
 #include "gui/status_texts.h"
 #include "gui/window_ops.h"
 #include "core/site/search_flow.h"
+#include "core/text/codepage.h"
 #include "core/text/gbk_literals.h"
 #include "gui/ui_text.h"
 
@@ -18,7 +19,25 @@ const SearchPage* listedPage(const SearchResult& result) {
     return result.page.get();
 }
 
+// Puts the keyword in front of the history, shows the new list in the box
+// and saves it on a worker.
+void rememberKeyword(Program& program, const MainWindowControls& main, std::string_view keyword) {
+    const std::shared_ptr<KeywordHistory> history = program.keywordHistory;
+    if (!history) return;
+    const std::vector<std::string> keywords = history->record(gbkToUtf8(keyword));
+    if (auto* window = qobject_cast<MainWindow*>(main.window.data())) window->setKeywordHistory(keywords);
+    program.startWorker([history](const std::stop_token&) { (void)history->save(); });
+}
+
 }  // namespace
+
+void clearKeywordHistory(Program& program, MainWindow& window) {
+    const std::shared_ptr<KeywordHistory> history = program.keywordHistory;
+    if (!history) return;
+    history->clear();
+    window.setKeywordHistory({});
+    program.startWorker([history](const std::stop_token&) { (void)history->save(); });
+}
 
 SearchResult performSearch(const SearchRequest& request, net::Session& session) {
     // The list cuts each entry it shows from its chunk, so the scrape keeps
@@ -44,8 +63,13 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
     if (step == SearchStep::Count) {
         if (listed != nullptr) {
             // Every chunk but the last is an entry (a listed page has one chunk at least).
-            showFinalStatus(main.statusLabel,
-                            countStatusText(static_cast<int>(listed->chunks.size() - 1), result.request.pageCut));
+            std::string count = countStatusText(static_cast<int>(listed->chunks.size() - 1), result.request.pageCut);
+            // The window shows the count of the rows its filter leaves, if any.
+            if (auto* window = qobject_cast<MainWindow*>(main.window.data())) {
+                window->showCountStatus(std::move(count));
+            } else {
+                showFinalStatus(main.statusLabel, count);
+            }
         }
         return true;
     }
@@ -54,7 +78,7 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
     state.searchFinished = true;
     if (result.request.failed()) {
         // The list is left as it was; the status says whether it is from before.
-        const bool earlierRows = main.resultList && main.resultList->rowCount() > 0;
+        const bool earlierRows = main.resultList && main.resultList->results().listedCount() > 0;
         showFinalStatus(main.statusLabel, failureStatusText(result.request, earlierRows),
                         failureTooltipText(result.request));
     } else if (listed == nullptr) {
@@ -77,6 +101,9 @@ void startSearch(Program& program, const MainWindowControls& main) {
         ops::showMessage(translated(gbk::kEmptyKeywordText), translated(gbk::kEmptyKeywordTitle));
         return;
     }
+    // The status line is the indicator's now, until the new count.
+    if (auto* window = qobject_cast<MainWindow*>(main.window.data())) window->forgetCountStatus();
+    rememberKeyword(program, main, keyword);
     SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration};
     program.startWorker([&program, main, request = std::move(request)](const std::stop_token& stop) {
         runSearch(program, stop, main, request);
@@ -121,6 +148,8 @@ void connectSearchActions(Program& program, MainWindow& window, std::function<vo
     const MainWindowControls main = window.controls();
     QObject::connect(&window, &MainWindow::searchRequested, &window,
                      [&program, main] { startSearch(program, main); });
+    QObject::connect(&window, &MainWindow::clearHistoryRequested, &window,
+                     [&program, &window] { clearKeywordHistory(program, window); });
     QObject::connect(&window, &MainWindow::keywordBoxPressed, &window,
                      [&program, main] { clearKeywordBoxOnce(program, main); });
     QObject::connect(&window, &MainWindow::resultDoubleClicked, &window,

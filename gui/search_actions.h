@@ -62,7 +62,8 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
                        SearchStep step, std::shared_ptr<const SearchPage>* replaced = nullptr);
 
 // Clears the finished flag; on an empty keyword shows its message and
-// returns, otherwise starts runSearch on the keyword and the search base as
+// returns, otherwise puts the keyword in front of the history (when one is
+// kept) and starts runSearch on the keyword and the search base as
 // they are now and returns at once.
 void startSearch(Program& program, const MainWindowControls& main);
 
@@ -80,6 +81,9 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
 // selected row.
 void openSelectedResult(Program& program, const MainWindowControls& main,
                         const std::function<void()>& openLinkWindow);
+
+// Forgets the keyword history, in the box and (on a worker) in its file.
+void clearKeywordHistory(Program& program, MainWindow& window);
 
 // Connects the main window's events to the actions above.
 void connectSearchActions(Program& program, MainWindow& window, std::function<void()> openLinkWindow);

@@ -13,6 +13,11 @@ std::string countStatusText(int count, bool pageCut) {
     return text;
 }
 
+std::string filteredCountStatusText(int shown, int listed) {
+    return concatText(translated(gbk::kFilteredHead), numberToText(shown), translated(gbk::kFilteredMiddle),
+                      numberToText(listed), translated(gbk::kFilteredTail));
+}
+
 std::string nothingFoundStatusText(bool pageCut) {
     std::string text = translated(gbk::kNothingFoundText);
     if (pageCut) text += translated(gbk::kPageCutNote);

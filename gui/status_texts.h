@@ -13,6 +13,9 @@ namespace lumvar {
 // listed.
 [[nodiscard]] std::string countStatusText(int count, bool pageCut = false);
 
+// "亲，筛选后显示  S  个，共  N  个内容。": the filter shows S of the N rows.
+[[nodiscard]] std::string filteredCountStatusText(int shown, int listed);
+
 // "亲，没有找到你想要的内容哦！"; with `pageCut`, the note of countStatusText:
 // the page was cut before its results could be read.
 [[nodiscard]] std::string nothingFoundStatusText(bool pageCut = false);

@@ -88,6 +88,18 @@ inline constexpr SourceText kSourceTexts[] = {
     {gbk::kKeywordBoxName, QT_TRANSLATE_NOOP("Lumvar", "搜索关键字")},
     {gbk::kResultListName, QT_TRANSLATE_NOOP("Lumvar", "搜索结果")},
     {gbk::kLinkListName, QT_TRANSLATE_NOOP("Lumvar", "下载地址")},
+    {gbk::kFilterLineName, QT_TRANSLATE_NOOP("Lumvar", "筛选结果（名称、类型、资源）")},
+    {gbk::kFilteredHead, QT_TRANSLATE_NOOP("Lumvar", "亲，筛选后显示  ")},
+    {gbk::kFilteredMiddle, QT_TRANSLATE_NOOP("Lumvar", "  个，共  ")},
+    {gbk::kFilteredTail, QT_TRANSLATE_NOOP("Lumvar", "  个内容。")},
+    {gbk::kClearHistoryCaption, QT_TRANSLATE_NOOP("Lumvar", "清除搜索记录")},
+    {gbk::kFoldedTitlesHead, QT_TRANSLATE_NOOP("Lumvar", "同一下载的其他标题：")},
+    {gbk::kTargetHead, QT_TRANSLATE_NOOP("Lumvar", "（")},
+    {gbk::kTargetTail, QT_TRANSLATE_NOOP("Lumvar", "）")},
+    {gbk::kRouteHead, QT_TRANSLATE_NOOP("Lumvar", "，按  ")},
+    {gbk::kRouteTail, QT_TRANSLATE_NOOP("Lumvar", "  设置")},
+    {gbk::kSystemTargetName, QT_TRANSLATE_NOOP("Lumvar", "系统默认程序")},
+    {gbk::kCommandTargetName, QT_TRANSLATE_NOOP("Lumvar", "下载命令")},
 };
 
 }  // namespace lumvar::ui

@@ -15,6 +15,9 @@ ProgramParts windowProgramParts(const Settings& settings) {
     parts.fileTransport = fileTransport(settings);
     parts.handoff = handoffSettingsOf(settings);
     parts.language = resolvedLanguage(settings.language, [](const char* name) { return std::getenv(name); });
+    if (settings.keywordHistory == KeywordHistoryMode::On) {
+        parts.historyFile = keywordHistoryPath([](const char* name) { return std::getenv(name); });
+    }
     parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });

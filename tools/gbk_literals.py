@@ -97,6 +97,20 @@ LITERALS = [
     ("kResultListName", "搜索结果"),
     ("kLinkListName", "下载地址"),
     ("kStatusFontFace", "微软雅黑"),
+    # Sorting and filtering the result list, and the keyword history.
+    ("kFilterLineName", "筛选结果（名称、类型、资源）"),
+    ("kFilteredHead", "亲，筛选后显示  "),
+    ("kFilteredMiddle", "  个，共  "),
+    ("kFilteredTail", "  个内容。"),
+    ("kClearHistoryCaption", "清除搜索记录"),
+    # Folded duplicates, and the target a hand-off went to.
+    ("kFoldedTitlesHead", "同一下载的其他标题："),
+    ("kTargetHead", "（"),
+    ("kTargetTail", "）"),
+    ("kRouteHead", "，按  "),
+    ("kRouteTail", "  设置"),
+    ("kSystemTargetName", "系统默认程序"),
+    ("kCommandTargetName", "下载命令"),
 ]
 
 # Constants that are matched against pages or name a font: never shown, never

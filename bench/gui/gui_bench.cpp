@@ -469,13 +469,15 @@ StartupFigure measureStartup(const char* self) {
 // byte: about 25 bytes of page a link, the densest the markup allows.
 std::string largeLinkPage(int links) {
     std::string page;
-    page.reserve(static_cast<std::size_t>(links) * 26 + 64);
+    page.reserve(static_cast<std::size_t>(links) * 34 + 64);
     page += "<html><body>";
     for (int i = 0; i < links; ++i) {
         if (i % 100 == 0) page += "<ul class=\"downurl\">";
         const char c = static_cast<char>('a' + i % 26);
+        // Every link its own download: the list folds repeated ones.
         page += "href=\"";
         page += c;
+        page += std::to_string(i);
         page += "\" title=\"";
         page += c;
         page += "\" target";
@@ -581,7 +583,8 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     report("copy of every row selected", measureStep([&] { window->copySelectedLink(); }));
     QGuiApplication::clipboard()->clear();
     const std::string path = std::filesystem::temp_directory_path() / "lumvar_bench_links.txt";
-    window->setSaveFileChooser([&](QWidget*) { return QString::fromStdString(path); });
+    window->setSaveFileChooser(
+        [&](QWidget*) { return LinkWindow::SaveChoice{QString::fromStdString(path), ExportFormat::List}; });
     report("save (all selected)", measureStep([&] { window->saveLinks(); }));
     std::filesystem::remove(path);
     window->close();

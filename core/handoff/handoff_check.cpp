@@ -153,7 +153,10 @@ bool pointsAt(std::string_view link, std::string_view endpoint) {
 }
 
 std::vector<std::string> protectedAddresses(const HandoffSettings& settings) {
-    return {settings.aria2Rpc};
+    // Every downloader the settings name, whichever target is in force: a
+    // route may send a kind of link to any of them, and a torrent client's
+    // Web UI or RPC takes a GET as aria2's does.
+    return {settings.aria2Rpc, settings.transmissionRpc, settings.qbittorrentUrl};
 }
 
 CheckedLink checkLinkToHandOff(std::string_view link, const HandoffSettings& settings) {

@@ -5,9 +5,9 @@
 // wrapper (thunder://, flashget://, qqdl://), when it decodes and its real
 // address passes the allowlist too, whatever the target: a desktop handler of
 // the wrapper scheme decodes it as well. Neither the link nor its real address
-// may point at a downloader's own control address (the aria2 RPC address of
-// the settings): a page could otherwise send aria2 a GET that changes its
-// options. Both go out with their scheme in lower case ("HTTP://" is
+// may point at a downloader's own control address (the aria2 RPC, Transmission
+// RPC and qBittorrent Web UI addresses of the settings): a page could
+// otherwise send a downloader a GET that changes its options. Both go out with their scheme in lower case ("HTTP://" is
 // "http://"; some handlers and downloaders take only that). Pure; no I/O, no
 // name lookup.
 #pragma once

@@ -1,5 +1,6 @@
 #include "core/handoff/link_export.h"
 
+#include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -135,8 +136,14 @@ std::string safeFileName(std::string_view titleGbk, std::string_view address) {
     return cutUtf8(name.substr(0, name.size() - tail.size()), kMaxFileNameBytes - tail.size()) + tail;
 }
 
-ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat format, bool realAddresses) {
+ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat format, bool realAddresses,
+                          const HandoffSettings& settings) {
     ExportedLinks out;
+    const std::vector<std::string> controls = protectedAddresses(settings);
+    const auto pointsAtAControl = [&](std::string_view link) {
+        return std::any_of(controls.begin(), controls.end(),
+                           [&](const std::string& control) { return pointsAt(link, control); });
+    };
     std::set<std::string> names;
     nlohmann::json jsonLinks = nlohmann::json::array();
     if (format == ExportFormat::Metalink) {
@@ -158,6 +165,12 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
                 refuse("real address " + std::string(reason));
                 continue;
             }
+        }
+        // A downloader reading the file would fetch its own control address.
+        if (pointsAtAControl(entry.link) ||
+            (real.kind == RealAddress::Kind::Decoded && pointsAtAControl(real.address))) {
+            refuse("points at the downloader's control address");
+            continue;
         }
         const std::string utf8Link = gbkToUtf8(entry.link);
         const std::string utf8Address = gbkToUtf8(real.address);

@@ -65,7 +65,8 @@ struct SavedList {
 //   metalink  a Metalink 4 document (RFC 5854) of the http and ftp links, a
 //             <file name="..."> with one <url> each.
 // Every link faces the allowlist as downloadListOf's does, and so does the
-// real address it carries (also when the wrapper is written as it is); a
+// real address it carries (also when the wrapper is written as it is), and
+// neither may point at a control address of `settings` (handoff_check.h); a
 // link whose bytes are not GBK, which could not be written unchanged, is
 // refused too. File names come from safeFileName and are unique within one
 // export (" (2)" before the extension of a second "a.mkv").
@@ -92,7 +93,7 @@ struct ExportedLinks {
 };
 
 [[nodiscard]] ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat format,
-                                        bool realAddresses = false);
+                                        bool realAddresses = false, const HandoffSettings& settings = {});
 
 // A file name made from a link's title (GBK) for a downloader to save under:
 // UTF-8; '/', '\\' and control bytes become '_'; no leading dots, dashes or

@@ -349,6 +349,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"qbittorrent-password", "SECRET", "qBittorrent Web UI password"},
         {"language", "zh|en|system", "the window's texts (default zh; system: the locale)"},
         {"site", "ID|FILE", "film site: a definition id or .toml file"},
+        {"history", "on|off", "the window keeps earlier keywords (default on)"},
     };
     return keys;
 }
@@ -440,6 +441,9 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
             if (ascii::isControl(c)) return badValue(key, "holds a control byte", value);
         }
         settings.site = value;
+    } else if (key == "history") {
+        if (value != "on" && value != "off") return badValue(key, "not on or off", value);
+        settings.keywordHistory = value == "on" ? KeywordHistoryMode::On : KeywordHistoryMode::Off;
     } else if (key == "handoff-command") {
         CommandTemplate command = splitCommandTemplate(value);
         if (!command.error.empty()) return badValue(key, command.error, value);

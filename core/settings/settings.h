@@ -65,6 +65,10 @@ enum class Language { Chinese, English, System };
 [[nodiscard]] Language resolvedLanguage(Language language,
                                         const std::function<const char*(const char*)>& environment);
 
+// Whether the window program keeps the keywords searched before (its
+// keyword box offers them); Off neither reads nor writes the history file.
+enum class KeywordHistoryMode { On, Off };
+
 struct Settings {
     std::string makerHost;   // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080
     std::string updateHost;
@@ -94,6 +98,7 @@ struct Settings {
     // core/site/site_catalogue.h, resolved by the programs); empty: the
     // built-in site.
     std::string site;
+    KeywordHistoryMode keywordHistory = KeywordHistoryMode::On;  // "history", the window's alone
 };
 
 // The build's hosts and the defaults above.

@@ -147,5 +147,29 @@ inline constexpr std::string_view kResultListName = "\xCB\xD1\xCB\xF7\xBD\xE1\xB
 inline constexpr std::string_view kLinkListName = "\xCF\xC2\xD4\xD8\xB5\xD8\xD6\xB7";
 // 微软雅黑
 inline constexpr std::string_view kStatusFontFace = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
+// 筛选结果（名称、类型、资源）
+inline constexpr std::string_view kFilterLineName = "\xC9\xB8\xD1\xA1\xBD\xE1\xB9\xFB\xA3\xA8\xC3\xFB\xB3\xC6\xA1\xA2\xC0\xE0\xD0\xCD\xA1\xA2\xD7\xCA\xD4\xB4\xA3\xA9";
+// 亲，筛选后显示  
+inline constexpr std::string_view kFilteredHead = "\xC7\xD7\xA3\xAC\xC9\xB8\xD1\xA1\xBA\xF3\xCF\xD4\xCA\xBE\x20\x20";
+//   个，共  
+inline constexpr std::string_view kFilteredMiddle = "\x20\x20\xB8\xF6\xA3\xAC\xB9\xB2\x20\x20";
+//   个内容。
+inline constexpr std::string_view kFilteredTail = "\x20\x20\xB8\xF6\xC4\xDA\xC8\xDD\xA1\xA3";
+// 清除搜索记录
+inline constexpr std::string_view kClearHistoryCaption = "\xC7\xE5\xB3\xFD\xCB\xD1\xCB\xF7\xBC\xC7\xC2\xBC";
+// 同一下载的其他标题：
+inline constexpr std::string_view kFoldedTitlesHead = "\xCD\xAC\xD2\xBB\xCF\xC2\xD4\xD8\xB5\xC4\xC6\xE4\xCB\xFB\xB1\xEA\xCC\xE2\xA3\xBA";
+// （
+inline constexpr std::string_view kTargetHead = "\xA3\xA8";
+// ）
+inline constexpr std::string_view kTargetTail = "\xA3\xA9";
+// ，按  
+inline constexpr std::string_view kRouteHead = "\xA3\xAC\xB0\xB4\x20\x20";
+//   设置
+inline constexpr std::string_view kRouteTail = "\x20\x20\xC9\xE8\xD6\xC3";
+// 系统默认程序
+inline constexpr std::string_view kSystemTargetName = "\xCF\xB5\xCD\xB3\xC4\xAC\xC8\xCF\xB3\xCC\xD0\xF2";
+// 下载命令
+inline constexpr std::string_view kCommandTargetName = "\xCF\xC2\xD4\xD8\xC3\xFC\xC1\xEE";
 
 }  // namespace lumvar::gbk

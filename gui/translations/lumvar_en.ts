@@ -267,5 +267,49 @@
         <source>网站返回了错误  </source>
         <translation>the site answered with error  </translation>
     </message>
+    <message>
+        <source>筛选结果（名称、类型、资源）</source>
+        <translation>Filter results (name, type, resource)</translation>
+    </message>
+    <message>
+        <source>亲，筛选后显示  </source>
+        <translation>Filter shows  </translation>
+    </message>
+    <message>
+        <source>  个，共  </source>
+        <translation>  of  </translation>
+    </message>
+    <message>
+        <source>清除搜索记录</source>
+        <translation>Clear search history</translation>
+    </message>
+    <message>
+        <source>同一下载的其他标题：</source>
+        <translation>Other titles of the same download:</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation> (</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>，按  </source>
+        <translation>, by the  </translation>
+    </message>
+    <message>
+        <source>  设置</source>
+        <translation>  setting</translation>
+    </message>
+    <message>
+        <source>系统默认程序</source>
+        <translation>the system's handler</translation>
+    </message>
+    <message>
+        <source>下载命令</source>
+        <translation>the download command</translation>
+    </message>
 </context>
 </TS>

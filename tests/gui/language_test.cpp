@@ -214,7 +214,7 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
     std::set<QString> catalogue = {QStringLiteral("Lumvar V1.0"), QStringLiteral("OK")};
     for (const ui::SourceText& source : ui::kSourceTexts) catalogue.insert(translatedQt(source.gbk));
     // The composed texts: counts, and the failure with the old rows' note.
-    for (int count : {2, 4}) catalogue.insert(qtFromGbk(countStatusText(count)));
+    for (int count : {2, 3}) catalogue.insert(qtFromGbk(countStatusText(count)));
     catalogue.insert(translatedQt(gbk::kSiteUnreachableText) + translatedQt(gbk::kEarlierRowsNote));
 
     for (const QString& text : seen) {
@@ -246,7 +246,7 @@ TEST_F(LanguageRun, ChineseShowsTheProgramsOwnTextsByteForByte) {
         std::string(gbk::kCopiedAllText),       std::string(gbk::kFriendlyTitle),
         std::string(gbk::kUpdatePromptText),    std::string(gbk::kUpdatePromptTitle),
         concatText(gbk::kCountTextHead, "2", gbk::kCountTextTail),
-        concatText(gbk::kCountTextHead, "4", gbk::kCountTextTail),
+        concatText(gbk::kCountTextHead, "3", gbk::kCountTextTail),  // the link window's downloads
     };
     for (const std::string& text : expected) {
         EXPECT_TRUE(seen.contains(qtFromGbk(text))) << qtFromGbk(text).toStdString();

@@ -23,6 +23,7 @@
 #include "core/handoff/real_address.h"
 #include "tests/gui/link_window_fixture.h"
 #include "tests/support/aria2_process.h"
+#include "tests/support/export_readers.h"
 #include "tests/support/recording_opener.h"
 #include "core/text/codepage.h"
 #include "core/text/gbk_literals.h"
@@ -100,6 +101,15 @@ ShownMessage pressOnNextMessage(std::string_view button) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+// The status line's note on the target, and the setting that chose it.
+std::string targetNote(std::string_view target, std::string_view route = {}) {
+    std::string note = concatText(gbk::kTargetHead, target);
+    if (!route.empty()) note += concatText(gbk::kRouteHead, route, gbk::kRouteTail);
+    return note + std::string(gbk::kTargetTail);
+}
+const std::string kHandedToCommand =
+    concatText(gbk::kHandedOnText, targetNote(gbk::kCommandTargetName, "handoff"));
+
 class LinkHandOffTest : public testing::LinkWindowTest {
 protected:
     // A real aria2c on loopback, started by the tests that talk to it.
@@ -133,7 +143,8 @@ TEST_F(LinkHandOffTest, ADoubleClickedWrapperReachesAria2AsItsRealAddress) {
     // download in green.
     EXPECT_EQ(status(), gbk::kHandingOffText);
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_TRUE(status().starts_with(concatText(gbk::kHandedOnText, "  gid "))) << status();
+    EXPECT_TRUE(status().starts_with(concatText(gbk::kHandedOnText, targetNote("aria2", "handoff"), "  gid ")))
+        << status();
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
     EXPECT_EQ(aria2->knownUris(), std::vector<std::string>{asAria2Knows(kThunderReal)});
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
@@ -366,7 +377,7 @@ TEST_F(GatedHandOffTest, HoldingEnterStartsOneHandOff) {
     ASSERT_TRUE(program.waitForIdle());
     EXPECT_EQ(runs(), 1);
     EXPECT_EQ(window->handOffsInFlight(), 0U);
-    EXPECT_EQ(status(), gbk::kHandedOnText);
+    EXPECT_EQ(status(), kHandedToCommand);
 }
 
 TEST_F(GatedHandOffTest, OneHandOffOfALinkAtATimeAndAtMostFourAtOnce) {
@@ -395,7 +406,7 @@ TEST_F(GatedHandOffTest, OneHandOffOfALinkAtATimeAndAtMostFourAtOnce) {
     window->openSelectedLink();
     ASSERT_TRUE(program.waitForIdle());
     EXPECT_EQ(runs(), 5);
-    EXPECT_EQ(status(), gbk::kHandedOnText);
+    EXPECT_EQ(status(), kHandedToCommand);
 }
 
 // The status line gives the newest hand-off's outcome, in green or red: an
@@ -408,13 +419,13 @@ TEST_F(GatedHandOffTest, TheStatusLineGivesTheNewestOutcome) {
     EXPECT_EQ(status(), gbk::kHandingOffText);
     select(6);  // taken at once
     window->openSelectedLink();
-    ASSERT_TRUE(testing::waitFor([&] { return status() == gbk::kHandedOnText; }));
+    ASSERT_TRUE(testing::waitFor([&] { return status() == kHandedToCommand; }));
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
 
     openGate();
     EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kHandOffFailedText));
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_EQ(status(), gbk::kHandedOnText);  // the older failure came last
+    EXPECT_EQ(status(), kHandedToCommand);  // the older failure came last
 
     select(7);  // a newer failure replaces the success
     window->openSelectedLink();
@@ -443,25 +454,42 @@ TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
         HandOffStatus status;
     } cases[] = {
         {"aria2 took it", result(O::HandedOn, HandoffMode::Aria2, "2089b05ecca3d829"),
-         {concatText(gbk::kHandedOnText, "  gid 2089b05ecca3d829"), kHandedOnColour}},
+         {concatText(gbk::kHandedOnText, targetNote("aria2"), "  gid 2089b05ecca3d829"), kHandedOnColour}},
         {"a program took it", result(O::HandedOn, HandoffMode::System, "still running"),
-         {std::string(gbk::kHandedOnText), kHandedOnColour}},
+         {concatText(gbk::kHandedOnText, targetNote(gbk::kSystemTargetName)), kHandedOnColour}},
+        {"Transmission took it", result(O::HandedOn, HandoffMode::Transmission, "0123abcd, already added"),
+         {concatText(gbk::kHandedOnText, targetNote("Transmission"), "  0123abcd, already added"), kHandedOnColour}},
         {"no handler", result(O::NoHandler, HandoffMode::System, "magnet"),
-         {concatText(gbk::kNoHandlerText, "(magnet)"), kHandOffFailedColour}},
+         {concatText(gbk::kNoHandlerText, "(magnet)", targetNote(gbk::kSystemTargetName)), kHandOffFailedColour}},
         {"refused by the target", result(O::Refused, HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
-         {concatText(gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links"), kHandOffFailedColour}},
+         {concatText(gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links", targetNote("aria2")),
+          kHandOffFailedColour}},
+        {"refused by qBittorrent", result(O::Refused, HandoffMode::Qbittorrent, "qbittorrent: Fails."),
+         {concatText(gbk::kNotHandedOnText, "qbittorrent: Fails.", targetNote("qBittorrent")), kHandOffFailedColour}},
+        {"Transmission unreachable", result(O::Failed, HandoffMode::Transmission, "transmission not reachable at h"),
+         {concatText(gbk::kHandOffFailedText, "transmission not reachable at h", targetNote("Transmission")),
+          kHandOffFailedColour}},
         {"a wrapper around file:", result(O::Refused, HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
          {std::string(gbk::kRefusedLinkText), kHandOffFailedColour}},
         {"refused at once", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
-         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)"), kHandOffFailedColour}},
+         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)", targetNote("aria2")),
+          kHandOffFailedColour}},
         {"no answer in time", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
-         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText, "aria2 not reachable at h (timed out)"),
+         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText, "aria2 not reachable at h (timed out)",
+                     targetNote("aria2")),
           kHandOffFailedColour}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(handOffStatusOf(c.result), c.status);
     }
+    // With the setting that chose the target.
+    EXPECT_EQ(handOffStatusOf(result(O::HandedOn, HandoffMode::Qbittorrent, ""), "handoff-magnet").text,
+              concatText(gbk::kHandedOnText, targetNote("qBittorrent", "handoff-magnet")));
+    HandoffSettings settings;
+    settings.routes = {{"magnet", HandoffMode::Qbittorrent}};
+    EXPECT_EQ(routeSettingOf(kMagnet, settings), "handoff-magnet");
+    EXPECT_EQ(routeSettingOf("http://127.0.0.1/a.mkv", settings), "handoff");
 }
 
 // The box's copy button overwrites the clipboard: only a press of its own
@@ -487,10 +515,12 @@ TEST_F(LinkHandOffTest, EnterAndEscCloseTheCopyOfferWithoutCopying) {
 
 class SaveLinksTest : public LinkHandOffTest {
 protected:
-    std::string saveTo(const std::string& name) {
+    std::string saveTo(const std::string& name, ExportFormat format = ExportFormat::List) {
         const std::string path = ::testing::TempDir() + name;
         std::filesystem::remove(path);
-        window->setSaveFileChooser([path](QWidget*) { return QString::fromStdString(path); });
+        window->setSaveFileChooser([path, format = format](QWidget*) {
+            return LinkWindow::SaveChoice{QString::fromStdString(path), format};
+        });
         testing::MessageSeen seen;
         testing::dismissNextMessageBox(&seen);
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
@@ -522,15 +552,65 @@ TEST_F(SaveLinksTest, WritesEveryLinkOrTheSelectedOnesAsADownloadersList) {
     EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
 }
 
+// Each format of the save dialog, read back by what reads it: aria2c's dry
+// run (input file and Metalink), jq (JSON), lines (the plain list). Folded
+// rows are not saved twice.
+TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
+    for (const char* path : {"/a.mkv", "/b.mkv"}) site.serve(path, "film");
+    const std::string a = site.url("/a.mkv");
+    const std::string b = site.url("/b.mkv");
+    const std::string thunderB = "thunder://" + QByteArray::fromStdString("AA" + b + "ZZ").toBase64().toStdString();
+    open(block({{a, "\xB5\xE7\xD3\xB0 A"}, {thunderB, "B"}, {a, "A again"}}) +
+         block({{kMagnet, "M"}, {kEd2k, "E"}}));
+    ASSERT_TRUE(waitForCount(4));
+    window->linkList()->clearSelection();
+    const std::string film = "\xE7\x94\xB5\xE5\xBD\xB1 A";  // 电影 A, UTF-8
+    const std::string savedFour = concatText(gbk::kSavedHead, "4", gbk::kSavedTail);
+
+    EXPECT_EQ(saveTo("lumvar_list.txt"), a + "\n" + b + "\n" + kMagnet + "\n" + kEd2k + "\n");
+    EXPECT_EQ(message, savedFour);
+
+    const std::string outDir = ::testing::TempDir() + "lumvar_save_out";
+    (void)saveTo("lumvar_links.aria2", ExportFormat::Aria2);
+    EXPECT_EQ(message, concatText(gbk::kSavedHead, "3", gbk::kSavedTail, "\n", gbk::kSkippedHead, "1",
+                                  gbk::kSkippedTail));  // ed2k is not aria2's
+    // The http rows alone for the dry run: it cannot fetch a magnet's metadata.
+    select(0);
+    window->linkList()->selectionModel()->select(window->linkList()->model()->index(1, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    (void)saveTo("lumvar_http.aria2", ExportFormat::Aria2);
+    EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
+    const std::string fetched = testing::aria2DryRun("--input-file=" + ::testing::TempDir() + "lumvar_http.aria2", outDir);
+    for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
+        EXPECT_NE(fetched.find("|OK  |       0B/s|" + outDir + "/" + name + "\n"), std::string::npos) << name << fetched;
+    }
+    EXPECT_EQ(fetched.find("|ERR |"), std::string::npos) << fetched;
+    window->linkList()->clearSelection();
+
+    (void)saveTo("lumvar_links.json", ExportFormat::Json);
+    EXPECT_EQ(message, savedFour);
+    EXPECT_EQ(testing::readerOutput({"jq", "-r", "(.count|tostring), (.links[] | \"\\(.number) \\(.address)\")",
+                                     ::testing::TempDir() + "lumvar_links.json"}),
+              "4\n1 " + a + "\n2 " + b + "\n5 " + kMagnet + "\n6 " + kEd2k + "\n");
+
+    (void)saveTo("lumvar_links.meta4", ExportFormat::Metalink);
+    const std::string fromMetalink =
+        testing::aria2DryRun("--metalink-file=" + ::testing::TempDir() + "lumvar_links.meta4", outDir);
+    for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
+        EXPECT_NE(fromMetalink.find("|" + outDir + "/" + name + "\n"), std::string::npos) << name << fromMetalink;
+    }
+}
+
 TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
     open(kPage);
     ASSERT_TRUE(waitForCount(kPageLinks));
-    window->setSaveFileChooser([](QWidget*) { return QString(); });
+    window->setSaveFileChooser([](QWidget*) { return LinkWindow::SaveChoice{}; });
     window->saveLinks();
     EXPECT_TRUE(program.waitForIdle());
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 
-    window->setSaveFileChooser([](QWidget*) { return QStringLiteral("/nonexistent-dir/links.txt"); });
+    window->setSaveFileChooser(
+        [](QWidget*) { return LinkWindow::SaveChoice{QStringLiteral("/nonexistent-dir/links.txt"), ExportFormat::List}; });
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
     window->saveLinks();

@@ -16,6 +16,8 @@
 #include "tests/support/recording_opener.h"
 #include "tests/support/window_fit.h"
 #include "core/site/detail_rules.h"
+#include "core/site/link_flow.h"
+#include "core/text/text_ops.h"
 #include "core/text/gbk_literals.h"
 
 namespace lumvar {
@@ -336,6 +338,44 @@ TEST_F(LinkWindowTest, CopyAllPutsEveryLineOnTheClipboardAsUnicode) {
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(QString::fromUtf8("第1集  thunder://QUFhYmM=")));
     EXPECT_EQ(gbkFromQt(copied), copyAllText(listedRows()));
+}
+
+// One download listed twice (a wrapper and its address, the same address
+// again, one magnet in hex and in base32) shows once: the first row keeps
+// its number and title, the others' titles are its tooltip, and a block left
+// empty loses its separator. Copy-all still copies every row of the page, and
+// a right press copies the row under it.
+TEST_F(LinkWindowTest, FoldsDuplicatesButCopyAllKeepsEveryRow) {
+    const std::string a = "http://127.0.0.1/a.mkv";
+    const std::string thunderA = "thunder://QUFodHRwOi8vMTI3LjAuMC4xL2EubWt2Wlo=";
+    const std::string magnetHex = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
+    const std::string magnet32 = "magnet:?xt=urn:btih:AERUKZ4JVPG66AJDIVTYTK6N54ASGRLH&dn=m";
+    const std::string page = block({{a, "A"}, {thunderA, "A thunder"}, {magnetHex, "M"}}) +
+                             block({{a, "A again"}, {magnet32, "M 32"}}) + block({{"http://127.0.0.1/b.mkv", "B"}});
+    open(page);
+    ASSERT_TRUE(waitForCount(3));
+    LinkList* list = window->linkList();
+    ASSERT_EQ(list->rowCount(), 5);
+    const std::vector<std::vector<std::string>> shown = {
+        {"1", "A", a}, {"3", "M", magnetHex}, {"", "", ""}, {"8", "B", "http://127.0.0.1/b.mkv"}, {"", "", ""}};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(row(r), shown[static_cast<std::size_t>(r)]) << r;
+    const auto toolTip = [&](int r, int column) {
+        return gbkFromQt(list->model()->data(list->model()->index(r, column), Qt::ToolTipRole).toString());
+    };
+    EXPECT_EQ(toolTip(0, 1), concatText(gbk::kFoldedTitlesHead, "\nA thunder\nA again"));
+    EXPECT_EQ(toolTip(1, 0), concatText(gbk::kFoldedTitlesHead, "\nM 32"));
+    EXPECT_EQ(toolTip(3, 1), "");
+
+    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kCopiedAllText);
+    EXPECT_EQ(listedRows().size(), 9U);
+    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), copyAllText(listedRows()));
+    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()),
+              copyAllText(numberedLinkRows(scrapeDetailPage(page))));
+
+    const QPoint onB = list->visualRect(list->model()->index(3, 2)).center();
+    EXPECT_EQ(messageAfter([&] { QTest::mousePress(list->viewport(), Qt::RightButton, {}, onB); }),
+              gbk::kCopiedOneText);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1/b.mkv"));
 }
 
 // Control bytes inside a title or a link become spaces in the copied text, so

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCompleter>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "gui/program.h"
 #include "gui/qt_text.h"
 #include "gui/window_ops.h"
+#include "gui/window_program.h"
 #include "gui/status_texts.h"
 #include "core/text/gbk_literals.h"
 #include "tests/hostile/heartbeat.h"
@@ -283,6 +288,126 @@ TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
     window->resultList()->clearSelection();
     openSelectedResult(program, window->controls(), [this] { ++linkWindowsOpened; });
     EXPECT_EQ(linkWindowsOpened, 2);
+}
+
+// Whatever the sort and the filter, the row a double-click or Enter opens is
+// the row under the pointer: its own detail address, not that of the entry
+// the model held there before.
+TEST_F(SearchWindow, OpensTheClickedRowUnderSortAndFilter) {
+    const std::vector<Entry> entries = {
+        {"delta keep", "K", "R", "T", "/d"}, {"alpha keep", "K", "R", "T", "/a"},
+        {"charlie", "K", "R", "T", "/c"},    {"bravo keep", "K", "R", "T", "/b"},
+    };
+    site.serve("/search.asp", testing::resultsPage(entries));
+    search(QStringLiteral("x"));
+    ASSERT_TRUE(waitForStatus(countText(4)));
+    ResultList* list = window->resultList();
+    const auto clickHeading = [&](int column) {
+        QHeaderView* header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+    clickHeading(1);  // name, A to Z
+    ASSERT_EQ(list->cellText(0, 1), "alpha keep");
+    // Ctrl+F opens the filter line over the list; no control moves.
+    const QRect listPlace = list->geometry();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->filterLine()->isVisible());
+    QTest::keyClicks(window->filterLine(), QStringLiteral("KEEP"));
+    EXPECT_EQ(list->geometry(), listPlace);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), filteredCountStatusText(3, 4));
+    clickHeading(1);  // name, Z to A
+    const std::vector<std::string> shown = {"delta keep", "bravo keep", "alpha keep"};
+    ASSERT_EQ(list->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(list->cellText(r, 1), shown[static_cast<std::size_t>(r)]);
+        const QPoint centre = list->visualRect(list->model()->index(r, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_EQ(detailAtOpening, "/" + shown[static_cast<std::size_t>(r)].substr(0, 1));
+        detailAtOpening.clear();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(detailAtOpening, "/" + shown[static_cast<std::size_t>(r)].substr(0, 1));
+    }
+    // The filter stays for the next search.
+    search(QStringLiteral("y"));
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), filteredCountStatusText(3, 4));
+    EXPECT_EQ(list->rowCount(), 3);
+    // Esc in the filter line clears and hides it, and leaves the window open.
+    window->filterLine()->setFocus();
+    QTest::keyClick(window->filterLine(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->filterLine()->isVisible());
+    EXPECT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), countText(4));
+}
+
+// Each search puts its keyword in front of the history file; a new window
+// offers them, most recent first; clearing empties both.
+TEST_F(SearchWindow, KeepsEarlierKeywordsMostRecentFirst) {
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    const std::string path = state.path().toStdString() + "/lumvar/history";
+    program.keywordHistory = std::make_shared<KeywordHistory>(path);
+    site.serve("/search.asp", testing::resultsPage(kThree));
+    const auto fileText = [&] {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(none)");
+    };
+    for (const char* keyword : {"one", "\xE9\xA3\x8E\xE5\xA3\xB0", "one"}) {
+        search(QString::fromUtf8(keyword));
+        ASSERT_TRUE(waitForStatus(countText(3)));
+        ASSERT_TRUE(program.waitForIdle());
+    }
+    EXPECT_EQ(fileText(), "one\n\xE9\xA3\x8E\xE5\xA3\xB0\n");
+    KeywordHistory reread(path);
+    EXPECT_EQ(reread.load(), (std::vector<std::string>{"one", "\xE9\xA3\x8E\xE5\xA3\xB0"}));
+    const auto offered = [&] {
+        return window->keywordBox()->completer()->model()->data(
+            window->keywordBox()->completer()->model()->index(0, 0)).toString();
+    };
+    EXPECT_EQ(offered(), QStringLiteral("one"));
+    for (int i = 0; i < 120; ++i) (void)reread.record("k" + std::to_string(i));
+    EXPECT_EQ(reread.keywords().size(), KeywordHistory::kMaxKeywords);
+    EXPECT_EQ(reread.keywords().front(), "k119");
+
+    clearKeywordHistory(program, *window);
+    ASSERT_TRUE(program.waitForIdle());
+    EXPECT_EQ(fileText(), "");
+    EXPECT_EQ(window->keywordBox()->completer()->model()->rowCount(), 0);
+}
+
+TEST(KeywordHistoryFile, StateFolderAndTheOffSetting) {
+    struct Case {
+        const char* name;
+        const char* state;
+        const char* home;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME", "/s", "/h", "/s/lumvar/history"},
+        {"unset: the home's", nullptr, "/h", "/h/.local/state/lumvar/history"},
+        {"relative: ignored", "rel", "/h", "/h/.local/state/lumvar/history"},
+        {"nowhere", nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lookup = [&](const char* name) -> const char* {
+            if (std::string_view(name) == "XDG_STATE_HOME") return c.state;
+            if (std::string_view(name) == "HOME") return c.home;
+            return nullptr;
+        };
+        EXPECT_EQ(keywordHistoryPath(lookup), c.path);
+    }
+    // Off: the window program keeps no history, so no file is read or written.
+    Settings settings = builtInSettings();
+    EXPECT_FALSE(windowProgramParts(settings).historyFile.empty());
+    settings.keywordHistory = KeywordHistoryMode::Off;
+    EXPECT_TRUE(windowProgramParts(settings).historyFile.empty());
+    EXPECT_EQ(Program(windowProgramParts(settings)).keywordHistory, nullptr);
 }
 
 TEST_F(SearchWindow, TheFirstRowsDetailAddressLosesItsLastSlash) {

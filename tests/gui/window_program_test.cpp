@@ -132,8 +132,10 @@ private:
 // 星河 as typed, and as the search posts it.
 const QString kStarwatch = QString::fromUtf8("星河");
 constexpr std::string_view kStarwatchKeyword = "%D0%C7%BA%D3";
-// The links on the first result's detail page (/movie/12).
-constexpr int kStarwatchLinks = 4;
+// The downloads on the first result's detail page (/movie/12).
+// Its downloads as the link window counts them: four links, the FTP one the
+// address its thunder link carries, so one row.
+constexpr int kStarwatchLinks = 3;
 
 // One start-up (settings and version files), a search and a link window: every
 // request reaches the proxy, in absolute form, whichever source names it; with

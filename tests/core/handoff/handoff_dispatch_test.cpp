@@ -1,3 +1,4 @@
+#include "core/handoff/handoff_check.h"
 #include "core/handoff/handoff_dispatch.h"
 #include "core/handoff/link_export.h"
 #include "core/handoff/program_run.h"
@@ -436,6 +437,41 @@ TEST(HandOffCheck, EveryModeAndTheSavedListRefuseTheSameLinks) {
 }
 
 // The hand-off's programs never see Lumvar's secret variables.
+// The torrent clients' control addresses are the downloader's own as
+// aria2's is: no link, nor the real address of a wrapper, may point a
+// hand-off or a saved file at them, in any spelling of this machine.
+TEST(HandOffCheck, TheTorrentClientsAddressesAreProtectedToo) {
+    HandoffSettings settings;
+    settings.transmissionRpc = "http://127.0.0.1:9091/transmission/rpc";
+    settings.qbittorrentUrl = "https://localhost:8443";
+    struct Case {
+        std::string link;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:9091/transmission/rpc?x=1", false},
+        {"http://127.1:9091/other", false},
+        {"https://[::1]:8443/api/v2/app/setPreferences?json=%7B%7D", false},
+        {"https://LOCALHOST.:8443/", false},
+        {thunder("http://localhost:9091/transmission/rpc"), false},
+        {"http://127.0.0.1:9092/a.mkv", true},
+        {"https://localhost:8444/a.mkv", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const CheckedLink checked = checkLinkToHandOff(c.link, settings);
+        EXPECT_EQ(checked.passed(), c.passes) << checked.refusal;
+        const ExportedLinks exported = exportLinks({{1, "t", c.link}}, ExportFormat::Aria2, true, settings);
+        EXPECT_EQ(exported.written, c.passes ? 1 : 0);
+        for (const HandoffMode mode : {HandoffMode::Transmission, HandoffMode::Qbittorrent}) {
+            if (c.passes) continue;
+            HandoffSettings toClient = settings;
+            toClient.mode = mode;
+            EXPECT_EQ(handOff(c.link, toClient).outcome, Outcome::Refused);
+        }
+    }
+}
+
 TEST(HandOffCheck, ProgramsStartWithoutLumvarsSecrets) {
     ::setenv("LUMVAR_ARIA2_SECRET", "s3cret-env", 1);
     ::setenv("LUMVAR_PROXY", "http://me:pw@127.0.0.1:1", 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/handoff/program_run.h"
+#include "tests/support/export_readers.h"
 #include "tests/support/loopback_server.h"
 
 namespace lumvar {
@@ -178,22 +179,9 @@ protected:
         return path;
     }
     // Runs a reader to its end; its standard output.
-    static std::string read(const std::vector<std::string>& argv) {
-        ProgramOptions options;
-        options.captureOutput = true;
-        options.timeout = std::chrono::seconds(60);
-        const ProgramRun run = runProgram(argv, options);
-        EXPECT_TRUE(run.succeeded()) << describeFailure(argv.front(), run) << "\n" << run.output;
-        return run.output;
-    }
+    static std::string read(const std::vector<std::string>& argv) { return testing::readerOutput(argv); }
     // aria2c on loopback only, checking what it would fetch and where.
-    std::string aria2DryRun(const std::string& option) {
-        return read({"aria2c", "--no-conf=true", option, "--dry-run=true", "--dir=" + m_dir + "/out",
-                     "--interface=127.0.0.1", "--async-dns-server=127.0.0.1", "--disable-ipv6=true",
-                     "--no-proxy=127.0.0.1", "--enable-dht=false", "--enable-dht6=false",
-                     "--bt-enable-lpd=false", "--enable-peer-exchange=false", "--bt-stop-timeout=1",
-                     "--max-tries=1", "--console-log-level=warn", "--summary-interval=0"});
-    }
+    std::string aria2DryRun(const std::string& option) { return testing::aria2DryRun(option, m_dir + "/out"); }
     static std::vector<std::string> refusedIndexes(const ExportedLinks& exported) {
         std::vector<std::string> out;
         for (const RefusedLink& refused : exported.refused) out.push_back(std::to_string(refused.index) + " " + refused.reason);

@@ -321,6 +321,8 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         {"site", "~/sites/other.toml", nullptr},
         {"site", "", "empty"},
         {"site", "de\tmo", "holds a control byte"},
+        {"history", "off", nullptr},
+        {"history", "no", "not on or off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -374,6 +376,13 @@ TEST(SettingsLanguage, ChineseByDefaultAndTheLocaleDecidesForSystem) {
     Settings settings = builtInSettings();
     ASSERT_FALSE(applySetting(settings, "language", "en"));
     EXPECT_EQ(settings.language, Language::English);
+}
+
+TEST(SettingsHistory, OnByDefaultOffWhenSet) {
+    Settings settings = builtInSettings();
+    EXPECT_EQ(settings.keywordHistory, KeywordHistoryMode::On);
+    ASSERT_FALSE(applySetting(settings, "history", "off"));
+    EXPECT_EQ(settings.keywordHistory, KeywordHistoryMode::Off);
 }
 
 // The secret never appears in a message, however it arrives; a file that
