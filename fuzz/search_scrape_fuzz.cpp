@@ -9,10 +9,32 @@
 #include "fuzz/models.h"
 #include "core/site/search_rules.h"
 #include "core/site/site_markup.h"
+#include "core/site/site_scraper.h"
 
 using namespace lumvar;
 using namespace lumvar::fuzz;
 using namespace lumvar::markup;
+
+namespace {
+
+// A markup of other markers, with the field order and first bytes of its own.
+site::SiteDefinition otherMarkup() {
+    site::SiteDefinition other;
+    other.results.region = {"<ol id=\"hits\">", "<div class=\"pager\">"};
+    other.results.entryEnd = "</li>";
+    other.results.fields = {site::Between{" class=t>", "</a>"}, site::Between{"<em>", "</em>"},
+                            site::Between{"[res]", "[/res]"}, site::Between{"<time>", "</time>"},
+                            site::Between{"<a href=", " class=t>"}};
+    return other;
+}
+
+// Scrapes of one page by two walks of one definition agree in every piece.
+bool sameScrape(const SearchPage& a, const SearchPage& b) {
+    return a.found == b.found && std::equal(a.regions.begin(), a.regions.end(), b.regions.begin(), b.regions.end()) &&
+           std::equal(a.chunks.begin(), a.chunks.end(), b.chunks.begin(), b.chunks.end()) && a.rows == b.rows;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page(reinterpret_cast<const char*>(data), size);
@@ -50,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     LUMVAR_FUZZ_CHECK(walk.rows == taken.rows.size() && walked == walk.rows);
     LUMVAR_FUZZ_CHECK(walk.found == (taken.found && !taken.regions.empty()));
+
+    // The definitions compiled at load time read the page as the table's walk
+    // and the reference rules do.
+    static const site::SiteScraper builtInCompiled(site::builtInSite(), site::WalkChoice::Compiled);
+    static const site::SiteScraper otherCompiled(otherMarkup(), site::WalkChoice::Compiled);
+    static const site::SiteScraper otherReference(otherMarkup(), site::WalkChoice::Reference);
+    LUMVAR_FUZZ_CHECK(sameScrape(builtInCompiled.scrapeSearchPage(std::string_view(page)), scraped));
+    LUMVAR_FUZZ_CHECK(sameScrape(otherCompiled.scrapeSearchPage(std::string_view(page)),
+                                 otherReference.scrapeSearchPage(std::string_view(page))));
 
     // A chunk on its own, as a double-click reads it, gives the same fields.
     if (!chunks.empty()) {

@@ -7,6 +7,14 @@
 //   lumvar_e2e_bench [--runs N] [--megabytes M] [--cli PATH] [--curl PATH]
 //                    [--memory-megabytes A,B,...]
 //   lumvar_e2e_bench --serve SECONDS   (only serves the page, for a profiler)
+//   lumvar_e2e_bench --markup other [--cli-site FILE] [--runs N] [--megabytes M]
+//
+// With `--markup other` the page is written in another site's markup
+// (bench/scrape/site_pages.h, otherMarkupSite: a GET search, GB18030) and the
+// timing compares curl's GET with that site's whole search flow in this
+// process (fetchSearch with the prepared site: request, conversion to GBK,
+// scrape) and, given a definition file of that site, with
+// `lumvar-cli search --site FILE` as well. The memory runs are skipped.
 //
 // Prints the best and the median wall time of each and the ratio of the
 // medians, the CPU time (user + system) of each, and, to show what the web
@@ -39,6 +47,9 @@
 #include "bench/scrape/site_pages.h"
 #include "core/net/request.h"
 #include "core/net/session.h"
+#include "core/site/search_flow.h"
+#include "core/site/site_request.h"
+#include "core/site/site_scraper.h"
 
 extern char** environ;
 
@@ -53,6 +64,8 @@ struct Options {
     std::string curl = LUMVAR_CURL_EXE;
     int serveSeconds = 0;
     std::vector<std::size_t> memoryMegabytes = {10, 64};
+    std::string markup = "builtin";  // or "other"
+    std::string cliSite;             // a definition file for lumvar-cli search --site
 };
 
 Options parse(int argc, char** argv) {
@@ -65,6 +78,8 @@ Options parse(int argc, char** argv) {
         else if (name == "--cli") options.cli = value;
         else if (name == "--curl") options.curl = value;
         else if (name == "--serve") options.serveSeconds = std::atoi(value.c_str());
+        else if (name == "--markup") options.markup = value;
+        else if (name == "--cli-site") options.cliSite = value;
         else if (name == "--memory-megabytes") {
             options.memoryMegabytes.clear();
             std::istringstream list(value);
@@ -311,11 +326,70 @@ int measureTimes(const Options& options) {
     return 0;
 }
 
+// The timing runs for a site of another markup; 1 when a run misbehaves.
+int measureOtherMarkup(const Options& options) {
+    const lumvar::site::SiteScraper site(lumvar::bench::otherMarkupSite());
+    const lumvar::bench::GeneratedSearchPage page = lumvar::bench::generateSiteSearchPage(
+        site.definition(), lumvar::bench::kOtherSiteOrder, options.megabytes << 20);
+    lumvar::bench::ForkedServer server({{"/s", page.html, std::chrono::milliseconds(0)}});
+    if (!server.running()) {
+        std::fprintf(stderr, "lumvar_e2e_bench: the page server did not start\n");
+        return 1;
+    }
+    const std::string siteAddress = server.url("");
+    const std::string address = lumvar::site::searchRequestFor(site.definition(), siteAddress, "film").address;
+    const std::vector<std::string> curlArgs = {options.curl, "-s", "-o", "/dev/null", address};
+    const std::vector<std::string> cliArgs = {options.cli, "search", "--site", options.cliSite, "film"};
+    const bool withCli = !options.cliSite.empty();
+    lumvar::net::Transport direct = lumvar::net::pageTransport();
+    direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
+    lumvar::net::Session session(direct);
+    std::vector<double> curlTimes;
+    std::vector<double> flowTimes;
+    std::vector<double> cliTimes;
+    for (int i = 0; i < options.runs; ++i) {
+        const Run viaCurl = run(curlArgs, "/dev/null");
+        const auto start = Clock::now();
+        const lumvar::SearchOutcome outcome = lumvar::fetchSearch(session, site, siteAddress, "film");
+        flowTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (viaCurl.status != 0 || outcome.request.failed() || outcome.page.rows.size() != page.rows.size()) {
+            std::fprintf(stderr, "lumvar_e2e_bench: curl exited %d; the flow listed %zu of %zu rows\n",
+                         viaCurl.status, outcome.page.rows.size(), page.rows.size());
+            return 1;
+        }
+        curlTimes.push_back(viaCurl.seconds);
+        if (withCli) {
+            const Run viaCli = run(cliArgs, "/dev/null");
+            if (viaCli.status != 0) {
+                std::fprintf(stderr, "lumvar_e2e_bench: lumvar-cli search --site exited %d\n", viaCli.status);
+                return 1;
+            }
+            cliTimes.push_back(viaCli.seconds);
+        }
+        while (server.nextSent(std::chrono::milliseconds(0))) {
+        }
+    }
+    const auto report = [](const char* what, const std::vector<double>& times) {
+        std::printf("%-36s best %8.2f ms  median %8.2f ms\n", what, *std::min_element(times.begin(), times.end()) * 1e3,
+                    median(times) * 1e3);
+    };
+    std::printf("other markup: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(), options.runs);
+    report("curl -s -o /dev/null (GET)", curlTimes);
+    report("fetchSearch with the site, in process", flowTimes);
+    std::printf("in-process flow / curl (medians): %.2f\n", median(flowTimes) / median(curlTimes));
+    if (withCli) {
+        report("lumvar-cli search --site", cliTimes);
+        std::printf("lumvar-cli / curl (medians): %.2f\n", median(cliTimes) / median(curlTimes));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[1]) == "--peak-rss-of") return reportPeakRss(argv + 2);
     const Options options = parse(argc, argv);
+    if (options.markup == "other") return measureOtherMarkup(options);
     if (options.serveSeconds > 0) return measureTimes(options);
     // Memory first: its server forks while this process has no thread yet.
     measureMemory(options);

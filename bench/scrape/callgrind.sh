@@ -13,7 +13,9 @@ trap 'rm -rf "$out"' EXIT
 printf '%-12s %-7s %9s %12s %10s\n' page run bytes instructions per_byte
 for page in search-100k detail-50k; do
     runs="scrape scan memmem"
-    [[ $page == search-* ]] && runs="scrape memmem"  # one scrape, copying once
+    # One scrape, copying once; beside it the built-in's definition and a
+    # site of another markup, both compiled at load time.
+    [[ $page == search-* ]] && runs="scrape compiled other memmem"
     for run in $runs; do
         summary=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg" \
             --toggle-collect='*measuredRun*' "$tool" "$page" "$run" 2>/dev/null)

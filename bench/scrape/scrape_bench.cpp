@@ -4,6 +4,12 @@
 // memmem counting one marker of that page over the same bytes, the floor a
 // scan can approach.
 //
+// "site/..." times a prepared site's owned search scrape (site_scraper.h):
+// the built-in's (its compile-time walk, beside "scrape/" in the same run),
+// the built-in's definition compiled at load time, and a site of another
+// markup compiled at load time or read by the reference rules, over the same
+// page written in that markup.
+//
 // Every page is checked against what its generator put in before it is
 // timed: a scrape that cuts the wrong pieces has no speed worth reporting.
 #include <benchmark/benchmark.h>
@@ -20,6 +26,7 @@
 #include "bench/scrape/site_pages.h"
 #include "core/site/detail_rules.h"
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar::bench {
 namespace {
@@ -109,6 +116,37 @@ void memmemCount(benchmark::State& state, const PageSpec& spec) {
     setBytes(state, page);
 }
 
+// The search page of `spec` in the other markup, generated once.
+const LoadedPage& loadOtherPage(const PageSpec& spec) {
+    static std::map<std::string_view, LoadedPage> pages;
+    auto found = pages.find(spec.name);
+    if (found != pages.end()) return found->second;
+    GeneratedSearchPage page = generateSiteSearchPage(otherMarkupSite(), kOtherSiteOrder, spec.minBytes);
+    const std::string problem = checkSearchScrape(page, site::SiteScraper(otherMarkupSite()));
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s (other markup): the scrape differs from the generated page: %s\n",
+                     std::string(spec.name).c_str(), problem.c_str());
+        std::exit(EXIT_FAILURE);
+    }
+    LoadedPage loaded{std::move(page.html), page.rows.size()};
+    return pages.emplace(spec.name, std::move(loaded)).first->second;
+}
+
+enum class SiteMarkup { BuiltIn, Other };
+
+void scrapeSiteSearch(benchmark::State& state, const PageSpec& spec, SiteMarkup markup, site::WalkChoice choice) {
+    const site::SiteDefinition definition = markup == SiteMarkup::BuiltIn ? site::builtInSite() : otherMarkupSite();
+    const site::SiteScraper site(definition, choice);
+    const LoadedPage& page = markup == SiteMarkup::BuiltIn ? loadPage(spec) : loadOtherPage(spec);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = site.scrapeSearchPage(std::string_view(page.html)).rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    setBytes(state, page);
+}
+
 void registerAll() {
     for (const PageSpec& spec : kPageSet) {
         const std::string name(spec.name);
@@ -123,6 +161,24 @@ void registerAll() {
         }
         benchmark::RegisterBenchmark(("memmem/" + name).c_str(), memmemCount, spec)
             ->Unit(benchmark::kMicrosecond);
+    }
+    for (const PageSpec& spec : kPageSet) {
+        if (spec.kind != PageKind::search) continue;
+        const std::string name(spec.name);
+        const struct {
+            const char* label;
+            SiteMarkup markup;
+            site::WalkChoice choice;
+        } sites[] = {{"builtin", SiteMarkup::BuiltIn, site::WalkChoice::Fastest},
+                     {"builtin-compiled", SiteMarkup::BuiltIn, site::WalkChoice::Compiled},
+                     {"builtin-reference", SiteMarkup::BuiltIn, site::WalkChoice::Reference},
+                     {"other-compiled", SiteMarkup::Other, site::WalkChoice::Compiled},
+                     {"other-reference", SiteMarkup::Other, site::WalkChoice::Reference}};
+        for (const auto& each : sites) {
+            benchmark::RegisterBenchmark(("site/" + std::string(each.label) + "/" + name).c_str(), scrapeSiteSearch,
+                                         spec, each.markup, each.choice)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 // One scrape (owned rows, or for detail pages views with "scan", or a memmem
-// count of one marker) of one generated page, for counting instructions with callgrind:
+// count of one marker; for search pages also "compiled", the built-in's
+// definition compiled at load time, and "other", a site of another markup
+// compiled at load time over the page in its markup) of one generated page,
+// for counting instructions with callgrind:
 //
 //   valgrind --tool=callgrind --toggle-collect='*measuredRun*'
 //       lumvar_scrape_callgrind search-100k scrape
@@ -14,14 +17,17 @@
 #include "bench/scrape/site_pages.h"
 #include "core/site/detail_rules.h"
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
 
 namespace {
 
 using lumvar::bench::PageKind;
 
-enum class Mode { scrape, scan, memmem };
+enum class Mode { scrape, scan, memmem, compiled, other };
 
-[[gnu::noinline]] std::size_t measuredRun(PageKind kind, Mode mode, std::string_view html) {
+[[gnu::noinline]] std::size_t measuredRun(PageKind kind, Mode mode, std::string_view html,
+                                          const lumvar::site::SiteScraper* site) {
+    if (site != nullptr) return site->scrapeSearchPage(html).rows.size();
     if (mode == Mode::memmem) {
         return lumvar::bench::countWithMemmem(html, lumvar::bench::memmemMarkerOf(kind));
     }
@@ -50,8 +56,12 @@ int main(int argc, char** argv) {
         mode = Mode::scan;
     } else if (modeName == "memmem") {
         mode = Mode::memmem;
+    } else if (modeName == "compiled") {
+        mode = Mode::compiled;
+    } else if (modeName == "other") {
+        mode = Mode::other;
     } else if (modeName != "scrape") {
-        std::fprintf(stderr, "usage: lumvar_scrape_callgrind PAGE scrape|scan|memmem\n");
+        std::fprintf(stderr, "usage: lumvar_scrape_callgrind PAGE scrape|scan|memmem|compiled|other\n");
         return 2;
     }
     for (const lumvar::bench::PageSpec& spec : lumvar::bench::kPageSet) {
@@ -60,10 +70,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "search pages have no copy-free scan: their scrape copies once\n");
             return 2;
         }
-        const std::string html = spec.kind == PageKind::search
-                                     ? lumvar::bench::generateSearchPage(spec.minBytes).html
-                                     : lumvar::bench::generateDetailPage(spec.minBytes).html;
-        const std::size_t found = measuredRun(spec.kind, mode, html);
+        const bool bySite = mode == Mode::compiled || mode == Mode::other;
+        if (spec.kind != PageKind::search && bySite) {
+            std::fprintf(stderr, "compiled and other are search page scrapes\n");
+            return 2;
+        }
+        const lumvar::site::SiteDefinition definition =
+            mode == Mode::other ? lumvar::bench::otherMarkupSite() : lumvar::site::builtInSite();
+        const lumvar::site::SiteScraper site(definition, lumvar::site::WalkChoice::Compiled);
+        const std::string html =
+            mode == Mode::other ? lumvar::bench::generateSiteSearchPage(definition, lumvar::bench::kOtherSiteOrder,
+                                                                       spec.minBytes)
+                                      .html
+            : spec.kind == PageKind::search ? lumvar::bench::generateSearchPage(spec.minBytes).html
+                                            : lumvar::bench::generateDetailPage(spec.minBytes).html;
+        const std::size_t found = measuredRun(spec.kind, mode, html, bySite ? &site : nullptr);
         std::printf("%s %s: %zu bytes, %zu %s\n", argv[1], argv[2], html.size(), found,
                     mode == Mode::memmem ? "matches"
                                          : (spec.kind == PageKind::search ? "rows" : "links"));

@@ -9,7 +9,11 @@
 namespace lumvar::bench {
 
 std::string checkSearchScrape(const GeneratedSearchPage& page) {
-    const SearchPage scraped = scrapeSearchPage(page.html);
+    return checkSearchScrape(page, site::SiteScraper::builtIn());
+}
+
+std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteScraper& site) {
+    const SearchPage scraped = site.scrapeSearchPage(page.html);
     if (!scraped.found) return "no result marker found";
     if (scraped.rows.size() != page.rows.size()) {
         return std::to_string(scraped.rows.size()) + " rows instead of " +

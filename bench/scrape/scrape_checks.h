@@ -7,12 +7,15 @@
 #include <string_view>
 
 #include "bench/scrape/site_pages.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar::bench {
 
 // The empty text when scrapeSearchPage / scrapeDetailPage cut exactly the
 // generated rows or links out of the page; otherwise the first difference.
 [[nodiscard]] std::string checkSearchScrape(const GeneratedSearchPage& page);
+// The same for a site's scrape of a page in its markup.
+[[nodiscard]] std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteScraper& site);
 [[nodiscard]] std::string checkDetailScrape(const GeneratedDetailPage& page);
 
 // The marker memmem counts over a page of this kind: the search page's entry

@@ -387,7 +387,16 @@ std::vector<ExpectedLink> filmSection(PageWriter& writer, int sectionNumber) {
 
 }  // namespace
 
-GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsigned seed) {
+namespace {
+
+// The search page, with its list head, entries and region end written by
+// `markup` (the built-in's writer, or a definition's).
+struct SearchMarkup {
+    const site::SiteDefinition* site = nullptr;  // null: the built-in's table
+    site::FieldOrder order = site::kFieldsInRowOrder;
+};
+
+GeneratedSearchPage searchPage(const SearchMarkup& markup, std::size_t minBytes, int minRows, unsigned seed) {
     const Words& w = Words::get();
     GeneratedSearchPage page;
     std::string& out = page.html;
@@ -401,7 +410,12 @@ GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsign
     out += "N";
     out += w.foundTail;
     out += "</h2>\n";
-    markup::writeListHead(out, w.nameHeading, w.typeHeading, w.resourceHeading);
+    if (markup.site == nullptr) {
+        markup::writeListHead(out, w.nameHeading, w.typeHeading, w.resourceHeading);
+    } else {
+        out += markup.site->results.region.start;
+        out += '\n';
+    }
 
     const std::size_t tailBytes = 2048;
     int id = 51000;
@@ -413,7 +427,13 @@ GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsign
         row.time = writer.date();
         row.detail = writer.detailAddress(id);
         id += 1 + writer.pick(7);
-        markup::writeEntry(out, {row.detail, row.name, row.type, row.resource, row.time});
+        if (markup.site == nullptr) {
+            markup::writeEntry(out, {row.detail, row.name, row.type, row.resource, row.time});
+        } else {
+            out += "<li>";
+            site::writeSiteEntry(out, *markup.site, {row.name, row.type, row.resource, row.time, row.detail},
+                                 markup.order, "</span><span>");
+        }
         page.rows.push_back(std::move(row));
     }
     out += "<div class=\"pages\">";
@@ -421,11 +441,43 @@ GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsign
         out += "<a href=\"/search.asp?page=" + std::to_string(i) + "\">" + std::to_string(i) + "</a> ";
     }
     out += "</div>\n</div>\n</div>\n";
-    markup::writeRegionEnd(out);
+    if (markup.site == nullptr) {
+        markup::writeRegionEnd(out);
+    } else {
+        out += markup.site->results.region.end;
+    }
     writer.prose(6);
     out += "</div>\n";
     writer.footer();
     return page;
+}
+
+}  // namespace
+
+GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows, unsigned seed) {
+    return searchPage(SearchMarkup{}, minBytes, minRows, seed);
+}
+
+GeneratedSearchPage generateSiteSearchPage(const site::SiteDefinition& site, const site::FieldOrder& order,
+                                           std::size_t minBytes, unsigned seed) {
+    return searchPage(SearchMarkup{&site, order}, minBytes, 0, seed);
+}
+
+site::SiteDefinition otherMarkupSite() {
+    site::SiteDefinition site;
+    site.id = "other";
+    site.name = "Other markup";
+    site.encoding = site::Encoding::Gb18030;
+    site.addresses = {"http://127.0.0.1"};
+    site.search = {site::Method::Get, "{site}/s?q={keyword}&t=all", ""};
+    site.results.region = {"<ol id=\"hits\">", "<div class=\"pager\">"};
+    site.results.entryEnd = "</li>";
+    site.results.fields = {site::Between{" class=t>", "</a>"}, site::Between{"<em>", "</em>"},
+                           site::Between{"[res]", "[/res]"}, site::Between{"<time>", "</time>"},
+                           site::Between{"<a href=", " class=t>"}};
+    site.links = {{"<div class=\"dl\">", "</div>"}, {"<b>", "</b>"}, {"<a href=\"", "\">"}};
+    site.source = "bench";
+    return site;
 }
 
 GeneratedDetailPage generateDetailPage(std::size_t minBytes, unsigned seed) {

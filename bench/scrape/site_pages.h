@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/site/site_definition.h"
+#include "core/site/site_page_writer.h"
+
 namespace lumvar::bench {
 
 inline constexpr unsigned kPageSeed = 20160610;
@@ -36,6 +39,20 @@ struct GeneratedSearchPage {
 // and at least `minRows` entries.
 [[nodiscard]] GeneratedSearchPage generateSearchPage(std::size_t minBytes, int minRows = 0,
                                                      unsigned seed = kPageSeed);
+
+// The same page in another site's markup: its region start in place of the
+// list head, its entries are written by site_page_writer.h in `order`, its region
+// end follows the list.
+[[nodiscard]] GeneratedSearchPage generateSiteSearchPage(const site::SiteDefinition& site,
+                                                         const site::FieldOrder& order, std::size_t minBytes,
+                                                         unsigned seed = kPageSeed);
+
+// A film site of another markup than the built-in's, for the measurements
+// of a definition compiled at load time: a GET search in GB18030, markers
+// beginning with '<', ' ' and '[', fields in another order (kOtherSiteOrder).
+[[nodiscard]] site::SiteDefinition otherMarkupSite();
+inline constexpr site::FieldOrder kOtherSiteOrder = {site::Field::Time, site::Field::Detail, site::Field::Name,
+                                                     site::Field::Resource, site::Field::Type};
 
 struct ExpectedLink {
     std::string title;

@@ -9,27 +9,30 @@ namespace lumvar {
 
 namespace {
 
-// The detail page's markers, prepared once; immutable, so shared by threads.
-// Every one is found regardless of ASCII letter case.
-struct DetailMarkers {
-    MarkerPair block{markup::kDownloadBlock.start, markup::kDownloadBlock.end, true};
-    MarkerPair title{markup::kLinkTitle.start, markup::kLinkTitle.end, true};
-    MarkerPair link{markup::kLinkAddress.start, markup::kLinkAddress.end, true};
-};
+const DetailMarkers& builtInMarkers() {
+    static const DetailMarkers markers(markup::kDownloadBlock.start, markup::kDownloadBlock.end,
+                                       markup::kLinkTitle.start, markup::kLinkTitle.end,
+                                       markup::kLinkAddress.start, markup::kLinkAddress.end);
+    return markers;
+}
 
 }  // namespace
 
-void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) {
-    static const DetailMarkers m;
+DetailMarkers::DetailMarkers(std::string_view blockStart, std::string_view blockEnd, std::string_view titleStart,
+                             std::string_view titleEnd, std::string_view linkStart, std::string_view linkEnd)
+    : m_block(blockStart, blockEnd, true), m_title(titleStart, titleEnd, true), m_link(linkStart, linkEnd, true) {}
+
+void DetailMarkers::forEachBlock(std::string_view page,
+                                 const std::function<void(const DownloadBlockView&)>& each) const {
     TextViews blocks;
     TextViews titles;
     TextViews links;
-    m.block.allIn(page, blocks);
+    m_block.allIn(page, blocks);
 
     DownloadBlockView out;
     for (const std::string_view block : blocks) {
-        m.title.allIn(block, titles);
-        m.link.allIn(block, links);
+        m_title.allIn(block, titles);
+        m_link.allIn(block, links);
         const std::size_t pairs = std::min(titles.size(), links.size());
         out.links.clear();
         out.links.reserve(pairs);
@@ -40,25 +43,24 @@ void forEachDetailBlock(std::string_view page, const std::function<void(const Do
     }
 }
 
-std::vector<DownloadBlockView> scanDetailPage(std::string_view page) {
+std::vector<DownloadBlockView> DetailMarkers::scan(std::string_view page) const {
     std::vector<DownloadBlockView> result;
-    forEachDetailBlock(page, [&](const DownloadBlockView& block) { result.push_back(block); });
+    forEachBlock(page, [&](const DownloadBlockView& block) { result.push_back(block); });
     return result;
 }
 
-bool walkDetailPage(std::string_view page,
-                    const std::function<bool(std::string_view title, std::string_view link)>& link,
-                    const std::function<bool()>& blockEnd) {
-    static const DetailMarkers m;
+bool DetailMarkers::walk(std::string_view page,
+                         const std::function<bool(std::string_view title, std::string_view link)>& link,
+                         const std::function<bool()>& blockEnd) const {
     MarkerPair::Cursor blocks;
-    while (const std::optional<std::string_view> block = m.block.next(page, blocks)) {
+    while (const std::optional<std::string_view> block = m_block.next(page, blocks)) {
         // Title j pairs with link j: the two walks go side by side.
         MarkerPair::Cursor titles;
         MarkerPair::Cursor links;
         while (true) {
-            const std::optional<std::string_view> title = m.title.next(*block, titles);
+            const std::optional<std::string_view> title = m_title.next(*block, titles);
             if (!title) break;
-            const std::optional<std::string_view> address = m.link.next(*block, links);
+            const std::optional<std::string_view> address = m_link.next(*block, links);
             if (!address) break;
             if (!link(*title, *address)) return false;
         }
@@ -67,8 +69,8 @@ bool walkDetailPage(std::string_view page,
     return true;
 }
 
-std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) {
-    const std::vector<DownloadBlockView> views = scanDetailPage(page);
+std::vector<DownloadBlock> DetailMarkers::scrape(std::string_view page) const {
+    const std::vector<DownloadBlockView> views = scan(page);
     std::vector<DownloadBlock> result;
     result.reserve(views.size());
     for (const DownloadBlockView& view : views) {
@@ -80,5 +82,19 @@ std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) {
     }
     return result;
 }
+
+void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) {
+    builtInMarkers().forEachBlock(page, each);
+}
+
+std::vector<DownloadBlockView> scanDetailPage(std::string_view page) { return builtInMarkers().scan(page); }
+
+bool walkDetailPage(std::string_view page,
+                    const std::function<bool(std::string_view title, std::string_view link)>& link,
+                    const std::function<bool()>& blockEnd) {
+    return builtInMarkers().walk(page, link, blockEnd);
+}
+
+std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) { return builtInMarkers().scrape(page); }
 
 }  // namespace lumvar

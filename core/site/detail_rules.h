@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/extract.h"
+
 namespace lumvar {
 
 struct LinkEntry {
@@ -61,5 +63,28 @@ struct DownloadBlockView {
 // The same blocks handed over one at a time, in order: no list of every entry
 // of the page is held (a page of millions of links).
 void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each);
+
+// A detail page's three marker pairs, prepared once (the built-in's from the
+// markup table, a site definition's in its prepared site, site_scraper.h);
+// every one found regardless of ASCII letter case. The texts must outlive
+// it. Immutable, so shared by threads. The functions above are these with the
+// built-in's markers.
+class DetailMarkers {
+public:
+    DetailMarkers(std::string_view blockStart, std::string_view blockEnd, std::string_view titleStart,
+                  std::string_view titleEnd, std::string_view linkStart, std::string_view linkEnd);
+
+    [[nodiscard]] std::vector<DownloadBlock> scrape(std::string_view page) const;
+    [[nodiscard]] std::vector<DownloadBlockView> scan(std::string_view page) const;
+    [[nodiscard]] bool walk(std::string_view page,
+                            const std::function<bool(std::string_view title, std::string_view link)>& link,
+                            const std::function<bool()>& blockEnd) const;
+    void forEachBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) const;
+
+private:
+    MarkerPair m_block;
+    MarkerPair m_title;
+    MarkerPair m_link;
+};
 
 }  // namespace lumvar

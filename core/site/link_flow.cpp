@@ -1,6 +1,7 @@
 #include "core/site/link_flow.h"
 
 #include "core/net/url_parts.h"
+#include "core/site/site_request.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
@@ -39,6 +40,20 @@ LinkOutcome fetchLinks(net::Session& session, std::string_view address) {
     LinkOutcome outcome{fetched.request, std::move(fetched.page), {}};
     if (outcome.request.failed()) return outcome;
     outcome.blocks = scrapeDetailPage(outcome.page);
+    return outcome;
+}
+
+LinkPage fetchLinkPage(net::Session& session, const site::SiteScraper& site, std::string_view address) {
+    LinkPage page = fetchLinkPage(session, address);
+    if (!page.request.failed()) page.page = site::pageToGbk(site.definition().encoding, std::move(page.page));
+    return page;
+}
+
+LinkOutcome fetchLinks(net::Session& session, const site::SiteScraper& site, std::string_view address) {
+    LinkPage fetched = fetchLinkPage(session, site, address);
+    LinkOutcome outcome{fetched.request, std::move(fetched.page), {}};
+    if (outcome.request.failed()) return outcome;
+    outcome.blocks = site.scrapeDetailPage(outcome.page);
     return outcome;
 }
 

@@ -17,6 +17,7 @@
 #include "core/net/request.h"
 #include "core/net/session.h"
 #include "core/site/request_outcome.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
 
@@ -44,6 +45,13 @@ struct LinkPage {
     std::string page;  // up to its first NUL byte; empty after a failure
 };
 [[nodiscard]] LinkPage fetchLinkPage(net::Session& session, std::string_view address);
+
+// The same for a site: the page converted to GBK from the site's encoding
+// and scraped with its markers.
+[[nodiscard]] LinkPage fetchLinkPage(net::Session& session, const site::SiteScraper& site,
+                                     std::string_view address);
+[[nodiscard]] LinkOutcome fetchLinks(net::Session& session, const site::SiteScraper& site,
+                                     std::string_view address);
 
 // One row of the link list. A separator row has number 0 and empty texts.
 // Title and link are views into the blocks they were numbered from.

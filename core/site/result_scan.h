@@ -61,23 +61,31 @@ struct EntryFields {
 
 // ---- The walk ----
 
+// The markup table's markers, as the walk looks them up (markerAt). A site
+// definition's markers compiled at load time stand in their place
+// (compiled_markers.h).
+struct TableMarkers {
+    [[gnu::always_inline]] const MarkerRule* at(const unsigned char* p) const { return markerAt(p); }
+};
+
 // The walk's state between candidates: the entry being read and where it
 // began. `Take(chunkBegin, chunkEnd, fields, isEntry)` receives every chunk in
 // order; `isEntry` is false for the last one.
-template <typename Take>
+template <typename Take, typename Markers = TableMarkers>
 class RegionWalk {
 public:
-    RegionWalk(std::string_view region, bool splitEntries, Take& take)
+    RegionWalk(std::string_view region, bool splitEntries, Take& take, Markers markers = {})
         : m_text(reinterpret_cast<const unsigned char*>(region.data())),
           m_size(region.size()),
           m_split(splitEntries),
-          m_take(take) {
+          m_take(take),
+          m_markers(markers) {
         m_fields.reset();
     }
 
     // A candidate at `pos`, whose bytes are at `p` (the text or a padded copy).
     [[gnu::always_inline]] void visit(const unsigned char* p, std::size_t pos) {
-        const MarkerRule* rule = markerAt(p);
+        const MarkerRule* rule = m_markers.at(p);
         if (rule == nullptr) {
             return;
         }
@@ -127,6 +135,7 @@ private:
     std::size_t m_size;
     bool m_split;
     Take& m_take;
+    Markers m_markers;
     EntryFields m_fields;
     std::size_t m_chunkBegin = 0;
 };
@@ -182,18 +191,27 @@ template <std::size_t direct, typename Step>
     return false;
 }
 
-// The block loop for one lane width.
-template <typename L, typename Walk>
-[[gnu::always_inline]] inline void walkBlocks(Walk& walk) {
+// The block loop for one lane width, with the candidates of a block from
+// `bits(block)`.
+template <typename L, typename Walk, typename Bits>
+[[gnu::always_inline]] inline void walkBlocksWith(Walk& walk, const Bits& bits) {
     std::uint64_t carry = 0;
     forEachBlock<kDirect>(walk.text(), walk.size(),
                           [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
                               LUMVAR_INLINE_LANES {
-        const std::uint64_t candidates = markerBits<L>(block);
+        const std::uint64_t candidates = bits(block);
         visitAll(walk, block, offset, candidates & ~secondHalves(highBits<L>(block), carry) & inText);
         return false;
     });
     walk.finish();
+}
+
+// The block loop for one lane width, with the table's filter.
+template <typename L, typename Walk>
+[[gnu::always_inline]] inline void walkBlocks(Walk& walk) {
+    walkBlocksWith<L>(walk, [](const unsigned char* block) LUMVAR_INLINE_LANES {
+        return markerBits<L>(block);
+    });
 }
 
 // The walk with the lanes of this build's baseline (or plain bytes)...

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/site/site_request.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 
@@ -23,6 +24,23 @@ SearchOutcome fetchSearch(net::Session& session, std::string_view address, Entry
     SearchOutcome outcome{std::move(reply.request), {}};
     // The body is handed over, not copied: one page-sized block in all.
     if (!outcome.request.failed()) outcome.page = scrapeSearchPage(std::move(reply.body), rows);
+    return outcome;
+}
+
+SearchReply requestSearch(net::Session& session, const site::SiteScraper& site, std::string_view siteAddress,
+                          std::string_view keyword) {
+    const site::SearchRequest request = site::searchRequestFor(site.definition(), siteAddress, keyword);
+    net::Reply reply = session.send(site::netRequestOf(request));
+    SearchReply search{outcomeOf(reply), {}};
+    if (!search.request.failed()) search.body = site::pageToGbk(site.definition().encoding, std::move(reply.body));
+    return search;
+}
+
+SearchOutcome fetchSearch(net::Session& session, const site::SiteScraper& site, std::string_view siteAddress,
+                          std::string_view keyword, EntryRows rows) {
+    SearchReply reply = requestSearch(session, site, siteAddress, keyword);
+    SearchOutcome outcome{std::move(reply.request), {}};
+    if (!outcome.request.failed()) outcome.page = site.scrapeSearchPage(std::move(reply.body), rows);
     return outcome;
 }
 

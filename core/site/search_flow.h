@@ -15,6 +15,7 @@
 #include "core/net/session.h"
 #include "core/site/request_outcome.h"
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
 
@@ -43,6 +44,16 @@ struct SearchReply {
 
 // The request of fetchSearch, without the scrape.
 [[nodiscard]] SearchReply requestSearch(net::Session& session, std::string_view address);
+
+// The same for a site: its search rule's request for `keyword` (GBK) at
+// `siteAddress` (site_request.h), the reply converted to GBK from the
+// site's encoding and scraped with its markers. For the built-in site the
+// request is the one above, to the search address under `siteAddress`.
+[[nodiscard]] SearchReply requestSearch(net::Session& session, const site::SiteScraper& site,
+                                        std::string_view siteAddress, std::string_view keyword);
+[[nodiscard]] SearchOutcome fetchSearch(net::Session& session, const site::SiteScraper& site,
+                                        std::string_view siteAddress, std::string_view keyword,
+                                        EntryRows rows = EntryRows::Cut);
 
 // True when the page lists results: it names the result column and a result
 // region follows. A page that names the column without a region has found

@@ -28,6 +28,8 @@ constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
         return "CP936";
     case kCodePageUtf8:
         return "UTF-8";
+    case kCodePageGb18030:
+        return "GB18030";
     default:
         return nullptr;
     }
@@ -61,8 +63,9 @@ enum class Direction { ToWide, FromWide };
     if (name == nullptr) {
         return nullptr;
     }
-    thread_local std::unique_ptr<IconvHandle> cache[2][2];
-    auto& slot = cache[codePage == kCodePageGbk ? 0 : 1][direction == Direction::ToWide ? 0 : 1];
+    thread_local std::unique_ptr<IconvHandle> cache[3][2];
+    const int page = codePage == kCodePageGbk ? 0 : codePage == kCodePageUtf8 ? 1 : 2;
+    auto& slot = cache[page][direction == Direction::ToWide ? 0 : 1];
     if (!slot) {
         slot = direction == Direction::ToWide ? std::make_unique<IconvHandle>(kUtf16Name, name)
                                               : std::make_unique<IconvHandle>(name, kUtf16Name);

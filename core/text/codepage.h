@@ -1,7 +1,8 @@
 // Percent-encoding and code-page conversion on glibc iconv.
 //
 // Code page 936 is GBK ("CP936" to iconv, which decodes 0x80 as the euro sign),
-// 65001 is UTF-8. GBK to UTF-8, the direction every scraped text takes on its
+// 65001 is UTF-8, 54936 GB18030 (GBK's two-byte characters and four-byte ones
+// for the rest of Unicode). GBK to UTF-8, the direction every scraped text takes on its
 // way out, runs on a table read once from iconv (every single byte and every
 // two-byte pair) and gives exactly iconv's bytes. The UTF-16 form is a byte buffer of little-endian code units.
 // A character the target code page cannot hold becomes "?" instead of ending
@@ -21,6 +22,7 @@ namespace lumvar {
 
 inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
+inline constexpr int kCodePageGb18030 = 54936;
 
 // Each byte as '%' and two upper-case hex digits; with `keepUnreserved` the
 // bytes '-', '.', '0'-'9', 'A'-'Z', 'a'-'z' stay as they are. With `utf8First`

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text/codepage.h"
 #include "tests/core/site/search_page_fixtures.h"
+#include "tests/core/site/test_sites.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/raw_server.h"
 #include "core/text/gbk_literals.h"
 
 namespace lumvar {
@@ -91,6 +94,39 @@ TEST(SearchFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
         EXPECT_EQ(outcome.request.error.empty(), !outcome.request.failed());
         EXPECT_EQ(outcome.page.rows.size(), c.rows);
     }
+}
+
+}  // namespace
+}  // namespace lumvar
+
+namespace lumvar {
+namespace {
+
+// A site's search on the wire: the built-in's request through its definition
+// is byte for byte today's; a POST with a form body and a GET carry the
+// keyword in the site's encoding; a UTF-8 reply is scraped as GBK.
+TEST(SearchFlow, ASiteSearchSendsItsRequestAndReadsItsEncoding) {
+    const std::string keyword = "\xD6\xD0 a";  // "中 a" in GBK
+    const site::SiteDefinition refused = testing::refusedSite();
+    const std::string utf8Page = "<p>Results: name=(\xE4\xB8\xAD)go=/d/1|;;tail END-LIST</p>";
+    test::RawServer server(test::replyInTurn({test::okReply("x"), test::okReply("x"), test::okReply(utf8Page),
+                                              test::okReply("x")}));
+    const std::string siteAddress = server.url("");
+    net::Session session;
+    (void)fetchSearch(session, siteAddress + "/search.asp?keyword=" + urlEncode(keyword, true));
+    (void)fetchSearch(session, site::SiteScraper::builtIn(), siteAddress, keyword);
+    const SearchOutcome post = fetchSearch(session, site::SiteScraper(refused), siteAddress, keyword);
+    (void)fetchSearch(session, site::SiteScraper(testing::otherSite()), siteAddress, keyword);
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4U);
+    EXPECT_EQ(requests[1], requests[0]);
+    EXPECT_TRUE(requests[2].starts_with("POST /find HTTP/1.1\r\n")) << requests[2];
+    EXPECT_TRUE(requests[2].ends_with("\r\n\r\nq=%E4%B8%AD%20a&go=1")) << requests[2];
+    EXPECT_NE(requests[2].find("Content-Length: 20\r\n"), std::string::npos) << requests[2];
+    EXPECT_TRUE(requests[3].starts_with("GET /s?q=%D6%D0%20a&t=all HTTP/1.1\r\n")) << requests[3];
+    ASSERT_EQ(post.page.rows.size(), 1U);
+    EXPECT_EQ(post.page.rows[0], (SearchRow{"\xD6\xD0", "", "", "", "/d/1"}));
 }
 
 }  // namespace
