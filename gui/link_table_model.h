@@ -18,8 +18,14 @@
 #include <vector>
 
 #include "core/site/link_flow.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
+
+class LinkRows;
+// The rows of `page` (GBK, a detail page), which they keep, cut with `site`'s
+// markers (null: the built-in site's). Worker thread.
+[[nodiscard]] LinkRows linkRowsOf(std::string page, const site::SiteScraper* site = nullptr);
 
 class LinkRows {
 public:
@@ -34,7 +40,7 @@ public:
     [[nodiscard]] LinkRow row(std::size_t r) const;
 
 private:
-    friend LinkRows linkRowsOf(std::string page);
+    friend LinkRows linkRowsOf(std::string page, const site::SiteScraper* site);
     struct Packed {
         std::uint32_t titleAt = 0;
         std::uint32_t titleSize = 0;
@@ -46,8 +52,6 @@ private:
     int m_links = 0;
 };
 
-// The rows of `page` (GBK, a detail page), which they keep. Worker thread.
-[[nodiscard]] LinkRows linkRowsOf(std::string page);
 
 // Rows first..last (0-based, inclusive), in list order.
 struct RowRange {

@@ -50,7 +50,8 @@ std::shared_ptr<const SearchPage> ResultTableModel::setPage(std::shared_ptr<cons
 
 const SearchRow& ResultTableModel::entry(int row) const {
     if (row != m_cachedRow) {
-        m_cached = scrapeSearchEntry(m_page->chunks[static_cast<std::size_t>(row)]);
+        const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(row)];
+        m_cached = m_site ? m_site->scrapeSearchEntry(chunk) : scrapeSearchEntry(chunk);
         m_cachedRow = row;
     }
     return m_cached;
@@ -75,7 +76,8 @@ std::string ResultTableModel::cellText(int row, int column) const {
 
 std::string_view ResultTableModel::detailAddress(int row) const {
     if (row < 0 || row >= m_rows) return {};
-    return detailAddressOf(m_page->chunks[static_cast<std::size_t>(row)]);
+    const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(row)];
+    return m_site ? m_site->detailAddressOf(chunk) : detailAddressOf(chunk);
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
 
@@ -34,6 +35,8 @@ public:
     // Lists `page` in one reset (null: no rows) and hands the page it
     // replaces back, so the caller can release it elsewhere.
     [[nodiscard]] std::shared_ptr<const SearchPage> setPage(std::shared_ptr<const SearchPage> page);
+    // The site whose markers cut the next pages' entries; null: the built-in's.
+    void setScraper(std::shared_ptr<const site::SiteScraper> scraper) { m_site = std::move(scraper); }
     // The listed page; null when none is.
     [[nodiscard]] const std::shared_ptr<const SearchPage>& page() const { return m_page; }
 
@@ -49,6 +52,7 @@ private:
     [[nodiscard]] std::string_view field(int row, int column) const;
 
     std::shared_ptr<const SearchPage> m_page;
+    std::shared_ptr<const site::SiteScraper> m_site;
     int m_rows = 0;
     mutable int m_cachedRow = -1;
     mutable SearchRow m_cached;
