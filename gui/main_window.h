@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QKeySequence>
+#include <QComboBox>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
 
     QLineEdit* keywordBox() const { return m_keywordBox; }
     QPushButton* searchButton() const { return m_searchButton; }
+    // The site drop-down, right of the search button (site_choice.h).
+    QComboBox* siteBox() const { return m_siteBox; }
     QLabel* statusLabel() const { return m_statusLabel; }
     ResultList* resultList() const { return m_resultList; }
 
@@ -57,6 +60,7 @@ protected:
 private:
     QLineEdit* m_keywordBox;
     QPushButton* m_searchButton;
+    QComboBox* m_siteBox;
     QLabel* m_statusLabel;
     ResultList* m_resultList;
     bool m_placed = false;
