@@ -87,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_siteBox = new QComboBox;
     m_siteBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_siteBox->setMinimumContentsLength(8);
-    layout::holdSize(m_siteBox, {150, 28});
+    layout::holdSize(m_siteBox, {130, 28});
 
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
