@@ -86,8 +86,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     // In the room the design leaves right of the search button.
     m_siteBox = new QComboBox;
     m_siteBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_siteBox->setMinimumContentsLength(8);
-    layout::holdSize(m_siteBox, {130, 28});
+    m_siteBox->setMinimumContentsLength(4);
+    layout::holdSize(m_siteBox, {96, 28});
 
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
