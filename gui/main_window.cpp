@@ -88,6 +88,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_siteBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_siteBox->setMinimumContentsLength(4);
     layout::holdSize(m_siteBox, {96, 28});
+    // The list may be wider than the box: site names are read there.
+    m_siteBox->view()->setMinimumWidth(260);
 
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
