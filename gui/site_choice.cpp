@@ -72,7 +72,12 @@ void connectSiteChoice(Program& program, MainWindow& window, const std::string& 
         if (initialIndex < 0) initialIndex = box->findData(QString::fromStdString(std::string(site::kBuiltInSiteId)));
         box->setCurrentIndex(initialIndex);
     }
+    // A broken initial choice falls back to the built-in site, as at start.
+    choice->current = box->findData(QString::fromStdString(std::string(site::kBuiltInSiteId)));
     if (initialIndex >= 0) choose(*choice, initialIndex);
+    if (box->currentIndex() == choice->current && choice->current >= 0 && box->toolTip().isEmpty()) {
+        showSiteInUse(box, site::builtInSite().name);
+    }
     QObject::connect(box, &QComboBox::activated, box, [choice](int index) { choose(*choice, index); });
 }
 
