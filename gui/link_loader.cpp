@@ -9,20 +9,23 @@
 
 namespace lumvar {
 
-LinkListing loadLinkListing(std::string_view address, net::Session& session) {
-    LinkPage fetched = fetchLinkPage(session, address);
+LinkListing loadLinkListing(std::string_view address, net::Session& session, const site::SiteScraper* site) {
+    LinkPage fetched = site != nullptr ? fetchLinkPage(session, *site, address) : fetchLinkPage(session, address);
     LinkListing listing{fetched.request, nullptr};
-    if (!fetched.request.failed()) listing.rows = std::make_shared<const LinkRows>(linkRowsOf(std::move(fetched.page)));
+    if (!fetched.request.failed()) {
+        listing.rows = std::make_shared<const LinkRows>(linkRowsOf(std::move(fetched.page), site));
+    }
     return listing;
 }
 
 void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindowControls& controls,
-                  const std::string& address, const QPointer<QLabel>& mainStatusLabel) {
+                  const std::string& address, const QPointer<QLabel>& mainStatusLabel,
+                  const std::shared_ptr<const site::SiteScraper>& site) {
     program.startWorker([&program, mainStatusLabel](const std::stop_token& indicatorStop) {
         animateSearchStatus(program, indicatorStop, mainStatusLabel);
     });
 
-    LinkListing listing = loadLinkListing(address, program.session);
+    LinkListing listing = loadLinkListing(address, program.session, site.get());
     if (listing.request.failed()) {
         showFinalStatus(controls.linkStatusLabel, failureStatusText(listing.request, false),
                         failureTooltipText(listing.request));

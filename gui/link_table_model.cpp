@@ -1,5 +1,7 @@
 #include "gui/link_table_model.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <limits>
 
@@ -59,14 +61,31 @@ void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vec
 
 }  // namespace
 
-LinkRows linkRowsOf(std::string page) {
+LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
     LinkRows rows;
     rows.m_page = std::move(page);
     const std::string_view text = rows.m_page;
+    // The rows forEachLinkRow gives, with the site's markers when it has its own.
+    const auto forEachLinkRow = [&](const std::function<void(const LinkRow&)>& each) {
+        if (site == nullptr) {
+            lumvar::forEachLinkRow(text, each);
+            return;
+        }
+        (void)site->walkDetailPage(
+            text,
+            [&](std::string_view title, std::string_view link) {
+                each(LinkRow{0, title, link, false});
+                return true;
+            },
+            [&] {
+                each(LinkRow{0, {}, {}, true});
+                return true;
+            });
+    };
     // Counted first, so the rows take one block of their exact size: grown
     // by doubling they would pass through half again as much.
     std::size_t count = 0;
-    forEachLinkRow(text, [&](const LinkRow&) { ++count; });
+    forEachLinkRow([&](const LinkRow&) { ++count; });
     rows.m_rows.reserve(count);
     // Offsets of 32 bits: far beyond any page the transport lets in; rows of
     // a page beyond them, or beyond what a list can number, are not listed.
@@ -74,7 +93,7 @@ LinkRows linkRowsOf(std::string page) {
     constexpr std::size_t kMaxRows = std::numeric_limits<int>::max() - 1;
     const auto offset = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
     bool full = false;
-    forEachLinkRow(text, [&](const LinkRow& row) {
+    forEachLinkRow([&](const LinkRow& row) {
         if (full || rows.m_rows.size() >= kMaxRows) return;
         if (row.separator) {
             rows.m_rows.push_back({});

@@ -25,8 +25,14 @@
 #include <vector>
 
 #include "core/site/link_flow.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
+
+class LinkRows;
+// The rows of `page` (GBK, a detail page), which they keep, cut with `site`'s
+// markers (null: the built-in site's). Worker thread.
+[[nodiscard]] LinkRows linkRowsOf(std::string page, const site::SiteScraper* site = nullptr);
 
 class LinkRows {
 public:
@@ -52,7 +58,7 @@ public:
     [[nodiscard]] int shownLinks() const { return m_shownLinks; }
 
 private:
-    friend LinkRows linkRowsOf(std::string page);
+    friend LinkRows linkRowsOf(std::string page, const site::SiteScraper* site);
     struct Packed {
         std::uint32_t titleAt = 0;
         std::uint32_t titleSize = 0;
@@ -69,8 +75,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_folded;
 };
 
-// The rows of `page` (GBK, a detail page), which they keep. Worker thread.
-[[nodiscard]] LinkRows linkRowsOf(std::string page);
 
 // Shown rows first..last (0-based, inclusive), in list order.
 struct RowRange {

@@ -218,11 +218,12 @@ void LinkWindow::saveLinks() {
     });
 }
 
-LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel) {
+LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel,
+                            std::shared_ptr<const site::SiteScraper> site) {
     auto* window = new LinkWindow(&program);
-    program.startWorker([&program, controls = window->controls(), address = std::move(address),
-                         mainStatusLabel](const std::stop_token& stop) {
-        loadLinkPage(program, stop, controls, address, mainStatusLabel);
+    program.startWorker([&program, controls = window->controls(), address = std::move(address), mainStatusLabel,
+                         site = std::move(site)](const std::stop_token& stop) {
+        loadLinkPage(program, stop, controls, address, mainStatusLabel, site);
     });
     return window;
 }
@@ -231,8 +232,13 @@ LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatus
     // The address is fixed as the window opens: the worker reads no shared
     // state, and a later choice cannot change what this window lists.
     const SharedState& state = program.state;
-    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
-                           mainStatusLabel);
+    SiteInUse site = state.detailSite.get();
+    if (!site.scraper) {
+        return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
+                               mainStatusLabel);
+    }
+    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), site.address), mainStatusLabel,
+                           std::move(site.scraper));
 }
 
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {

@@ -150,14 +150,17 @@ struct LinkListing {
     std::shared_ptr<const LinkRows> rows;
 };
 
-// GETs `address` and builds its rows (worker thread).
-[[nodiscard]] LinkListing loadLinkListing(std::string_view address, net::Session& session);
+// GETs `address` and builds its rows (worker thread), with `site`'s encoding
+// and markers (null: the built-in site's).
+[[nodiscard]] LinkListing loadLinkListing(std::string_view address, net::Session& session,
+                                          const site::SiteScraper* site = nullptr);
 
 // The worker of one opening of LinkWindow: lists the links of `address`.
 // `mainStatusLabel` is the main window's status text, which its progress
 // indicator writes while a search is still running.
 void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindowControls& controls,
-                  const std::string& address, const QPointer<QLabel>& mainStatusLabel);
+                  const std::string& address, const QPointer<QLabel>& mainStatusLabel,
+                  const std::shared_ptr<const site::SiteScraper>& site = nullptr);
 
 // The worker of one hand-off, number `serial` of its window: hands `link` on
 // and reports the result in the window's status line, and a failure also in
@@ -181,11 +184,13 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
                       const HandoffSettings& settings = {}, ExportFormat format = ExportFormat::List);
 
 // Creates a LinkWindow on the detail address of the result chosen last
-// (`detailUrl`, resolved against the search address now) and starts its
-// worker; the caller shows it. GUI thread.
+// (`detailUrl`, resolved against the address its search used, on that
+// search's site: `detailSite`) and starts its worker; the caller shows it.
+// GUI thread.
 LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel);
-// The same for `address`, taken as it stands.
-LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel);
+// The same for `address`, taken as it stands, on `site` (null: the built-in).
+LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel,
+                            std::shared_ptr<const site::SiteScraper> site = nullptr);
 
 // startLinkWindow, then runs the window modally until it is closed.
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel);

@@ -117,6 +117,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_searchButton->setAccessibleName(m_searchButton->text());
     layout::holdSize(m_searchButton, {95, 30});
 
+    // In the room the design leaves right of the search button.
+    m_siteBox = new QComboBox;
+    m_siteBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_siteBox->setMinimumContentsLength(4);
+    layout::holdSize(m_siteBox, {96, 28});
+    // The list may be wider than the box: site names are read there.
+    m_siteBox->view()->setMinimumWidth(260);
+
     m_statusLabel = makeLabel({}, statusFont(), Qt::AlignCenter);
     layout::holdSize(m_statusLabel, {549, 24});
 
@@ -134,7 +142,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     layout::holdSize(version, {431, 24});
 
     QVBoxLayout* column = layout::windowColumn(this, 16, 51);
-    layout::addRowAt(column, 83, {m_keywordBox, m_searchButton}, 6);
+    layout::addRowAt(column, 83, {m_keywordBox, m_searchButton, m_siteBox}, 6);
     column->addSpacing(13);
     layout::addRowAt(column, 179, {m_statusLabel});
     column->addSpacing(8);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QKeySequence>
+#include <QComboBox>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,8 @@ public:
 
     QLineEdit* keywordBox() const { return m_keywordBox; }
     QPushButton* searchButton() const { return m_searchButton; }
+    // The site drop-down, right of the search button (site_choice.h).
+    QComboBox* siteBox() const { return m_siteBox; }
     QLabel* statusLabel() const { return m_statusLabel; }
     ResultList* resultList() const { return m_resultList; }
     QLineEdit* filterLine() const { return m_filterLine; }
@@ -97,6 +100,7 @@ private:
     bool m_historyKept = false;
     std::string m_countStatus;
     QPushButton* m_searchButton;
+    QComboBox* m_siteBox;
     QLabel* m_statusLabel;
     ResultList* m_resultList;
     bool m_placed = false;

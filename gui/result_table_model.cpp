@@ -56,7 +56,8 @@ std::shared_ptr<const SearchPage> ResultTableModel::setPage(std::shared_ptr<cons
 
 const SearchRow& ResultTableModel::fields(int entry) const {
     if (entry != m_cachedEntry) {
-        m_cached = scrapeSearchEntry(m_page->chunks[static_cast<std::size_t>(entry)]);
+        const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(entry)];
+        m_cached = m_site ? m_site->scrapeSearchEntry(chunk) : scrapeSearchEntry(chunk);
         m_cachedEntry = entry;
     }
     return m_cached;
@@ -147,7 +148,8 @@ std::string ResultTableModel::cellText(int row, int column) const {
 std::string_view ResultTableModel::detailAddress(int row) const {
     const int entry = entryOf(row);
     if (entry < 0) return {};
-    return detailAddressOf(m_page->chunks[static_cast<std::size_t>(entry)]);
+    const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(entry)];
+    return m_site ? m_site->detailAddressOf(chunk) : detailAddressOf(chunk);
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {

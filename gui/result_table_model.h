@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
 
 namespace lumvar {
 
@@ -45,6 +46,8 @@ public:
     // force, and hands the page it replaces back, so the caller can release
     // it elsewhere.
     [[nodiscard]] std::shared_ptr<const SearchPage> setPage(std::shared_ptr<const SearchPage> page);
+    // The site whose markers cut the next pages' entries; null: the built-in's.
+    void setScraper(std::shared_ptr<const site::SiteScraper> scraper) { m_site = std::move(scraper); }
     // The listed page; null when none is.
     [[nodiscard]] const std::shared_ptr<const SearchPage>& page() const { return m_page; }
 
@@ -84,6 +87,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::string m_filter;
     mutable int m_cachedEntry = -1;
+    std::shared_ptr<const site::SiteScraper> m_site;
     mutable SearchRow m_cached;
 };
 

@@ -7,6 +7,7 @@
 #include "gui/window_ops.h"
 #include "core/site/search_flow.h"
 #include "core/text/codepage.h"
+#include "core/site/site_visits.h"
 #include "core/text/gbk_literals.h"
 #include "gui/ui_text.h"
 
@@ -39,12 +40,37 @@ void clearKeywordHistory(Program& program, MainWindow& window) {
     program.startWorker([history](const std::stop_token&) { (void)history->save(); });
 }
 
+
+namespace {
+
+// A search on a site definition: its first address that answers, its
+// request and markers; a page that lists nothing is explained.
+SearchResult performSiteSearch(const SearchRequest& request, net::Session& session) {
+    site::SiteVisits visits(session, *request.site);
+    SearchReply reply = visits.search(request.keyword);
+    SearchResult result{request.generation, std::move(reply.request), nullptr, {request.site, visits.answered()}};
+    if (result.request.failed()) {
+        result.empty = site::explainEmptySearch(*request.site, result.request, {});
+        return result;
+    }
+    // Scraped from a view: the body stays to be explained when nothing is listed.
+    SearchPage page = request.site->scrapeSearchPage(std::string_view(reply.body));
+    if (!resultsFound(page) && !result.request.pageCut) {
+        result.empty = site::explainEmptySearch(*request.site, result.request, reply.body);
+    }
+    result.page = std::make_shared<const SearchPage>(std::move(page));
+    return result;
+}
+
+}  // namespace
+
 SearchResult performSearch(const SearchRequest& request, net::Session& session) {
+    if (request.site) return performSiteSearch(request, session);
     // The list cuts each entry it shows from its chunk, so the scrape keeps
     // no row per entry: a long list costs little beyond the page itself.
     SearchOutcome outcome =
         fetchSearch(session, searchAddress(request.base, request.keyword), EntryRows::Left);
-    SearchResult result{request.generation, std::move(outcome.request), nullptr};
+    SearchResult result{request.generation, std::move(outcome.request), nullptr, {nullptr, request.base}};
     if (!result.request.failed()) result.page = std::make_shared<const SearchPage>(std::move(outcome.page));
     return result;
 }
@@ -85,9 +111,11 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
         // A page that names the result column but has no result region also
         // ends the old list; one without the column keeps it.
         if (result.page && result.page->found) setPage(nullptr);
-        showFinalStatus(main.statusLabel, nothingFoundStatusText(result.request.pageCut));
+        showFinalStatus(main.statusLabel, emptySearchStatusText(result.empty, result.request.pageCut));
     } else {
         // The whole list at once; the count follows in the Count step.
+        if (main.resultList) main.resultList->results().setScraper(result.site.scraper);
+        state.listedSite.set(result.site);
         setPage(result.page);
     }
     return true;
@@ -104,7 +132,7 @@ void startSearch(Program& program, const MainWindowControls& main) {
     // The status line is the indicator's now, until the new count.
     if (auto* window = qobject_cast<MainWindow*>(main.window.data())) window->forgetCountStatus();
     rememberKeyword(program, main, keyword);
-    SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration};
+    SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration, state.site.get()};
     program.startWorker([&program, main, request = std::move(request)](const std::stop_token& stop) {
         runSearch(program, stop, main, request);
     });
@@ -141,6 +169,7 @@ void openSelectedResult(Program& program, const MainWindowControls& main,
     const int row = main.resultList->selectedRow();
     if (row < 0) return;
     program.state.detailUrl.set(std::string(main.resultList->results().detailAddress(row)));
+    program.state.detailSite.set(program.state.listedSite.get());
     openLinkWindow();
 }
 

@@ -20,7 +20,10 @@
 #include "core/net/request.h"
 #include "core/net/session.h"
 #include "core/site/request_outcome.h"
+#include "core/site/empty_search.h"
 #include "core/site/search_rules.h"
+#include "core/site/site_scraper.h"
+#include "gui/shared_state.h"
 
 namespace lumvar {
 
@@ -32,6 +35,8 @@ struct SearchRequest {
     std::string keyword;
     std::string base;
     std::uint64_t generation = 0;
+    // The site chosen at the press; null: the built-in site at `base`.
+    std::shared_ptr<const site::SiteScraper> site = nullptr;
 };
 
 // What a search hands back.
@@ -41,6 +46,10 @@ struct SearchResult {
     // The scraped page, null after a failure. Its entries are not cut into
     // rows: the list cuts the ones it shows.
     std::shared_ptr<const SearchPage> page;
+    // The site searched and the address that answered.
+    SiteInUse site{};
+    // Why a search on a site definition listed nothing (kind Listed otherwise).
+    site::EmptySearchReason empty{};
 };
 
 // The search itself, on its inputs alone. Any thread.

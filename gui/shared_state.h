@@ -8,15 +8,32 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gui/published.h"
+#include "core/site/site_scraper.h"
 #include "core/text/text_ops.h"
 
 namespace lumvar {
 
+// A site as a search used it: the prepared definition (null: the built-in
+// site, at searchBaseUrl) and the address that answered, against which its
+// site-relative detail addresses resolve.
+struct SiteInUse {
+    std::shared_ptr<const site::SiteScraper> scraper;
+    std::string address;
+};
+
 struct SharedState {
     Published<std::string> searchBaseUrl;
+    // The site the next search goes to (the drop-down's choice); null: the
+    // built-in site. Replaced whole when the user picks another.
+    Published<std::shared_ptr<const site::SiteScraper>> site;
+    // The site of the listed results, and of the result chosen last: a link
+    // window reads its result's site, not whatever is chosen later.
+    Published<SiteInUse> listedSite;
+    Published<SiteInUse> detailSite;
     std::atomic<bool> searchFinished{false};
     std::atomic<bool> keywordBoxCleared{false};
     Published<std::string> buildDate;

@@ -24,6 +24,21 @@ std::string nothingFoundStatusText(bool pageCut) {
     return text;
 }
 
+std::string emptySearchStatusText(const site::EmptySearchReason& reason, bool pageCut) {
+    switch (reason.kind) {
+    case site::EmptySearch::MarkerMissing:
+        // The marker's name is the definition file's word for it (ASCII).
+        return concatText(translated(gbk::kMarkerMissingHead), reason.marker, translated(gbk::kMarkerMissingTail));
+    case site::EmptySearch::Challenge: return translated(gbk::kChallengePageText);
+    case site::EmptySearch::WrongEncoding: return translated(gbk::kWrongEncodingText);
+    case site::EmptySearch::Listed:
+    case site::EmptySearch::NothingFound:
+    case site::EmptySearch::RequestFailed:
+        break;
+    }
+    return nothingFoundStatusText(pageCut);
+}
+
 std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown) {
     std::string text;
     switch (request.reply) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/site/empty_search.h"
 #include "core/site/request_outcome.h"
 
 namespace lumvar {
@@ -19,6 +20,11 @@ namespace lumvar {
 // "亲，没有找到你想要的内容哦！"; with `pageCut`, the note of countStatusText:
 // the page was cut before its results could be read.
 [[nodiscard]] std::string nothingFoundStatusText(bool pageCut = false);
+
+// Why a search on a site definition listed nothing: the marker the page
+// lacks (named as the definition file names it), a challenge or block page,
+// another encoding; nothingFoundStatusText for the rest.
+[[nodiscard]] std::string emptySearchStatusText(const site::EmptySearchReason& reason, bool pageCut = false);
 
 // What a failed request says: the site could not be reached (no reply, a
 // timeout), the address is invalid (refused before sending), or the HTTP

@@ -5,6 +5,7 @@
 #include "core/settings/startup_rules.h"
 #include "gui/link_window.h"
 #include "gui/search_actions.h"
+#include "gui/site_choice.h"
 
 namespace lumvar {
 
@@ -18,9 +19,10 @@ ProgramParts windowProgramParts(const Settings& settings) {
     if (settings.keywordHistory == KeywordHistoryMode::On) {
         parts.historyFile = keywordHistoryPath([](const char* name) { return std::getenv(name); });
     }
-    parts.wireActions = [](Program& program, MainWindow& window) {
+    parts.wireActions = [site = settings.site](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
         connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });
+        connectSiteChoice(program, window, site, site::siteFolders([](const char* name) { return std::getenv(name); }));
     };
     return parts;
 }

@@ -31,6 +31,14 @@ LITERALS = [
     ("kHttpErrorHead", "亲，网站返回了错误  "),
     ("kHttpErrorTail", "  ，请稍后重试！"),
     ("kEarlierRowsNote", "（列表为上次的结果）"),
+    # Why a search on a site definition listed nothing, beside "nothing found".
+    ("kMarkerMissingHead", "亲，网站页面已改变，找不到标记  "),
+    ("kMarkerMissingTail", "  ，请检查站点定义！"),
+    ("kChallengePageText", "亲，网站返回了验证或拦截页面，请稍后重试或在浏览器中打开！"),
+    ("kWrongEncodingText", "亲，网页编码与站点定义不符，请检查站点定义！"),
+    # The site drop-down: its tooltip, and the message when a definition is broken.
+    ("kSiteTooltipHead", "搜索的站点："),
+    ("kSiteBrokenTitle", "站点定义有误"),
     # A page cut at the size limit (or broken off): the count is of what arrived.
     ("kPageCutNote", "（页面过大或中途断开，只列出了收到的部分）"),
     # Why a request failed and where, for the status line's tooltip.

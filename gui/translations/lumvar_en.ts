@@ -36,6 +36,30 @@
         <translation>The address is invalid. Please check the settings and try again!</translation>
     </message>
     <message>
+        <source>亲，网站页面已改变，找不到标记  </source>
+        <translation>The site's page has changed: no marker  </translation>
+    </message>
+    <message>
+        <source>  ，请检查站点定义！</source>
+        <translation>  . Please check the site definition!</translation>
+    </message>
+    <message>
+        <source>亲，网站返回了验证或拦截页面，请稍后重试或在浏览器中打开！</source>
+        <translation>The site answered with a challenge or block page. Try again later or open it in a browser!</translation>
+    </message>
+    <message>
+        <source>亲，网页编码与站点定义不符，请检查站点定义！</source>
+        <translation>The page is not in the site definition's encoding. Please check the site definition!</translation>
+    </message>
+    <message>
+        <source>搜索的站点：</source>
+        <translation>Site searched: </translation>
+    </message>
+    <message>
+        <source>站点定义有误</source>
+        <translation>Site definition error</translation>
+    </message>
+    <message>
         <source>亲，网站返回了错误  </source>
         <translation>The site answered with error  </translation>
     </message>

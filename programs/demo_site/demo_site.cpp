@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=gb2312";
 constexpr const char* kPlain = "text/plain";
+constexpr const char* kOtherHtml = "text/html; charset=gb18030";
 
 std::string hostUrl(int port) {
     return "http://" + std::string(kLoopbackHost) + ":" + std::to_string(port) + "/";
@@ -60,6 +61,23 @@ void MakerSite::install(httplib::Server& server) {
         ++m_searchCount;
         waitSearchDelay();
         res.set_content(m_pages.searchPage(req.get_param_value("keyword")), kHtml);
+    });
+    server.Get("/other/s", [this](const httplib::Request& req, httplib::Response& res) {
+        ++m_searchCount;
+        waitSearchDelay();
+        res.set_content(m_otherPages.searchPage(req.get_param_value("q")), kOtherHtml);
+    });
+    server.Get(R"(/other/film/(\d+)\.html)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string& digits = req.matches[1].str();
+        int id = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+        const std::string* page = error == std::errc{} ? m_otherPages.detailPage(id) : nullptr;
+        if (page == nullptr) {
+            res.status = 404;
+            res.set_content("404 Not Found", kPlain);
+            return;
+        }
+        res.set_content(*page, kOtherHtml);
     });
     server.Get(R"(/movie/(\d+)/?)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string& digits = req.matches[1].str();

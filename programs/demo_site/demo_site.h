@@ -9,6 +9,8 @@
 //     POST /search.asp?keyword=K     the search page for K, K being GBK bytes in
 //                                    percent-encoding
 //     GET  /movie/ID and /movie/ID/  a title's detail page; 404 for an unknown id
+//     GET  /other/...                a second film site of another markup
+//                                    (other_pages.h, sites/demo-other.toml)
 //   the update server
 //     GET  /soft/tulvex/version.html the version date, "20160610" unless told
 // Pages and texts are GBK bytes (see pages.h for their markup).
@@ -23,6 +25,7 @@
 
 #include <httplib.h>
 
+#include "programs/demo_site/other_pages.h"
 #include "programs/demo_site/pages.h"
 
 namespace lumvar::demo {
@@ -58,6 +61,7 @@ private:
     void waitSearchDelay();
 
     const DemoPages m_pages;
+    const OtherPages m_otherPages;
     const std::string m_searchBaseUrl;
     const int m_searchDelayMs;
     std::atomic<int> m_searchCount{0};

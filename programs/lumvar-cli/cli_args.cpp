@@ -17,6 +17,7 @@ constexpr std::string_view kUsage =
     "       lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]\n"
     "       lumvar-cli sites [settings]\n"
     "       lumvar-cli site validate FILE\n"
+    "       lumvar-cli site check [ID|FILE] [--keyword K] [--base URL] [settings]\n"
     "       lumvar-cli --help | --version\n"
     "\n"
     "search  posts KEYWORD to the film site's search page and lists the results:\n"
@@ -31,11 +32,20 @@ constexpr std::string_view kUsage =
     "        thunder://, flashget:// and qqdl:// links as the address they carry):\n"
     "        number, what was sent and what happened, one line per link; refused\n"
     "        links are told on stderr and the others still go.\n"
+    "site check  searches the site (--site, the site setting, or ID|FILE) for K\n"
+    "        (default \"a\") and reads the first result's detail page, telling\n"
+    "        which address answered, what each page gave and why a page listed\n"
+    "        nothing.\n"
     "\n"
-    "  --base URL     the search address prefix, e.g.\n"
+    "  --site ID|FILE the site definition to use (lumvar-cli sites lists them;\n"
+    "                 default: the built-in site)\n"
+    "  --base URL     the built-in site: the search address prefix, e.g.\n"
     "                 http://127.0.0.1:18080/search.asp?keyword=\n"
     "                 (default: read from the maker's settings file, else built in);\n"
-    "                 a site-relative ADDRESS is resolved against its host\n"
+    "                 another site: its address (scheme, host and port) in place\n"
+    "                 of the definition's; a site-relative ADDRESS is resolved\n"
+    "                 against its host\n"
+    "  --keyword K    site check: the keyword searched for\n"
     "  --json         print one JSON document instead of tab-separated rows\n"
     "  --links-only   links: print only the links that may be handed on, one per\n"
     "                 line and unchanged (a downloader's input file); the others\n"
@@ -58,7 +68,9 @@ constexpr std::string_view kUsage =
     "1 nothing found (--links-only: also every link refused), 2 usage error, no\n"
     "reply from the server, unwritable output (a closed pipe too), or a target\n"
     "that failed, 3 send: links refused (the others handed on), 4 site validate:\n"
-    "the definition has errors (warnings alone give 0).\n"
+    "the definition has errors (warnings alone give 0), 5 nothing listed and the\n"
+    "page does not look like the site's definition (its markers missing, a\n"
+    "challenge or block page, another encoding; the reason on stderr).\n"
     "\n";
 
 struct Scan {
@@ -69,7 +81,7 @@ struct Scan {
 };
 
 bool takesValue(std::string_view name) {
-    if (name == "--base" || name == "--format" || name == "--pick") return true;
+    if (name == "--base" || name == "--format" || name == "--pick" || name == "--keyword") return true;
     if (!name.starts_with("--")) return false;
     name.remove_prefix(2);
     if (name == kConfigOption || secretOfFileOption(name) != nullptr) return true;
@@ -107,6 +119,10 @@ std::optional<std::vector<std::pair<int, int>>> parsePick(std::string_view text)
 std::string storeValue(CliOptions& options, std::string_view name, std::string_view value) {
     if (name == "--base") {
         options.base = std::string(value);
+        return {};
+    }
+    if (name == "--keyword") {
+        options.keyword = std::string(value);
         return {};
     }
     if (name == "--pick") {
@@ -165,23 +181,31 @@ std::string takeOption(Scan& scan, std::string_view arg, const char* next, bool&
     return {};
 }
 
-// `sites` and `site validate FILE`: no page options, and `site validate`
-// takes no settings either (it reads one file and nothing else).
+// `sites`, `site validate FILE` and `site check [ID|FILE]`: no page options
+// (check takes --base and --keyword), and `site validate` takes no settings
+// either (it reads one file and nothing else).
 std::variant<CliOptions, UsageError> parseSiteCommand(Scan& scan) {
     CliOptions& options = scan.options;
     const std::string_view command = scan.words.front();
-    if (options.base || options.json || options.linksOnly || options.real || options.unique || options.format ||
-        options.badFormat || !options.pick.empty()) {
+    const bool check = command == "site" && scan.words.size() > 1 && scan.words[1] == "check";
+    if ((options.base && !check) || options.json || options.linksOnly || options.real || options.unique ||
+        options.format || options.badFormat || !options.pick.empty() || (options.keyword && !check)) {
         return UsageError{std::string(command) + " takes none of --base, --json, --links-only, --real, --unique, "
                                                  "--format and --pick"};
     }
-    if (command == "sites") {
+    if (check) {
+        if (scan.words.size() > 3) return UsageError{"unexpected argument " + std::string(scan.words[3])};
+        options.command = Command::SiteCheck;
+        if (scan.words.size() == 3) options.word = std::string(scan.words[2]);
+        if (options.keyword && options.keyword->empty()) return UsageError{"the keyword is empty"};
+    } else if (command == "sites") {
         if (scan.words.size() > 1) return UsageError{"unexpected argument " + std::string(scan.words[1])};
         options.command = Command::Sites;
     } else {
-        if (scan.words.size() < 2) return UsageError{"site needs a subcommand (validate FILE)"};
+        if (scan.words.size() < 2) return UsageError{"site needs a subcommand (validate FILE, check [ID|FILE])"};
         if (scan.words[1] != "validate") {
-            return UsageError{"unknown site subcommand " + std::string(scan.words[1]) + " (validate FILE)"};
+            return UsageError{"unknown site subcommand " + std::string(scan.words[1]) +
+                              " (validate FILE, check [ID|FILE])"};
         }
         if (scan.words.size() < 3 || scan.words[2].empty()) return UsageError{"site validate needs a FILE"};
         if (scan.words.size() > 3) return UsageError{"unexpected argument " + std::string(scan.words[3])};

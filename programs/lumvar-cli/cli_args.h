@@ -6,6 +6,7 @@
 //   lumvar-cli send ADDRESS [--base URL] [--pick LIST] [settings]
 //   lumvar-cli sites [settings]
 //   lumvar-cli site validate FILE
+//   lumvar-cli site check [ID|FILE] [--keyword K] [--base URL] [settings]
 //   lumvar-cli -h | --help | --version
 //
 // The settings options are those of the window program (core/settings/settings.h):
@@ -32,12 +33,13 @@
 
 namespace lumvar::cli {
 
-enum class Command { Search, Links, Send, Sites, SiteValidate, Help, Version };
+enum class Command { Search, Links, Send, Sites, SiteValidate, SiteCheck, Help, Version };
 
 struct CliOptions {
     Command command = Command::Help;
-    std::string word;                 // the keyword, the detail address or the definition file
-    std::optional<std::string> base;  // --base: the search address prefix
+    std::string word;                 // the keyword, the detail address, the definition file or site check's ID|FILE
+    std::optional<std::string> base;  // --base: the search address prefix, or another site's address
+    std::optional<std::string> keyword;  // --keyword: site check's keyword
     bool json = false;
     bool linksOnly = false;
     bool real = false;                // --real: wrapper links as their real addresses

@@ -7,7 +7,7 @@ _lumvar_cli() {
     local prev=
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="search links send sites site"
-    local options="--base --json --links-only --real --pick --unique --format --maker-host --update-host
+    local options="--base --keyword --json --links-only --real --pick --unique --format --maker-host --update-host
         --site-host --site --proxy --config --page-timeout --file-timeout --page-size-limit --handoff
         --handoff-magnet --handoff-http --handoff-ftp --handoff-ed2k --aria2-rpc --aria2-secret-file
         --handoff-command --transmission-rpc --transmission-user --transmission-password-file
@@ -33,7 +33,7 @@ _lumvar_cli() {
             mapfile -t COMPREPLY < <(compgen -c -- "$cur")
             return
             ;;
-        --base | --pick | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
+        --base | --keyword | --pick | --maker-host | --update-host | --site-host | --proxy | --page-timeout | \
             --page-size-limit | --file-timeout | --aria2-rpc | --transmission-rpc | \
             --transmission-user | --qbittorrent-url | --qbittorrent-user)
             return
@@ -47,18 +47,18 @@ _lumvar_cli() {
 
     # A command until one is given; after it, the keyword or address is the
     # user's own.
-    # `site` takes `validate`, then a file.
+    # `site` takes `validate` or `check`, then a file.
     local word
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
         case $word in
             search | links | send | sites) return ;;
-            validate)
+            validate | check)
                 compopt -o filenames 2>/dev/null
                 mapfile -t COMPREPLY < <(compgen -f -- "$cur")
                 return
                 ;;
             site)
-                mapfile -t COMPREPLY < <(compgen -W "validate" -- "$cur")
+                mapfile -t COMPREPLY < <(compgen -W "validate check" -- "$cur")
                 return
                 ;;
         esac

@@ -8,14 +8,20 @@
 // a closed pipe included, a hand-off target that failed), 3 the page was cut
 // at the size limit or broke off, so what was printed may lack rows (a
 // warning says so), and for `send`: links refused (cli_send.h); 4 `site
-// validate` found errors in the definition.
+// validate` found errors in the definition; 5 a site other than the built-in
+// listed nothing and its page does not look like the definition (markers
+// missing, a challenge or block page, another encoding: empty_search.h), so
+// a script can tell a changed site from an empty search; `site check`: a
+// page that gave no rows or no links.
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/settings/settings.h"
 #include "core/settings/startup_rules.h"
@@ -26,6 +32,12 @@
 #include "core/site/search_flow.h"
 #include "core/site/site_catalogue.h"
 #include "core/site/site_file.h"
+#include "core/site/site_scraper.h"
+#include "core/site/site_visits.h"
+#include "core/net/url_parts.h"
+#include "core/site/empty_search.h"
+#include "core/site/site_marker_names.h"
+#include "core/site/site_request.h"
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 #include "programs/lumvar-cli/cli_args.h"
@@ -43,6 +55,7 @@ constexpr int kExitNothingFound = 1;
 constexpr int kExitFailure = 2;
 constexpr int kExitPageCut = 3;
 constexpr int kExitSiteInvalid = 4;
+constexpr int kExitSiteChanged = 5;
 
 using cli::printError;
 using cli::quoted;
@@ -185,10 +198,8 @@ int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlo
 }
 
 // --unique and --format need the page's blocks to fold or shape them.
-int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
-                       const std::string& address) {
-    const Target target{address, std::nullopt, {}};
-    LinkOutcome outcome = fetchLinks(session, address);
+int printLinkBlocks(const cli::CliOptions& options, const Settings& settings, LinkOutcome outcome,
+                    const Target& target) {
     if (outcome.request.failed()) return failed(options, outcome.request, target);
     if (options.unique) outcome.blocks = cli::uniqueBlocks(outcome.blocks);
 
@@ -203,6 +214,11 @@ int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, co
     const int status =
         finish(out, linkCount(outcome.blocks) > 0, unlessCut(outcome.request, "no download links found"));
     return finishPage(status, outcome.request, target);
+}
+
+int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+                       const std::string& address) {
+    return printLinkBlocks(options, settings, fetchLinks(session, address), Target{address, std::nullopt, {}});
 }
 
 // `links` otherwise streams its output from the page itself: a page of
@@ -251,6 +267,217 @@ int runSend(net::Session& session, const cli::CliOptions& options, const Setting
     return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
 }
 
+// ---- Sites other than the built-in ----
+// The built-in site keeps the paths above (its request bytes, --base as the
+// search address prefix and the maker's settings file); another site is
+// scraped by its prepared definition through SiteVisits (mirrors, delay).
+
+struct ChosenSite {
+    std::shared_ptr<const site::SiteScraper> scraper;  // null: the built-in site
+    std::vector<std::string> addresses;                // --base's site address; empty: the definition's
+};
+
+// scheme://host[:port] of `address`.
+std::string siteAddressOf(std::string_view address) {
+    const AddressParts parts = splitAddress(address);
+    return concatText(parts.secure ? "https://" : "http://", parts.hostAndPort);
+}
+
+// Why a search that listed nothing did, as the message, the exit status and
+// the JSON reason.
+struct EmptyVerdict {
+    std::string message;
+    int status = kExitNothingFound;
+    std::string_view reason;  // empty for nothing found
+    std::string marker;
+};
+
+EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& request, std::string_view page) {
+    const site::SiteDefinition& definition = site.definition();
+    const site::EmptySearchReason why = site::explainEmptySearch(site, request, page);
+    const std::string id = quoted(definition.id);
+    switch (why.kind) {
+    case site::EmptySearch::MarkerMissing:
+        // A site that writes no known text for an empty search: a page
+        // without the region start may simply have found nothing.
+        if (why.marker == site::kRegionStartName && definition.results.noResults.empty()) break;
+        return {concatText("nothing found: the page has no \"", why.marker, "\" marker of site \"", id,
+                           "\" (the site may have changed; see lumvar-cli site check)"),
+                kExitSiteChanged, "marker missing", why.marker};
+    case site::EmptySearch::Challenge:
+        return {concatText("nothing found: site \"", id,
+                           "\" answered with a challenge or block page (open it in a browser or try later; see "
+                           "lumvar-cli site check)"),
+                kExitSiteChanged, "challenge page", {}};
+    case site::EmptySearch::WrongEncoding:
+        return {concatText("nothing found: the page of site \"", id, "\" is not in its definition's encoding (",
+                           site::encodingName(definition.encoding), "; see lumvar-cli site check)"),
+                kExitSiteChanged, "wrong encoding", {}};
+    case site::EmptySearch::Listed:
+    case site::EmptySearch::NothingFound:
+    case site::EmptySearch::RequestFailed:
+        break;
+    }
+    return {"nothing found", kExitNothingFound, {}, {}};
+}
+
+// The search document of a page that listed nothing, with why.
+std::string emptySearchJson(const EmptyVerdict& verdict) {
+    std::string json = R"({"found": false, "count": 0, "rows": [], "error": )" + cli::jsonString(verdict.message) +
+                       ", \"reason\": " + cli::jsonString(verdict.reason);
+    if (!verdict.marker.empty()) json += ", \"marker\": " + cli::jsonString(verdict.marker);
+    return json + "}\n";
+}
+
+// failed(), and a note when the refusal looks like the site's block page.
+int failedAtSite(const cli::CliOptions& options, const site::SiteScraper& site, const RequestOutcome& request,
+                 const Target& target) {
+    const int status = failed(options, request, target);
+    if (site::explainEmptySearch(site, request, {}).kind == site::EmptySearch::Challenge) {
+        printError(concatText("  site \"", quoted(site.definition().id),
+                              "\" refuses with a challenge or block page (status ", std::to_string(request.status),
+                              ")"));
+    }
+    return status;
+}
+
+int runSiteSearch(net::Session& session, const cli::CliOptions& options, const ChosenSite& chosen) {
+    const site::SiteScraper& site = *chosen.scraper;
+    site::SiteVisits visits(session, site, chosen.addresses);
+    const std::string keyword = utf8ToGbk(options.word);
+    const SearchReply reply = visits.search(keyword);
+    const std::string address = visits.lastTried();
+    const Target target{address, keyword, address};
+    if (reply.request.failed()) return failedAtSite(options, site, reply.request, target);
+
+    const auto explained = [&](std::size_t rows) -> std::optional<EmptyVerdict> {
+        if (rows > 0 || reply.request.pageCut) return std::nullopt;
+        EmptyVerdict verdict = emptyVerdict(site, reply.request, reply.body);
+        if (verdict.status != kExitSiteChanged) return std::nullopt;
+        return verdict;
+    };
+    cli::StdoutWriter output;
+    const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
+    std::size_t rows = 0;
+    if (options.json) {
+        const SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
+        rows = page.rows.size();
+        if (const auto verdict = explained(rows)) {
+            printError(verdict->message);
+            const bool written = output.write(emptySearchJson(*verdict));
+            return output.close() && written ? kExitSiteChanged : kExitFailure;
+        }
+        (void)cli::writeSearchJson(page, toStdout);
+    } else {
+        RowWalk walk;
+        (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = site.forEachSearchRow(reply.body, take); },
+                                  toStdout);
+        rows = walk.rows;
+        if (const auto verdict = explained(rows)) {
+            printError(verdict->message);
+            return output.close() ? kExitSiteChanged : kExitFailure;
+        }
+    }
+    const int status = finishWritten(output.close(), rows > 0, unlessCut(reply.request, "nothing found"));
+    return finishPage(status, reply.request, target);
+}
+
+// The detail page of `links` and `send` on another site: a site-relative
+// address against the first of its addresses that answers.
+LinkOutcome siteLinks(net::Session& session, const cli::CliOptions& options, const ChosenSite& chosen,
+                      std::string& address) {
+    site::SiteVisits visits(session, *chosen.scraper, chosen.addresses);
+    LinkOutcome outcome = visits.links(utf8ToGbk(options.word));
+    address = visits.lastTried();
+    return outcome;
+}
+
+int runSiteLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+                 const ChosenSite& chosen) {
+    std::string address;
+    LinkOutcome outcome = siteLinks(session, options, chosen, address);
+    return printLinkBlocks(options, settings, std::move(outcome), Target{address, std::nullopt, {}});
+}
+
+int runSiteSend(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+                const ChosenSite& chosen) {
+    std::string address;
+    const LinkOutcome outcome = siteLinks(session, options, chosen, address);
+    const Target target{address, std::nullopt, {}};
+    if (outcome.request.failed()) return failed(options, outcome.request, target);
+    (void)finishPage(0, outcome.request, target);
+    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
+}
+
+std::string_view walkName(const site::SiteScraper& site) {
+    switch (site.searchWalk()) {
+    case site::SearchWalk::Table: return "table (the built-in's markers, compiled with the program)";
+    case site::SearchWalk::Compiled: return "fast (markers compiled at load time)";
+    case site::SearchWalk::Reference: return "reference rules";
+    }
+    return {};
+}
+
+std::string outcomeText(const RequestOutcome& request) {
+    switch (request.reply) {
+    case net::ReplyKind::Page:
+        return request.pageCut ? "a page, cut (" + request.error + ")" : std::string("a page");
+    case net::ReplyKind::HttpError: return "HTTP error " + std::to_string(request.status);
+    case net::ReplyKind::InvalidAddress: return "invalid address";
+    case net::ReplyKind::TimedOut: return "timed out";
+    case net::ReplyKind::NoReply: return "no reply: " + request.error;
+    }
+    return {};
+}
+
+// `site check`: one live search and the first result's detail page, told
+// line by line on stdout.
+int runSiteCheck(net::Session& session, const cli::CliOptions& options, const site::SiteScraper& site,
+                 const std::vector<std::string>& addresses) {
+    const site::SiteDefinition& definition = site.definition();
+    std::string out = concatText("site: ", definition.id, " (", definition.name, ") from ", definition.source, "\n");
+    out += concatText("search walk: ", walkName(site), "\n");
+    if (!site.fastWalkRefusal().empty()) out += concatText("  the fast walk refuses: ", site.fastWalkRefusal(), "\n");
+    const std::string keyword = utf8ToGbk(options.keyword.value_or("a"));
+    site::SiteVisits visits(session, site, addresses);
+    const SearchReply reply = visits.search(keyword);
+    for (const site::SiteVisits::Try& tried : visits.tries()) {
+        out += concatText("search ", quoted(tried.address), ": ", outcomeText(tried.outcome), "\n");
+    }
+    if (reply.request.failed()) {
+        out += "search: no address answered with a page\n";
+        if (site::explainEmptySearch(site, reply.request, {}).kind == site::EmptySearch::Challenge) {
+            out += "  a challenge or block page: the site refuses this client for now\n";
+        }
+        (void)writeAll(out);
+        return kExitFailure;
+    }
+    const site::SearchRequest request = site::searchRequestFor(definition, visits.answered(), keyword);
+    out += concatText("answered: ", quoted(visits.answered()), "\n");
+    out += concatText("request: ", request.method == net::Method::Get ? "GET " : "POST ", quoted(request.address),
+                      request.body.empty() ? std::string() : " body " + quoted(request.body), "\n");
+    const SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
+    out += concatText("rows found for \"", quoted(keyword), "\": ", std::to_string(page.rows.size()), "\n");
+    if (page.rows.empty()) {
+        const EmptyVerdict verdict = emptyVerdict(site, reply.request, reply.body);
+        out += concatText("why: ", verdict.message, "\n");
+        if (!writeAll(out)) return kExitFailure;
+        return verdict.status;
+    }
+    const SearchRow& first = page.rows.front();
+    out += concatText("first row: ", quoted(first.name), " -> ", quoted(first.detail), "\n");
+    const LinkOutcome links = visits.links(first.detail);
+    out += concatText("detail ", quoted(visits.lastTried()), ": ", outcomeText(links.request), "\n");
+    const int count = linkCount(links.blocks);
+    if (!links.request.failed()) {
+        out += concatText("links found: ", std::to_string(count), " in ", std::to_string(links.blocks.size()),
+                          links.blocks.size() == 1 ? " block\n" : " blocks\n");
+    }
+    if (!writeAll(out)) return kExitFailure;
+    if (links.request.failed()) return kExitFailure;
+    return count > 0 ? kExitResults : kExitNothingFound;
+}
+
 const char* environmentValue(const char* name) { return std::getenv(name); }
 
 // `sites`: one tab-separated line per definition: id, name, origin, path, and
@@ -283,6 +510,11 @@ int runSiteValidate(const cli::CliOptions& options) {
     }
     const std::size_t warnings = loaded.diagnostics.size() - errors;
     if (loaded.site) {
+        const std::string& refusal = site::prepareSite(*loaded.site)->fastWalkRefusal();
+        if (!refusal.empty()) {
+            out += concatText(options.word, ": note: the fast walk does not take these markers (", refusal,
+                              "); the reference rules read the page\n");
+        }
         out += concatText(options.word, ": valid: site '", loaded.site->id, "' (", loaded.site->name, "), ",
                           std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
     } else {
@@ -295,7 +527,7 @@ int runSiteValidate(const cli::CliOptions& options) {
 
 // The command line's --site, checked before anything is sent; an unusable
 // one from the settings file or environment is told and the built-in site
-// stays. Nothing uses the definition yet beyond this check.
+// stays.
 std::optional<std::string> commandLineSite(const CommandLineSettings& settings) {
     std::optional<std::string> site;
     for (const auto& [key, value] : settings.values) {
@@ -329,6 +561,7 @@ int main(int argc, char** argv) {
     case cli::Command::SiteValidate:
         return runSiteValidate(options);
     case cli::Command::Sites:
+    case cli::Command::SiteCheck:
     case cli::Command::Search:
     case cli::Command::Links:
     case cli::Command::Send:
@@ -349,9 +582,40 @@ int main(int argc, char** argv) {
             loaded.site.clear();
         }
     }
+    // `site check ID|FILE` names its site itself.
+    std::string wanted = commandLineSite(options.settings).value_or(loaded.site);
+    if (options.command == cli::Command::SiteCheck && !options.word.empty()) wanted = options.word;
+    std::shared_ptr<const site::SiteScraper> chosen;
+    if (!wanted.empty()) {
+        site::LoadedSite resolved = site::resolveSite(wanted, siteFolders);
+        if (!resolved.site) {
+            const std::string problem = resolved.diagnostics.empty() ? "no definition" : resolved.diagnostics[0].text();
+            printError(wanted + ": " + problem);
+            return kExitFailure;
+        }
+        if (resolved.site->id != site::kBuiltInSiteId) chosen = site::prepareSite(std::move(*resolved.site));
+    }
+    std::vector<std::string> addresses;
+    if (options.base && chosen) addresses.push_back(siteAddressOf(utf8ToGbk(*options.base)));
     // One session for the run: the settings file's fetch and the page share
     // its cookies.
     net::Session session(pageTransport(loaded), fileTransport(loaded));
+    if (options.command == cli::Command::SiteCheck) {
+        if (chosen) return runSiteCheck(session, options, *chosen, addresses);
+        // The built-in site at the search address in use.
+        return runSiteCheck(session, options, site::SiteScraper::builtIn(),
+                            {siteAddressOf(searchBase(session, options, loaded))});
+    }
+    if (chosen) {
+        const ChosenSite site{chosen, addresses};
+        switch (options.command) {
+        case cli::Command::Search: return runSiteSearch(session, options, site);
+        case cli::Command::Links: return runSiteLinks(session, options, loaded, site);
+        case cli::Command::Send: return runSiteSend(session, options, loaded, site);
+        default: break;
+        }
+        return kExitFailure;
+    }
     switch (options.command) {
     case cli::Command::Search: return runSearch(session, options, loaded);
     case cli::Command::Links: return runLinks(session, options, loaded);

@@ -35,7 +35,7 @@ expect "metalink" lumvar-cli links /movie/1 --format m
 expect "aria2" lumvar-cli --handoff a
 expect "--aria2-rpc --aria2-secret-file" lumvar-cli --aria2
 expect "" lumvar-cli --site-host ""
-expect "validate" lumvar-cli site ""
+expect "validate check" lumvar-cli site ""
 expect "" lumvar-cli sites ""
 
 expect "-h" lumvar-cli -h

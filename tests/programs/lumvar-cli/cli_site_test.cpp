@@ -99,8 +99,8 @@ TEST(CliSiteTest, ValidateTellsEveryProblemWithItsPlaceAndExitsByTheVerdict) {
         std::string err;
     };
     const Usage usages[] = {
-        {{"site"}, "site needs a subcommand (validate FILE)"},
-        {{"site", "check", "x"}, "unknown site subcommand check (validate FILE)"},
+        {{"site"}, "site needs a subcommand (validate FILE, check [ID|FILE])"},
+        {{"site", "probe", "x"}, "unknown site subcommand probe (validate FILE, check [ID|FILE])"},
         {{"site", "validate"}, "site validate needs a FILE"},
         {{"sites", "extra"}, "unexpected argument extra"},
         {{"sites", "--json"}, "sites takes none of --base, --json, --links-only, --real, --unique, --format and --pick"},
