@@ -582,7 +582,7 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
     EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
     const std::string fetched = testing::aria2DryRun("--input-file=" + ::testing::TempDir() + "lumvar_http.aria2", outDir);
     for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
-        EXPECT_NE(fetched.find("|OK  |       0B/s|" + outDir + "/" + name + "\n"), std::string::npos) << name << fetched;
+        EXPECT_TRUE(testing::aria2CheckedOk(fetched, outDir + "/" + name)) << name << fetched;
     }
     EXPECT_EQ(fetched.find("|ERR |"), std::string::npos) << fetched;
     window->linkList()->clearSelection();

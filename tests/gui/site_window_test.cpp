@@ -137,8 +137,10 @@ TEST_F(SiteWindow, TheLinkWindowReadsItsResultsSiteAfterASwitch) {
     QPointer<LinkWindow> links = startLinkWindow(program, window->statusLabel());
     links->show();
     ASSERT_TRUE(testing::waitFor(
-        [&] { return links && testing::gbkTextOf(links->linkStatusLabel()) == countStatusText(4); }, 10000));
-    EXPECT_EQ(links->linkList()->rowCount(), 8);  // four blocks of one link, each with its separator
+        [&] { return links && testing::gbkTextOf(links->linkStatusLabel()) == countStatusText(3); }, 10000));
+    // Four blocks of one link, each with its separator; the ftp block's link
+    // is the address the thunder link carries, folded away with its separator.
+    EXPECT_EQ(links->linkList()->rowCount(), 6);
     delete links;
 }
 

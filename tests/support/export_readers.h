@@ -33,4 +33,15 @@ inline std::string aria2DryRun(const std::string& option, const std::string& out
                          "--max-tries=1", "--console-log-level=warn", "--summary-interval=0"});
 }
 
+// Whether aria2c's results list `path` as checked. A result line reads
+// "gid|OK  |speed|path"; the speed column says "n/a" when the check ended
+// before aria2 measured one (a busy machine), so it is not compared.
+inline bool aria2CheckedOk(const std::string& results, const std::string& path) {
+    const std::size_t at = results.find("|" + path + "\n");
+    if (at == std::string::npos) return false;
+    const std::size_t lineEnd = results.rfind('\n', at);
+    const std::size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    return results.substr(lineStart, at - lineStart).find("|OK  |") != std::string::npos;
+}
+
 }  // namespace lumvar::testing

@@ -209,14 +209,8 @@ TEST_F(ExportFormats, Aria2InputFileNamesEveryHttpDownloadAfterItsTitle) {
     links.erase(links.begin() + 4);
     const std::string results =
         aria2DryRun("--input-file=" + write("links.txt", exportLinks(links, ExportFormat::Aria2).text));
-    // A result line is "gid|OK  |speed|path"; the speed column reads "n/a"
-    // when a check ends before aria2 measured one (a busy machine), so only
-    // the status and the path are compared.
     for (const std::string& name : std::vector<std::string>{kFilmUtf8 + " A.mkv", "_.._.bashrc.mp4", "rf.mkv", kFilmUtf8 + " A (2).mkv"}) {
-        const std::size_t path = results.find("|" + m_dir + "/out/" + name + "\n");
-        ASSERT_NE(path, std::string::npos) << name << "\n" << results;
-        const std::size_t lineStart = results.rfind('\n', path) + 1;
-        EXPECT_EQ(results.substr(lineStart, path - lineStart).find("|OK  |"), std::size_t{6}) << name << "\n" << results;
+        EXPECT_TRUE(testing::aria2CheckedOk(results, m_dir + "/out/" + name)) << name << "\n" << results;
     }
     EXPECT_EQ(results.find("|ERR |"), std::string::npos) << results;
 }
