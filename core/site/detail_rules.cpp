@@ -12,9 +12,10 @@ namespace {
 // The detail page's markers, prepared once; immutable, so shared by threads.
 // Every one is found regardless of ASCII letter case.
 struct DetailMarkers {
-    MarkerPair block{markup::kDownloadBlock.start, markup::kDownloadBlock.end, true};
-    MarkerPair title{markup::kLinkTitle.start, markup::kLinkTitle.end, true};
-    MarkerPair link{markup::kLinkAddress.start, markup::kLinkAddress.end, true};
+    static constexpr LetterCase kAnyCase = LetterCase::Ignore;
+    MarkerPair block{markup::kDownloadBlock.start, markup::kDownloadBlock.end, kAnyCase};
+    MarkerPair title{markup::kLinkTitle.start, markup::kLinkTitle.end, kAnyCase};
+    MarkerPair link{markup::kLinkAddress.start, markup::kLinkAddress.end, kAnyCase};
 };
 
 }  // namespace
