@@ -188,12 +188,19 @@ template <typename Recover>
 }  // namespace
 
 std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First) {
+    using Keep = UrlEncoding::Keep;
+    using Charset = UrlEncoding::Charset;
+    return percentEncode(text, {.keep = keepUnreserved ? Keep::Unreserved : Keep::Nothing,
+                                .charset = utf8First ? Charset::Utf8 : Charset::Gbk});
+}
+
+std::string percentEncode(std::string_view text, UrlEncoding encoding) {
     if (text.empty()) {
         return {};
     }
     std::string converted;
     std::string_view bytes = text;
-    if (utf8First) {
+    if (encoding.charset == UrlEncoding::Charset::Utf8) {
         converted = ansiToUtf8(text);
         bytes = converted;
     }
@@ -202,7 +209,7 @@ std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const unsigned char byte = ascii::byteOf(c);
-        if (keepUnreserved && isUnreserved(byte)) {
+        if (encoding.keep == UrlEncoding::Keep::Unreserved && isUnreserved(byte)) {
             out.push_back(c);
         } else {
             out.push_back('%');
