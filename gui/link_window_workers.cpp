@@ -17,7 +17,7 @@
 #include "core/handoff/link_export.h"
 #include "core/handoff/link_handoff.h"
 #include "gui/link_window.h"
-#include "core/net/wire_text.h"
+#include "core/text/excerpt.h"
 #include "core/text/codepage.h"
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
@@ -35,7 +35,7 @@ std::string handedOnText(const HandoffResult& result) {
     // aria2's gid names the download in aria2; the other targets say nothing
     // worth showing.
     if (result.mode == HandoffMode::Aria2 && !result.detail.empty()) {
-        return concatText(translated(gbk::kHandedOnText), "  gid ", net::quoteExcerpt(result.detail, 40));
+        return concatText(translated(gbk::kHandedOnText), "  gid ", quoteExcerpt(result.detail, 40));
     }
     return translated(gbk::kHandedOnText);
 }
@@ -68,7 +68,7 @@ void copyToClipboard(QString text, std::string_view confirmation) {
 constexpr std::size_t kStatusExcerptBytes = 80;
 
 std::string reasonText(const HandoffResult& result) {
-    const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
+    const std::string detail = quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
         return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
@@ -92,7 +92,7 @@ HandOffStatus handOffStatusOf(const HandoffResult& result) {
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
         return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
     }
-    const std::string detail = net::quoteExcerpt(result.detail, kStatusExcerptBytes);
+    const std::string detail = quoteExcerpt(result.detail, kStatusExcerptBytes);
     std::string text;
     switch (result.outcome) {
     case Outcome::NoHandler:
@@ -217,7 +217,7 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     // Written whole or not at all: the old file stays as it was on any failure.
     if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
         ops::showMessage(concatText(translated(gbk::kSaveFailedText),
-                                    net::quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
+                                    quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
                          translated(gbk::kFriendlyTitle));
         return;
     }

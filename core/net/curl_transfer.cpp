@@ -12,6 +12,7 @@
 
 #include "core/net/request_rules.h"
 #include "core/net/wire_text.h"
+#include "core/text/excerpt.h"
 #include "core/text/ascii.h"
 
 namespace lumvar::net::detail {
