@@ -389,8 +389,9 @@ public:
     }
 
 private:
-    typedef signed char Signed __attribute__((vector_size(16)));
-    typedef std::uint64_t Halves __attribute__((vector_size(16)));
+    // Vector attributes bind to a typedef's declarator (see text/simd.h).
+    typedef signed char Signed __attribute__((vector_size(16)));    // NOLINT(modernize-use-using)
+    typedef std::uint64_t Halves __attribute__((vector_size(16)));  // NOLINT(modernize-use-using)
 
     // The `left` (kShortest to 15) bytes at `from` in the low lanes, 0 above,
     // read as two overlapping words each side of the middle.
