@@ -198,7 +198,7 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     std::string text;
     std::vector<std::string> piece;
     const auto writePiece = [&] {
-        DownloadList part = downloadListOf(piece, true, settings);
+        DownloadList part = downloadListOf(piece, ListedAddress::Real, settings);
         // Downloaders read their lists as UTF-8.
         text += gbkToUtf8(part.text);
         refused += part.refused.size();
