@@ -9,6 +9,7 @@
 #include "core/net/cookies.h"
 
 using namespace lumvar;
+using namespace lumvar::net;
 using namespace lumvar::fuzz;
 
 namespace {

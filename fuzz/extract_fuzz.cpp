@@ -41,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           modelExtractFirst(text, leftMeant, rightMeant, start, fold));
     }
 
+    const LetterCase letterCase = caseSensitive ? LetterCase::Exact : LetterCase::Ignore;
     ExtractOptions options;
-    options.caseSensitive = caseSensitive;
+    options.letterCase = letterCase;
     options.maxLength = maxLength;
     options.prefix = prefix;
     options.suffix = suffix;
@@ -61,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     TextViews pieces{"stale"};
-    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, caseSensitive, maxLength, start) ==
+    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, letterCase, maxLength, start) ==
                       static_cast<int>(contents.size()));
     LUMVAR_FUZZ_CHECK(pieces.size() == contents.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) LUMVAR_FUZZ_CHECK(pieces[i] == contents[i]);
 
-    const MarkerPair pair(left, right, !caseSensitive);
+    const MarkerPair pair(left, right, letterCase);
     TextViews walked;
     LUMVAR_FUZZ_CHECK(pair.allIn(text, walked, maxLength, start) == static_cast<int>(contents.size()));
     for (std::size_t i = 0; i < walked.size(); ++i) LUMVAR_FUZZ_CHECK(walked[i] == contents[i]);

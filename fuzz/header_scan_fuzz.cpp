@@ -11,6 +11,7 @@
 #include "core/net/http_request.h"
 
 using namespace lumvar;
+using namespace lumvar::net;
 using namespace lumvar::fuzz;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/text/extract.h"
 
 using namespace lumvar;
+using namespace lumvar::net;
 using namespace lumvar::fuzz;
 
 namespace {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A download list never holds a line break it was not asked to write.
-    const DownloadList list = downloadListOf({link}, true);
+    const DownloadList list = downloadListOf({link}, ListedAddress::Real);
     const bool written = !list.text.empty();
     LUMVAR_FUZZ_CHECK(written != (list.refused.size() == 1));
     if (written) {

@@ -18,7 +18,7 @@
 #include "core/handoff/handoff_routes.h"
 #include "core/handoff/link_handoff.h"
 #include "gui/link_window.h"
-#include "core/net/wire_text.h"
+#include "core/text/excerpt.h"
 #include "core/text/codepage.h"
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
@@ -54,7 +54,7 @@ std::string handedOnText(const HandoffResult& result, std::string_view route) {
     // torrent; the other targets say nothing worth showing.
     const bool named = result.mode == HandoffMode::Aria2 || result.mode == HandoffMode::Transmission;
     if (named && !result.detail.empty()) {
-        text += concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", net::quoteExcerpt(result.detail, 60));
+        text += concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", quoteExcerpt(result.detail, 60));
     }
     return text;
 }
@@ -87,7 +87,7 @@ void copyToClipboard(QString text, std::string_view confirmation) {
 constexpr std::size_t kStatusExcerptBytes = 80;
 
 std::string reasonText(const HandoffResult& result) {
-    const std::string detail = net::quoteExcerpt(result.detail, kDetailExcerptBytes);
+    const std::string detail = quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
     case Outcome::NoHandler:
         return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
@@ -118,7 +118,7 @@ HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view rout
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
         return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
     }
-    const std::string detail = net::quoteExcerpt(result.detail, kStatusExcerptBytes);
+    const std::string detail = quoteExcerpt(result.detail, kStatusExcerptBytes);
     std::string text;
     switch (result.outcome) {
     case Outcome::NoHandler:
@@ -235,7 +235,7 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     // The other formats are one document each: built whole, from views.
     std::vector<ExportLink> exported;
     const auto writePiece = [&] {
-        DownloadList part = downloadListOf(piece, true, settings);
+        DownloadList part = downloadListOf(piece, ListedAddress::Real, settings);
         // Downloaders read their lists as UTF-8.
         text += gbkToUtf8(part.text);
         refused += part.refused.size();
@@ -264,7 +264,7 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     // Written whole or not at all: the old file stays as it was on any failure.
     if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
         ops::showMessage(concatText(translated(gbk::kSaveFailedText),
-                                    net::quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
+                                    quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
                          translated(gbk::kFriendlyTitle));
         return;
     }

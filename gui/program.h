@@ -34,7 +34,7 @@ class Program {
 public:
     // `transport` serves the search and detail pages, `fileTransport` the
     // maker's small settings and version files; both belong to the session.
-    explicit Program(Timings timings = {}, net::Transport transport = net::pageTransport(),
+    explicit Program(Timings timings = {}, net::Transport transport = {},
                      net::Transport fileTransport = net::smallFileTransport());
     // The program of a window program's parts: their timings, transports and
     // hand-off settings; its search base is the built-in one until the
@@ -90,7 +90,7 @@ struct ProgramParts {
     std::function<void(Program&, MainWindow&)> wireActions;
     StartupAddresses addresses;
     Timings timings;
-    net::Transport transport = net::pageTransport();
+    net::Transport transport;
     net::Transport fileTransport = net::smallFileTransport();
     HandoffSettings handoff;
     // The windows' texts: Chinese or English (resolved, see ui_text.h).

@@ -286,7 +286,7 @@ int measureTimes(const Options& options) {
     std::vector<double> cliCpu;
     std::vector<double> curlCpu;
     std::vector<double> requestTimes;
-    lumvar::net::Transport direct = lumvar::net::pageTransport();
+    lumvar::net::Transport direct;
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
     lumvar::net::Session session(direct);
     for (int i = 0; i < options.runs; ++i) {

@@ -67,6 +67,8 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
     struct stat old {};
     int error = 0;
     std::string_view step = "cannot write";
+    // Each step that fails keeps its own errno; the branches only look alike.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = errno;
     } else if (!writeWhole(fd, bytes)) {

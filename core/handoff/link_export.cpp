@@ -14,7 +14,7 @@
 
 namespace lumvar {
 
-DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses,
+DownloadList downloadListOf(const std::vector<std::string>& links, ListedAddress listed,
                             const HandoffSettings& settings) {
     DownloadList list;
     for (const std::string& link : links) {
@@ -23,7 +23,7 @@ DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddr
             list.refused.push_back({link, std::move(checked.refusal)});
             continue;
         }
-        list.text += realAddresses ? checked.real.address : checked.link;
+        list.text += listed == ListedAddress::Real ? checked.real.address : checked.link;
         list.text += '\n';
     }
     return list;
@@ -228,7 +228,7 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
 SavedList saveDownloadListFile(const std::vector<std::string>& links, const std::string& path,
                                const HandoffSettings& settings) {
     SavedList saved;
-    saved.list = downloadListOf(links, true, settings);
+    saved.list = downloadListOf(links, ListedAddress::Real, settings);
     // Downloaders read their lists as UTF-8.
     saved.error = replaceFile(path, gbkToUtf8(saved.list.text));
     return saved;

@@ -38,9 +38,13 @@ struct DownloadList {
     std::vector<RefusedLink> refused;
 };
 
+// What a wrapper link's line holds: the link as written, or the real address
+// it carries.
+enum class ListedAddress { AsWritten, Real };
+
 // `settings` names the control addresses no link may point at (the defaults:
 // aria2 on 127.0.0.1:6800).
-[[nodiscard]] DownloadList downloadListOf(const std::vector<std::string>& links, bool realAddresses,
+[[nodiscard]] DownloadList downloadListOf(const std::vector<std::string>& links, ListedAddress listed,
                                           const HandoffSettings& settings = {});
 
 struct SavedList {

@@ -1,6 +1,6 @@
 #include "core/net/cookies.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 constexpr std::string_view kDeletedMark = "=deleted";
@@ -21,19 +21,18 @@ std::string mergeCookies(std::string& cookieText, std::string& newCookies) {
 
     std::string merged;
     for (const std::string& entry : entries) {
-        if (rightText(entry, textLength(kDeletedMark)) != kDeletedMark) {
+        if (!entry.ends_with(kDeletedMark)) {
             merged += entry;
             merged += "; ";
         }
     }
-    merged = std::string(leftText(merged, textLength(merged) - 2));
+    if (!merged.empty()) merged.resize(merged.size() - 2);
     cookieText = uniqueItems(merged, "; ");
     return cookieText;
 }
 
 std::string_view cookieName(std::string_view entry) {
-    const int equals = findText(entry, "=");
-    return trimText(equals == -1 ? entry : leftText(entry, equals - 1));
+    return trimText(entry.substr(0, findOffset(entry, "=")));
 }
 
 bool hasCookieName(const TextList& list, std::string_view name) {
@@ -52,7 +51,9 @@ std::string uniqueItems(std::string_view text, std::string_view separator) {
         out += separator;
         taken.push_back(std::move(item));
     }
-    return std::string(leftText(out, textLength(out) - textLength(separator)));
+    // Every item is followed by the separator; the last one's is dropped.
+    if (!out.empty()) out.resize(out.size() - separator.size());
+    return out;
 }
 
 int indexOfText(const TextList& list, std::string_view text) {
@@ -62,4 +63,4 @@ int indexOfText(const TextList& list, std::string_view text) {
     return -1;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -21,7 +21,7 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
 std::string mergeCookies(std::string& cookieText, std::string& newCookies);
 [[nodiscard]] std::string_view cookieName(std::string_view entry);
@@ -29,4 +29,4 @@ std::string mergeCookies(std::string& cookieText, std::string& newCookies);
 [[nodiscard]] std::string uniqueItems(std::string_view text, std::string_view separator);
 [[nodiscard]] int indexOfText(const TextList& list, std::string_view text);
 
-}  // namespace lumvar
+}  // namespace lumvar::net

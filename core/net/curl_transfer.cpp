@@ -12,6 +12,7 @@
 
 #include "core/net/request_rules.h"
 #include "core/net/wire_text.h"
+#include "core/text/excerpt.h"
 #include "core/text/ascii.h"
 
 namespace lumvar::net::detail {
@@ -87,7 +88,7 @@ using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 bool append(HeaderList& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) return false;
-    list.release();
+    static_cast<void>(list.release());  // `grown` is the same list, now the owner
     list.reset(grown);
     return true;
 }

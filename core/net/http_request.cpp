@@ -3,7 +3,7 @@
 #include "core/net/cookies.h"
 #include "core/net/url_parts.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 // The raw header block the routine hands back is cut here, as its callers
@@ -13,36 +13,36 @@ constexpr std::size_t kRawHeaderLimit = 4999;
 }  // namespace
 
 void scanReplyHeaders(HttpRequestOptions& options) {
-    net::HeaderScan scan = net::scanHeaderBlock(options.rawHeaders);
+    HeaderScan scan = scanHeaderBlock(options.rawHeaders);
     if (scan.location) options.returnedHeaders = std::move(*scan.location);
     options.returnedCookies = std::move(scan.cookies);
 }
 
-Bytes sendHttpRequest(net::Session& session, std::string_view address, HttpRequestOptions& options) {
-    net::Request request;
+Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options) {
+    Request request;
     request.address = std::string(address);
     request.method = options.method;
     request.useCookieStore = !options.cookieText.has_value();
     request.followRedirects = !options.noRedirect;
-    net::Transport transport = session.pages();
-    transport.proxy = {net::ProxySetting::Mode::Direct, {}};
+    Transport transport = session.pages();
+    transport.proxy = {ProxySetting::Mode::Direct, {}};
     if (options.proxy && !splitAddress(address).secure) {
-        transport.proxy = {net::ProxySetting::Mode::Explicit, *options.proxy};
+        transport.proxy = {ProxySetting::Mode::Explicit, *options.proxy};
     }
     request.transport = std::move(transport);
 
     // The block and the body are worked out on copies: a request refused
     // before sending leaves every option as it was.
     std::string block = options.extraHeaders;
-    net::completeHeaderBlock(block, address, options.cookieText);
-    request.headers = net::headerListOf(block);
-    request.agent = net::userAgentFor(options.extraHeaders);
-    const bool sendsBody = options.method == net::Method::Post;
+    completeHeaderBlock(block, address, options.cookieText);
+    request.headers = headerListOf(block);
+    request.agent = userAgentFor(options.extraHeaders);
+    const bool sendsBody = options.method == Method::Post;
     if (sendsBody) {
         request.body = options.postBytes.empty() ? textToBytes(options.postText) : options.postBytes;
     }
 
-    net::Reply reply = session.send(request);
+    Reply reply = session.send(request);
     if (!reply.sent) return {};
 
     options.extraHeaders = std::move(block);
@@ -55,10 +55,10 @@ Bytes sendHttpRequest(net::Session& session, std::string_view address, HttpReque
     return std::move(reply.body);
 }
 
-Bytes sendHttpRequest(net::Session& session, std::string_view address, net::Method method) {
+Bytes sendHttpRequest(Session& session, std::string_view address, Method method) {
     HttpRequestOptions options;
     options.method = method;
     return sendHttpRequest(session, address, options);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

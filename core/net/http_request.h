@@ -50,10 +50,10 @@
 #include "core/net/session.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
 struct HttpRequestOptions {
-    net::Method method = net::Method::Get;
+    Method method = Method::Get;
     std::string postText;
     std::optional<std::string> cookieText;  // in/out; nullopt = not given
     std::string returnedCookies;            // out
@@ -65,15 +65,13 @@ struct HttpRequestOptions {
     std::string rawHeaders;                 // out
 };
 
-Bytes sendHttpRequest(net::Session& session, std::string_view address, HttpRequestOptions& options);
+Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options);
 // Every option but the method not given.
-Bytes sendHttpRequest(net::Session& session, std::string_view address, net::Method method = net::Method::Get);
+Bytes sendHttpRequest(Session& session, std::string_view address, Method method = Method::Get);
 
 // The header scan that ends every request: reads `rawHeaders`, sets
 // `returnedCookies` and, for each line holding "Location:", `returnedHeaders`
 // (the last such line wins; nothing else touches it).
 void scanReplyHeaders(HttpRequestOptions& options);
 
-using net::headerLineValue;
-
-}  // namespace lumvar
+}  // namespace lumvar::net

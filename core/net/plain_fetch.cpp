@@ -1,9 +1,9 @@
 #include "core/net/plain_fetch.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
-Bytes fetchUrlBytes(net::Session& session, std::string_view address) {
+Bytes fetchUrlBytes(Session& session, std::string_view address) {
     return session.fetchFile(address).body;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -18,8 +18,8 @@
 #include "core/net/session.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 
-Bytes fetchUrlBytes(net::Session& session, std::string_view address);
+Bytes fetchUrlBytes(Session& session, std::string_view address);
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -5,8 +5,6 @@
 
 namespace lumvar::net {
 
-Transport pageTransport() { return {}; }
-
 Transport smallFileTransport() {
     Transport transport;
     transport.limits.deadline = std::chrono::seconds(30);

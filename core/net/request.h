@@ -74,9 +74,8 @@ struct Transport {
     RequestLimits limits;
 };
 
-// Named defaults: a page (search or detail page) may take 2 minutes and 64 MiB;
-// the maker's small files (settings and version) 30 s and 8 KiB.
-[[nodiscard]] Transport pageTransport();
+// A default Transport is a page's (search or detail page): 2 minutes and
+// 64 MiB. The maker's small files (settings and version) take 30 s and 8 KiB.
 [[nodiscard]] Transport smallFileTransport();
 
 enum class ReplyKind { Page, HttpError, NoReply, InvalidAddress, TimedOut };

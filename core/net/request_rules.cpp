@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/net/wire_text.h"
+#include "core/text/excerpt.h"
 #include "core/text/ascii.h"
 #include "core/text/extract.h"
 #include "core/text/text_ops.h"
@@ -31,7 +32,7 @@ bool isIpv6Byte(char c) {
 }
 
 std::string userAgentFor(std::string_view extraHeaders) {
-    if (findText(extraHeaders, "User-Agent:", 1, true) == -1) return std::string(kRoutineAgent);
+    if (!containsText(extraHeaders, "User-Agent:", LetterCase::Ignore)) return std::string(kRoutineAgent);
     std::string agent(trimText(extractBetween(extraHeaders, "User-Agent:", "\r\n")));
     if (agent.empty()) agent = headerLineValue(extraHeaders);
     // The fallback takes everything after the block's first ":", which can run
@@ -42,15 +43,15 @@ std::string userAgentFor(std::string_view extraHeaders) {
 
 void completeHeaderBlock(std::string& block, std::string_view address,
                          const std::optional<std::string>& cookieText) {
-    if (findText(block, "Referer:") == -1) {
+    if (!containsText(block, "Referer:")) {
         block += block.empty() ? "Referer: " : "\r\nReferer: ";
         // The address goes into a header line: a line break in it must not
         // start a header of its own.
         block += escapeUnsafeBytes(address);
     }
-    if (findText(block, "Accept:") == -1) block += "\r\nAccept: */*";
-    if (findText(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
-    if (findText(block, "Content-Type:") == -1) {
+    if (!containsText(block, "Accept:")) block += "\r\nAccept: */*";
+    if (!containsText(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
+    if (!containsText(block, "Content-Type:")) {
         block += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
     if (cookieText && !cookieText->empty()) {
@@ -151,13 +152,14 @@ std::optional<std::string> proxyUrl(std::string_view proxy) {
 HeaderScan scanHeaderBlock(std::string_view rawHeaders) {
     HeaderScan scan;
     for (const std::string_view line : splitTextViews(rawHeaders, "\r\n")) {
-        if (findText(line, "Location:") != -1) scan.location = headerLineValue(line);
-        if (findText(line, "Set-Cookie") != -1) {
+        if (containsText(line, "Location:")) scan.location = headerLineValue(line);
+        if (containsText(line, "Set-Cookie")) {
             scan.cookies += trimText(extractBetween(line, "Set-Cookie:", ";"));
             scan.cookies += "; ";
         }
     }
-    scan.cookies.resize(static_cast<std::size_t>(std::max(textLength(scan.cookies) - 2, 0)));
+    // Every cookie is followed by "; "; the last one's is dropped.
+    if (!scan.cookies.empty()) scan.cookies.resize(scan.cookies.size() - 2);
     return scan;
 }
 
@@ -187,9 +189,9 @@ int statusOf(std::string_view rawHeaders) {
 }
 
 std::string headerLineValue(std::string_view line) {
-    const int colon = findText(line, ":");
-    if (colon == -1) return {};
-    return std::string(trimText(line.substr(static_cast<std::size_t>(colon))));
+    const std::size_t colon = findOffset(line, ":");
+    if (colon == std::string_view::npos) return {};
+    return std::string(trimText(line.substr(colon + 1)));
 }
 
 }  // namespace lumvar::net

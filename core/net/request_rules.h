@@ -104,7 +104,7 @@ struct HeaderScan {
 // "http://u:p/w@h/" shows as "http://h/", "http://h/a@b" stays whole.
 [[nodiscard]] std::string maskedAddress(std::string_view address);
 
-// maskedAddress as a short excerpt (quoteExcerpt in net/wire_text.h).
+// maskedAddress as a short excerpt (quoteExcerpt in text/excerpt.h).
 [[nodiscard]] std::string addressForMessage(std::string_view address);
 
 // The status code of a block that begins "HTTP/x.y NNN"; 0 otherwise.

@@ -44,7 +44,7 @@ Reply Session::requestPage(std::string_view address, Method method) {
 }
 
 Reply Session::fetchFile(std::string_view address) {
-    const std::string scheme = lowerText(leftText(address.substr(0, address.find('#')), 8));
+    const std::string scheme = lowerText(address.substr(0, address.find('#')).substr(0, 8));
     if (!scheme.starts_with("http://") && scheme != "https://") {
         return refused(concatText("invalid address (not an http or https address): ", addressForMessage(address)));
     }

@@ -25,7 +25,7 @@ class Session {
 public:
     // `pages` serves the search and detail pages and every request without a
     // transport of its own; `files` the maker's small files (fetchFile).
-    explicit Session(Transport pages = pageTransport(), Transport files = smallFileTransport());
+    explicit Session(Transport pages = {}, Transport files = smallFileTransport());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

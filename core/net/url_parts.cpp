@@ -1,36 +1,35 @@
 #include "core/net/url_parts.h"
 
+#include <algorithm>
+
 #include "core/text/extract.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 constexpr std::string_view kHttpMarker = "http://";
 constexpr std::string_view kHttpsMarker = "https://";
+constexpr std::size_t kNone = std::string_view::npos;
 
-// Where the port's ":" is in a host that may still carry one, as a 0-based
-// offset: the first ":", or for an IPv6 literal the ":" right after its "]".
-// npos: none. Searches step over GBK characters like every text rule.
-std::size_t offsetOf(int position) {
-    return position == -1 ? std::string_view::npos : static_cast<std::size_t>(position - 1);
-}
-
+// Searches step over GBK characters like every text rule (findOffset).
 bool isIpv6Literal(std::string_view host) {
-    return host.starts_with('[') && findText(host, "]") != -1;
+    return host.starts_with('[') && containsText(host, "]");
 }
 
+// Where the port's ":" is in a host that may still carry one: the first ":",
+// or for an IPv6 literal the ":" right after its "]". npos: none.
 std::size_t portColonOf(std::string_view host) {
     if (isIpv6Literal(host)) {
-        const std::size_t close = offsetOf(findText(host, "]"));
-        return close + 1 < host.size() && host[close + 1] == ':' ? close + 1 : std::string_view::npos;
+        const std::size_t close = findOffset(host, "]");
+        return close + 1 < host.size() && host[close + 1] == ':' ? close + 1 : kNone;
     }
-    return offsetOf(findText(host, ":"));
+    return findOffset(host, ":");
 }
 
 std::string withoutPort(std::string host) {
     const std::size_t colon = portColonOf(host);
-    if (colon != std::string::npos) host.resize(colon);
+    if (colon != kNone) host.resize(colon);
     return host;
 }
 
@@ -40,18 +39,18 @@ std::string withoutPort(std::string host) {
 // such as "h" or "tp" inside "http://" itself).
 struct SchemeHost {
     std::string hostAndPort;
-    int searchStart = 1;
+    std::size_t searchFrom = 0;
 };
 
 SchemeHost hostByScheme(std::string text) {
     if (text.empty() || text.back() != '/') text += '/';
     SchemeHost out;
     std::string_view marker = kHttpMarker;
-    if (leftText(text, 8) == kHttpsMarker) {
+    if (text.starts_with(kHttpsMarker)) {
         marker = kHttpsMarker;
-        out.searchStart = 9;
-    } else if (const int http = findText(text, kHttpMarker); http != -1) {
-        out.searchStart = http + textLength(kHttpMarker);
+        out.searchFrom = kHttpsMarker.size();
+    } else if (const std::size_t http = findOffset(text, kHttpMarker); http != kNone) {
+        out.searchFrom = http + kHttpMarker.size();
     } else {
         text.insert(0, kHttpMarker);
     }
@@ -65,21 +64,26 @@ std::string rootDomainOf(const std::string& host) {
     return concatText(labels[labels.size() - 2], ".", labels.back());
 }
 
+// The last "." among the first `window` bytes of `text`, or npos.
+std::size_t lastDotWithin(std::string_view text, std::size_t window) {
+    return window == kNone ? kNone : findLastOffset(text.substr(0, window), ".");
+}
+
 std::string hostByLabelCount(std::string_view address, int labelCount, bool rootDomain) {
     std::string text = replaceText(replaceText(lowerText(address), kHttpMarker), kHttpsMarker);
-    const int slash = findText(text, "/");
-    if (slash != -1) text.resize(static_cast<std::size_t>(slash - 1));
+    text.resize(std::min(findOffset(text, "/"), text.size()));
 
-    const int length = textLength(text);
-    int b = length;
-    for (int i = 0; i < labelCount && b != -1; ++i) b = findTextReverse(text, ".", b);
-    const int e = b == -1 ? -1 : findTextReverse(text, ".", b);
+    // Labels are counted from the right; a "." that is the last byte is no
+    // separator.
+    std::size_t b = text.empty() ? 0 : text.size() - 1;
+    for (int i = 0; i < labelCount && b != kNone; ++i) b = lastDotWithin(text, b);
+    const std::size_t e = lastDotWithin(text, b);
     if (rootDomain) {
-        return std::string(rightText(text, length - e));
+        return e == kNone ? text : text.substr(e + 1);
     }
-    if (e != -1) {
-        const int f = findTextReverse(text, ".", e);
-        if (f != -1) return std::string(rightText(text, length - f));
+    if (e != kNone) {
+        const std::size_t f = lastDotWithin(text, e);
+        if (f != kNone) return text.substr(f + 1);
     }
     return text;
 }
@@ -88,17 +92,22 @@ int portOf(bool secure, std::string_view hostAndPort) {
     // A plain host's port follows its last ":"; an IPv6 literal's follows the
     // ":" after its "]".
     const std::size_t colon = isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort)
-                                                         : offsetOf(findTextReverse(hostAndPort, ":"));
-    if (colon == std::string_view::npos) return secure ? 443 : 80;
+                                                         : findLastOffset(hostAndPort, ":");
+    if (colon == kNone) return secure ? 443 : 80;
     return textToInt(hostAndPort.substr(colon + 1));
 }
 
-std::string objectOf(std::string_view address, std::string_view host, int searchStart) {
-    int a = findText(address, host, searchStart, true);
-    if (a == -1) a = searchStart;
-    const int b = findText(address, "/", a, true);
-    if (b <= 0) return "/";
-    return std::string(address.substr(static_cast<std::size_t>(b - 1)));
+std::string objectOf(std::string_view address, std::string_view host, std::size_t searchFrom) {
+    // The host is found again in the address as written, letters of any case;
+    // an empty host counts as found at the first byte, so the object then
+    // begins at the address's first "/".
+    std::size_t hostAt = host.empty() && searchFrom < address.size()
+                             ? 0
+                             : findOffset(address, host, searchFrom, LetterCase::Ignore);
+    if (hostAt == kNone) hostAt = searchFrom;
+    const std::size_t slash = findOffset(address, "/", hostAt, LetterCase::Ignore);
+    if (slash == kNone) return "/";
+    return std::string(address.substr(slash));
 }
 
 }  // namespace
@@ -106,10 +115,10 @@ std::string objectOf(std::string_view address, std::string_view host, int search
 AddressParts splitAddress(std::string_view address) {
     SchemeHost scheme = hostByScheme(lowerText(address));
     AddressParts parts;
-    parts.secure = lowerText(leftText(address, 5)) == "https";
+    parts.secure = lowerText(address.substr(0, 5)) == "https";
     parts.host = withoutPort(scheme.hostAndPort);
     parts.port = portOf(parts.secure, scheme.hostAndPort);
-    parts.object = objectOf(address, parts.host, scheme.searchStart);
+    parts.object = objectOf(address, parts.host, scheme.searchFrom);
     parts.hostAndPort = std::move(scheme.hostAndPort);
     return parts;
 }
@@ -130,14 +139,14 @@ int portOfUrl(std::string_view address) { return splitAddress(address).port; }
 std::string pathOfUrl(std::string_view address) { return splitAddress(address).object; }
 
 std::string resolveSiteRelative(std::string_view address, std::string_view base) {
-    if (address.empty() || address.front() != '/') return std::string(address);
+    if (!address.starts_with('/')) return std::string(address);
     const std::string_view scheme =
-        lowerText(leftText(base, 8)) == kHttpsMarker ? "https:" : "http:";
+        lowerText(base.substr(0, kHttpsMarker.size())) == kHttpsMarker ? "https:" : "http:";
     // "//host/path" names its own host and takes only the scheme.
-    if (leftText(address, 2) == "//") return concatText(scheme, address);
+    if (address.starts_with("//")) return concatText(scheme, address);
     const std::string host = splitAddress(base).hostAndPort;
     if (host.empty()) return std::string(address);
     return concatText(scheme, "//", host, address);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::net

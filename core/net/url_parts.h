@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::net {
 
 struct HostOptions {
     bool rootDomain = false;
@@ -58,4 +58,4 @@ struct AddressParts {
 [[nodiscard]] std::string pathOfUrl(std::string_view address);
 [[nodiscard]] std::string resolveSiteRelative(std::string_view address, std::string_view base);
 
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -1,7 +1,6 @@
 #include "core/net/wire_text.h"
 
 #include "core/text/ascii.h"
-#include "core/text/text_ops.h"
 
 namespace lumvar::net {
 
@@ -19,31 +18,6 @@ std::string escapeUnsafeBytes(std::string_view text) {
             out += c;
         }
     }
-    return out;
-}
-
-}  // namespace lumvar::net
-
-namespace lumvar::net {
-
-std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, std::string_view alsoEscaped) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const std::string_view excerpt = excerptOf(text, maxBytes);
-    std::string out;
-    out.reserve(excerpt.size() + 8);
-    for (const char c : excerpt) {
-        if (ascii::isControl(c)) {
-            out += "\\x";
-            out += kHex[ascii::byteOf(c) >> 4];
-            out += kHex[ascii::byteOf(c) & 0x0F];
-        } else if (c == '\\' || alsoEscaped.find(c) != std::string_view::npos) {
-            out += '\\';
-            out += c;
-        } else {
-            out += c;
-        }
-    }
-    if (excerpt.size() < text.size()) out += "...";
     return out;
 }
 

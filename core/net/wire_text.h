@@ -7,22 +7,10 @@
 #pragma once
 
 #include <string>
-#include <cstddef>
 #include <string_view>
 
 namespace lumvar::net {
 
 [[nodiscard]] std::string escapeUnsafeBytes(std::string_view text);
-
-}  // namespace lumvar::net
-
-namespace lumvar::net {
-
-// A short, printable excerpt of outside text for a message: at most
-// `maxBytes` bytes of the text (cut on a GBK character boundary, then "..."),
-// every control byte and DEL written as "\xNN", a backslash and every
-// character of `alsoEscaped` with a backslash before it.
-[[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t maxBytes = 60,
-                                       std::string_view alsoEscaped = {});
 
 }  // namespace lumvar::net

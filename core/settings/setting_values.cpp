@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "core/net/request_rules.h"
-#include "core/net/wire_text.h"
 #include "core/text/ascii.h"
 
 namespace lumvar {
@@ -127,14 +126,6 @@ std::optional<std::size_t> parsePageSizeLimit(std::string_view text) {
     const std::optional<unsigned long> value = decimal(text);
     if (!value || *value < 1024 || *value > (1UL << 30)) return std::nullopt;
     return static_cast<std::size_t>(*value);
-}
-
-std::string escapeExcerpt(std::string_view text, std::size_t limit) {
-    return net::quoteExcerpt(text, limit, "\"");
-}
-
-std::string quoteExcerpt(std::string_view text, std::size_t limit) {
-    return '"' + escapeExcerpt(text, limit) + '"';
 }
 
 bool holdsPassword(std::string_view url) {

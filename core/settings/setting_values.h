@@ -26,12 +26,6 @@ namespace lumvar {
 // Whole bytes, 1024 to 1 GiB.
 [[nodiscard]] std::optional<std::size_t> parsePageSizeLimit(std::string_view text);
 
-// At most `limit` bytes of `text` (cut on a GBK character boundary), control
-// bytes, '"' and '\\' escaped (\x1b, \", \\), "..." after a cut: net's
-// quoteExcerpt with '"' escaped too.
-[[nodiscard]] std::string escapeExcerpt(std::string_view text, std::size_t limit = 60);
-// The same in double quotes.
-[[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t limit = 60);
 
 // True when `url` holds a password ("user:password@" before its host, as
 // net::maskedAddress reads it).

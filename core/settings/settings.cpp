@@ -12,6 +12,7 @@
 #include "core/handoff/handoff_routes.h"
 #include "core/net/request_rules.h"
 #include "core/settings/setting_values.h"
+#include "core/text/excerpt.h"
 #include "core/settings/settings_file.h"
 #include "lumvar/build_settings.h"
 #include "core/text/ascii.h"
@@ -51,7 +52,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     if (secretNamed(key) != nullptr) return out;
     out += ' ';
     const bool address = key == "proxy" || key == "aria2-rpc";
-    out += quoteExcerpt(address ? net::maskedAddress(value) : std::string(value));
+    out += quoteExcerpt(address ? net::maskedAddress(value) : std::string(value), 60,
+                        ExcerptQuotes::Enclosed);
     return out;
 }
 
@@ -121,7 +123,9 @@ FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
 
 bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
-std::string shownPath(std::string_view path) { return escapeExcerpt(path, 4096); }
+std::string shownPath(std::string_view path) {
+    return quoteExcerpt(path, 4096, ExcerptQuotes::Escaped);
+}
 
 // `what`: a secret's key or "a proxy password".
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
@@ -222,8 +226,8 @@ void applyFile(Settings& settings, const std::string& path, bool named, const En
         }
         const std::string_view section = ascii::trimWhite(entry.section);
         if (!section.empty() && section != "lumvar") {
-            report(at(entry.line) + "in section [" + escapeExcerpt(section) +
-                   "]; only [lumvar] is read; line ignored");
+            report(at(entry.line) + "in section [" +
+                   quoteExcerpt(section, 60, ExcerptQuotes::Escaped) + "]; only [lumvar] is read; line ignored");
             continue;
         }
         if (entry.key == kConfigOption) {
@@ -449,7 +453,7 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (!command.error.empty()) return badValue(key, command.error, value);
         settings.handoffCommand = std::move(command.words);
     } else {
-        return "unknown key " + quoteExcerpt(key);
+        return "unknown key " + quoteExcerpt(key, 60, ExcerptQuotes::Enclosed);
     }
     return std::nullopt;
 }
@@ -537,10 +541,10 @@ std::optional<std::string> commandLineProblem(const CommandLineSettings& command
     return std::nullopt;
 }
 
-// Each starts from net's named defaults, so the limits the settings do not
+// Each starts from net's defaults, so the limits the settings do not
 // name (the small files' 8 KiB cap above all) stay as net gives them.
 net::Transport pageTransport(const Settings& settings) {
-    net::Transport transport = net::pageTransport();
+    net::Transport transport;
     transport.proxy = settings.proxy;
     transport.limits.deadline = settings.pageTimeout;
     transport.limits.maxBodyBytes = settings.pageSizeLimit;

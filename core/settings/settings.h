@@ -77,7 +77,7 @@ struct Settings {
     std::chrono::seconds pageTimeout{120};
     std::chrono::seconds fileTimeout{30};
     // A longer search or detail page is cut here (and reported as cut).
-    std::size_t pageSizeLimit = net::pageTransport().limits.maxBodyBytes;
+    std::size_t pageSizeLimit = net::Transport{}.limits.maxBodyBytes;
     HandoffMode handoff = HandoffMode::System;
     std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string aria2Secret;  // empty: no token

@@ -15,13 +15,13 @@ StartupAddresses startupAddresses(const Settings& settings) {
 
 std::string searchBaseFromSettings(std::string_view reply, std::string_view defaultSearchBase) {
     const std::string_view text = bytesToText(reply);
-    if (compareText(text, {}) == 0) return std::string(defaultSearchBase);
+    if (text.empty()) return std::string(defaultSearchBase);
     return std::string(text);
 }
 
 bool isOtherVersion(std::string_view reply, std::string_view buildDate) {
     const std::string_view text = bytesToText(reply);
-    return textLength(text) == 8 && compareText(text, buildDate) != 0;
+    return text.size() == 8 && text != buildDate;
 }
 
 }  // namespace lumvar

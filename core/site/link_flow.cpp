@@ -21,7 +21,7 @@ bool isSiteRelative(std::string_view detail) { return detail.starts_with('/'); }
 
 std::string resolveDetailAddress(std::string_view detail, std::string_view searchBase) {
     if (!isSiteRelative(detail)) return std::string(detail);
-    return resolveSiteRelative(detail, searchBase);
+    return net::resolveSiteRelative(detail, searchBase);
 }
 
 LinkPage fetchLinkPage(net::Session& session, std::string_view address) {

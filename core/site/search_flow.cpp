@@ -9,7 +9,7 @@
 namespace lumvar {
 
 std::string searchAddress(std::string_view base, std::string_view keyword) {
-    return concatText(base, urlEncode(keyword, true, false));
+    return concatText(base, percentEncode(keyword, {.keep = UrlEncoding::Keep::Unreserved}));
 }
 
 SearchReply requestSearch(net::Session& session, std::string_view address) {

@@ -13,14 +13,16 @@ namespace {
 
 // The region's markers, prepared once; immutable, so shared by threads.
 const MarkerPair& regionMarkers() {
-    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end, true};
+    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end,
+                                     LetterCase::Ignore};
     return prepared;
 }
 
 // The detail address alone: letter case significant, from the chunk's start.
 const MarkerPair& detailMarkers() {
     static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
-                                     markup::kSearchFields[markup::kDetail].end, false};
+                                     markup::kSearchFields[markup::kDetail].end,
+                                     LetterCase::Exact};
     return prepared;
 }
 
@@ -29,9 +31,9 @@ const MarkerPair& detailMarkers() {
 // letters: the letter-blind collection finds it exactly where this
 // letter-exact search does.
 std::optional<std::size_t> regionContentAt(std::string_view page) {
-    const int at = findText(page, markup::kUpdateTime);
-    if (at == -1) return std::nullopt;
-    return static_cast<std::size_t>(at) - 1 + markup::kUpdateTime.size();
+    const std::size_t at = findOffset(page, markup::kUpdateTime);
+    if (at == std::string_view::npos) return std::nullopt;
+    return at + markup::kUpdateTime.size();
 }
 
 // The page's first result region, found the way the whole collection finds

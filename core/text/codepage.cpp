@@ -191,12 +191,19 @@ template <typename Recover>
 }  // namespace
 
 std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First) {
+    using Keep = UrlEncoding::Keep;
+    using Charset = UrlEncoding::Charset;
+    return percentEncode(text, {.keep = keepUnreserved ? Keep::Unreserved : Keep::Nothing,
+                                .charset = utf8First ? Charset::Utf8 : Charset::Gbk});
+}
+
+std::string percentEncode(std::string_view text, UrlEncoding encoding) {
     if (text.empty()) {
         return {};
     }
     std::string converted;
     std::string_view bytes = text;
-    if (utf8First) {
+    if (encoding.charset == UrlEncoding::Charset::Utf8) {
         converted = ansiToUtf8(text);
         bytes = converted;
     }
@@ -205,7 +212,7 @@ std::string urlEncode(std::string_view text, bool keepUnreserved, bool utf8First
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const unsigned char byte = ascii::byteOf(c);
-        if (keepUnreserved && isUnreserved(byte)) {
+        if (encoding.keep == UrlEncoding::Keep::Unreserved && isUnreserved(byte)) {
             out.push_back(c);
         } else {
             out.push_back('%');
@@ -385,8 +392,9 @@ public:
     }
 
 private:
-    typedef signed char Signed __attribute__((vector_size(16)));
-    typedef std::uint64_t Halves __attribute__((vector_size(16)));
+    // Vector attributes bind to a typedef's declarator (see text/simd.h).
+    typedef signed char Signed __attribute__((vector_size(16)));    // NOLINT(modernize-use-using)
+    typedef std::uint64_t Halves __attribute__((vector_size(16)));  // NOLINT(modernize-use-using)
 
     // The `left` (kShortest to 15) bytes at `from` in the low lanes, 0 above,
     // read as two overlapping words each side of the middle.

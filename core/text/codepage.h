@@ -24,9 +24,24 @@ inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
 inline constexpr int kCodePageGb18030 = 54936;
 
-// Each byte as '%' and two upper-case hex digits; with `keepUnreserved` the
-// bytes '-', '.', '0'-'9', 'A'-'Z', 'a'-'z' stay as they are. With `utf8First`
-// the text is converted from GBK to UTF-8 before encoding. "" gives "".
+// How percentEncode writes a text.
+struct UrlEncoding {
+    // Unreserved: the bytes '-', '.', '0'-'9', 'A'-'Z', 'a'-'z' stay as they
+    // are; every other byte is encoded.
+    enum class Keep { Nothing, Unreserved };
+    // Whose bytes are encoded: the GBK text's own, or those of its UTF-8 form.
+    enum class Charset { Gbk, Utf8 };
+
+    Keep keep = Keep::Nothing;
+    Charset charset = Charset::Gbk;
+};
+
+// Each byte as '%' and two upper-case hex digits, but for those `encoding`
+// keeps. "" gives "".
+[[nodiscard]] std::string percentEncode(std::string_view text, UrlEncoding encoding = {});
+
+// percentEncode with `keepUnreserved` for Keep::Unreserved and `utf8First` for
+// Charset::Utf8.
 [[nodiscard]] std::string urlEncode(std::string_view text, bool keepUnreserved = false,
                                     bool utf8First = false);
 

@@ -18,13 +18,13 @@ namespace {
 
 }  // namespace
 
-MarkerPair::MarkerPair(std::string_view left, std::string_view right, bool caseInsensitive)
+MarkerPair::MarkerPair(std::string_view left, std::string_view right, LetterCase letterCase)
     : m_left(left), m_right(right) {
     if (!left.empty()) {
-        m_leftFinder.emplace(left, caseInsensitive);
+        m_leftFinder.emplace(left, letterCase);
     }
     if (!right.empty()) {
-        m_rightFinder.emplace(right, caseInsensitive);
+        m_rightFinder.emplace(right, letterCase);
     }
 }
 
@@ -76,7 +76,7 @@ std::string_view extractBetween(std::string_view text, std::string_view left,
     std::string leftStorage;
     std::string rightStorage;
     return MarkerPair(withQuotes(left, leftStorage), withQuotes(right, rightStorage),
-                      caseInsensitive)
+                      caseInsensitive ? LetterCase::Ignore : LetterCase::Exact)
         .firstIn(text, start);
 }
 
@@ -85,7 +85,7 @@ int extractAllBetween(std::string_view text, std::string_view left, std::string_
     out.clear();
     const std::string_view leftPart = options.includeLeftMarker ? left : std::string_view();
     const std::string_view rightPart = options.includeRightMarker ? right : std::string_view();
-    MarkerPair(left, right, !options.caseSensitive)
+    MarkerPair(left, right, options.letterCase)
         .forEachIn(text, options.maxLength, options.start, [&](std::string_view content) {
             std::string& item = out.emplace_back();
             item.reserve(leftPart.size() + options.prefix.size() + content.size() +
@@ -100,8 +100,8 @@ int extractAllBetween(std::string_view text, std::string_view left, std::string_
 }
 
 int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
-                     TextViews& out, bool caseSensitive, int maxLength, int start) {
-    return MarkerPair(left, right, !caseSensitive).allIn(text, out, maxLength, start);
+                     TextViews& out, LetterCase letterCase, int maxLength, int start) {
+    return MarkerPair(left, right, letterCase).allIn(text, out, maxLength, start);
 }
 
 }  // namespace lumvar

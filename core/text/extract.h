@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/letter_case.h"
 #include "core/text/scan.h"
 #include "core/text/text_ops.h"
 
@@ -31,7 +32,7 @@ namespace lumvar {
                                               bool caseInsensitive = false);
 
 struct ExtractOptions {
-    bool caseSensitive = false;
+    LetterCase letterCase = LetterCase::Ignore;
     // 0: no limit; otherwise the longest content, in bytes, still collected.
     // A negative maximum collects nothing.
     int maxLength = 0;
@@ -49,7 +50,8 @@ int extractAllBetween(std::string_view text, std::string_view left, std::string_
 // extractAllBetween without prefix, suffix or markers in the items: the same
 // search and stopping rules, each trimmed piece a view into `text` (no copy).
 int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
-                     TextViews& out, bool caseSensitive = false, int maxLength = 0,
+                     TextViews& out, LetterCase letterCase = LetterCase::Ignore,
+                     int maxLength = 0,
                      int start = 0);
 
 // A left and a right marker prepared once for many texts: the scraping rules
@@ -58,7 +60,7 @@ int extractAllPieces(std::string_view text, std::string_view left, std::string_v
 // construction, so one pair may serve several threads at once.
 class MarkerPair {
 public:
-    MarkerPair(std::string_view left, std::string_view right, bool caseInsensitive);
+    MarkerPair(std::string_view left, std::string_view right, LetterCase letterCase);
 
     // extractBetween's piece: after the first left marker at or after `start`,
     // up to the next right marker; untrimmed, a view into `text`.

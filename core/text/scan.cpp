@@ -76,13 +76,13 @@ LUMVAR_AVX2 std::size_t scanAvx2(const Window& w, std::size_t& i, const Accept& 
 
 }  // namespace
 
-NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
+NeedleFinder::NeedleFinder(std::string_view needle, LetterCase letterCase) noexcept
     : m_needle(needle),
-      m_fold(fold),
+      m_fold(letterCase == LetterCase::Ignore),
       m_first(static_cast<unsigned char>(needle.front())),
-      m_firstMask(foldMask(m_first, fold)),
+      m_firstMask(foldMask(m_first, m_fold)),
       m_last(static_cast<unsigned char>(needle.back())),
-      m_lastMask(foldMask(m_last, fold)) {
+      m_lastMask(foldMask(m_last, m_fold)) {
     m_first |= m_firstMask;
     m_last |= m_lastMask;
     std::memset(m_splats[0], m_first, sizeof m_splats[0]);
@@ -91,7 +91,7 @@ NeedleFinder::NeedleFinder(std::string_view needle, bool fold) noexcept
     std::memset(m_splats[3], m_lastMask, sizeof m_splats[3]);
     for (std::size_t k = 0; k < needle.size() && k < kComparedAtOnce; ++k) {
         const auto byte = static_cast<unsigned char>(needle[k]);
-        m_masks[k] = foldMask(byte, fold);
+        m_masks[k] = foldMask(byte, m_fold);
         m_lowered[k] = byte | m_masks[k];
     }
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/text/gbk_parity.h"
+#include "core/text/letter_case.h"
 
 namespace lumvar::detail {
 
@@ -20,9 +21,10 @@ inline constexpr std::size_t kNoMatch = std::string_view::npos;
 
 class NeedleFinder {
 public:
-    // `needle` must not be empty and must outlive the finder. With `fold`,
-    // 'A'..'Z' and 'a'..'z' compare equal on every byte of the match.
-    NeedleFinder(std::string_view needle, bool fold) noexcept;
+    // `needle` must not be empty and must outlive the finder. Under
+    // LetterCase::Ignore, 'A'..'Z' and 'a'..'z' compare equal on every byte of
+    // the match.
+    NeedleFinder(std::string_view needle, LetterCase letterCase) noexcept;
 
     // The first match in `text` at a character start at or after `from`, or
     // kNoMatch. `known` <= `from` must be a character start; it is moved

@@ -39,7 +39,9 @@ namespace lumvar::simd {
 template <std::size_t W>
 struct Lanes {
     static_assert(W == 16 || W == 32);
-    typedef unsigned char V __attribute__((vector_size(W)));
+    // The vector attribute binds to a typedef's declarator; an alias has no
+    // place for it in every compiler we build with.
+    typedef unsigned char V __attribute__((vector_size(W)));  // NOLINT(modernize-use-using)
     static constexpr std::size_t kWidth = W;
 
     [[gnu::always_inline]] static V load(const unsigned char* p) {

@@ -25,6 +25,11 @@ using detail::NeedleFinder;
 
 [[nodiscard]] int positionOf(std::size_t offset) { return static_cast<int>(offset) + 1; }
 
+// The documented routines take a flag; everything below them the enum.
+[[nodiscard]] LetterCase caseOf(bool ignoreCase) {
+    return ignoreCase ? LetterCase::Ignore : LetterCase::Exact;
+}
+
 [[nodiscard]] bool isFullWidthSpace(unsigned char lead, unsigned char trail) {
     return lead == 0xA1 && trail == 0xA1;
 }
@@ -41,6 +46,22 @@ int compareText(std::string_view a, std::string_view b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+std::size_t findOffset(std::string_view text, std::string_view what, std::size_t from,
+                       LetterCase letterCase) {
+    if (from >= text.size()) {
+        return kNoMatch;
+    }
+    if (what.empty()) {
+        return from;
+    }
+    std::size_t known = from;
+    return NeedleFinder(what, letterCase).next(text, from, known);
+}
+
+bool containsText(std::string_view text, std::string_view what, LetterCase letterCase) {
+    return findOffset(text, what, 0, letterCase) != kNoMatch;
+}
+
 int findText(std::string_view text, std::string_view what, int start, bool caseInsensitive) {
     const std::size_t origin = originOf(start);
     if (origin >= text.size()) {
@@ -49,9 +70,32 @@ int findText(std::string_view text, std::string_view what, int start, bool caseI
     if (what.empty()) {
         return 1;
     }
-    std::size_t known = origin;
-    const std::size_t hit = NeedleFinder(what, caseInsensitive).next(text, origin, known);
+    const std::size_t hit = findOffset(text, what, origin, caseOf(caseInsensitive));
     return hit == kNoMatch ? -1 : positionOf(hit);
+}
+
+std::size_t findLastOffset(std::string_view text, std::string_view what, LetterCase letterCase) {
+    if (what.empty()) {
+        return text.size();
+    }
+    if (what.size() > text.size()) {
+        return kNoMatch;
+    }
+    // Character starts are only known from the left, so scan forward and keep
+    // the last match; overlapping matches count.
+    const NeedleFinder finder(what, letterCase);
+    std::size_t known = 0;
+    std::size_t from = 0;
+    std::size_t last = kNoMatch;
+    for (;;) {
+        const std::size_t hit = finder.next(text, from, known);
+        if (hit == kNoMatch) {
+            break;
+        }
+        last = hit;
+        from = hit + 1;
+    }
+    return last;
 }
 
 int findTextReverse(std::string_view text, std::string_view what, std::optional<int> end,
@@ -70,20 +114,7 @@ int findTextReverse(std::string_view text, std::string_view what, std::optional<
     if (what.empty()) {
         return 1;
     }
-    // Character starts are only known from the left, so scan forward and keep
-    // the last match; overlapping matches count.
-    const NeedleFinder finder(what, caseInsensitive);
-    std::size_t known = 0;
-    std::size_t from = 0;
-    std::size_t last = kNoMatch;
-    for (;;) {
-        const std::size_t hit = finder.next(searched, from, known);
-        if (hit == kNoMatch) {
-            break;
-        }
-        last = hit;
-        from = hit + 1;
-    }
+    const std::size_t last = findLastOffset(searched, what, caseOf(caseInsensitive));
     return last == kNoMatch ? -1 : positionOf(last);
 }
 
@@ -201,7 +232,7 @@ std::string replaceText(std::string_view text, std::string_view from, std::strin
         return std::string(text);
     }
     const bool unlimited = !limit || *limit < 0;
-    const NeedleFinder finder(from, !caseSensitive);
+    const NeedleFinder finder(from, caseOf(!caseSensitive));
     std::string out;
     out.reserve(text.size());
     out.append(text.substr(0, origin));
@@ -249,7 +280,7 @@ TextViews splitTextViews(std::string_view text, std::string_view delimiter,
         return items;
     }
     const auto room = [&] { return !limit || items.size() < static_cast<std::size_t>(*limit); };
-    const NeedleFinder finder(delimiter, false);
+    const NeedleFinder finder(delimiter, LetterCase::Exact);
     std::size_t pos = 0;
     std::size_t known = 0;
     while (room()) {

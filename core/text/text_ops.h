@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/letter_case.h"
+
 namespace lumvar {
 
 using Text = std::string;
@@ -46,6 +48,20 @@ using TextViews = std::vector<std::string_view>;
 // to scan. Case-insensitive folds only ASCII 'A'..'Z', on every compared byte.
 [[nodiscard]] int findText(std::string_view text, std::string_view what, int start = 1,
                            bool caseInsensitive = false);
+
+// findText's rule with 0-based offsets: the offset of the first match at or
+// after `from` (taken as a character start), or npos. An empty `what` is found
+// at `from` while `from` is inside the text.
+[[nodiscard]] std::size_t findOffset(std::string_view text, std::string_view what,
+                                     std::size_t from = 0,
+                                     LetterCase letterCase = LetterCase::Exact);
+// findTextReverse's rule over the whole text with 0-based offsets: the offset
+// of the last match, or npos. An empty `what` is found at the text's end.
+[[nodiscard]] std::size_t findLastOffset(std::string_view text, std::string_view what,
+                                         LetterCase letterCase = LetterCase::Exact);
+// Whether findOffset finds `what` anywhere in `text`.
+[[nodiscard]] bool containsText(std::string_view text, std::string_view what,
+                                LetterCase letterCase = LetterCase::Exact);
 
 // Position of the last match lying wholly before `end`, or -1. Omitted `end`
 // searches the whole text; an explicit end e limits the window to the first

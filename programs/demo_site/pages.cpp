@@ -103,7 +103,7 @@ std::string renderHomePage() {
 }
 
 bool holds(std::string_view text, std::string_view keyword) {
-    return !keyword.empty() && findText(text, keyword, 1, true) != -1;
+    return !keyword.empty() && containsText(text, keyword, LetterCase::Ignore);
 }
 
 }  // namespace

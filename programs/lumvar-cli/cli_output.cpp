@@ -22,6 +22,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// --real asks for the real addresses of wrapper links.
+ListedAddress listedAddress(bool real) { return real ? ListedAddress::Real : ListedAddress::AsWritten; }
+
 // What each ASCII character becomes in one output form: the `named` ones their
 // names, every other control byte (below 0x20, and DEL) `controlPrefix` and two
 // lower-case hex digits, the rest themselves.
@@ -295,7 +298,7 @@ LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real, const H
     LinksOnly out;
     for (const LinkRow& link : numberedLinkRows(blocks)) {
         if (link.separator || link.link.empty()) continue;
-        DownloadList list = downloadListOf({std::string(link.link)}, real, settings);
+        DownloadList list = downloadListOf({std::string(link.link)}, listedAddress(real), settings);
         if (!list.refused.empty()) {
             RefusedLink& refused = list.refused.front();
             out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
@@ -390,7 +393,7 @@ bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& set
         [&](std::string_view, std::string_view link) {
             ++number;
             if (link.empty()) return true;
-            DownloadList list = downloadListOf({std::string(link)}, real, settings);
+            DownloadList list = downloadListOf({std::string(link)}, listedAddress(real), settings);
             if (!list.refused.empty()) {
                 refused({number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
                 return true;

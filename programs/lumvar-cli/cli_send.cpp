@@ -30,8 +30,11 @@ Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, in
         return picked;
     }
     for (const auto& [first, last] : pick) {
+        // Copied for the lambda: clang 14 (the fuzz build's) cannot capture a structured binding.
+        const auto low = first;
+        const auto high = last;
         const bool any = std::any_of(rows.begin(), rows.end(),
-                                     [&](const LinkRow& row) { return row.number >= first && row.number <= last; });
+                                     [&](const LinkRow& row) { return row.number >= low && row.number <= high; });
         if (!any) {
             picked.error = first == last ? "--pick: no link numbered " + std::to_string(first)
                                          : "--pick: no link numbered " + std::to_string(first) + " to " +

@@ -512,7 +512,7 @@ TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
     for (int i = 1; i <= 400; ++i) many.push_back({"film " + std::to_string(i), "Kind", "Res", "2016", "/m/1"});
     const std::string page = testing::resultsPage(many);
     site.serve("/search.asp", page);
-    net::Transport capped = net::pageTransport();
+    net::Transport capped;
     capped.limits.maxBodyBytes = 8192;
     ASSERT_GT(page.size(), 2 * capped.limits.maxBodyBytes);
     Program program(testing::fastTimings(), capped);

@@ -65,13 +65,13 @@ Timed page(const std::string& address, const net::Transport& transport = quickTr
 }
 
 Timed file(const std::string& address, const net::Transport& transport = quickTransport()) {
-    net::Session session(net::pageTransport(), transport);
+    net::Session session(net::Transport{}, transport);
     return timed([&] { return session.fetchFile(address); });
 }
 
 struct Routine {
     Bytes body;
-    HttpRequestOptions options;
+    net::HttpRequestOptions options;
 };
 
 // The request routine (sendHttpRequest), for rows that end quickly under any limits.
@@ -79,7 +79,7 @@ Routine routine(const std::string& address, bool noRedirect = false) {
     Routine out;
     out.options.noRedirect = noRedirect;
     net::Session session;
-    out.body = sendHttpRequest(session, address, out.options);
+    out.body = net::sendHttpRequest(session, address, out.options);
     return out;
 }
 
@@ -223,7 +223,7 @@ TEST_F(HostileNet, ARedirectToAFileIsReportedNeverFollowed) {
     const Routine kept = routine(server.url(mode::kToFile), true);
     EXPECT_EQ(kept.body, "moved");
     EXPECT_EQ(kept.options.returnedHeaders, "file:///etc/passwd");
-    EXPECT_TRUE(fetchUrlBytes(session, server.url(mode::kToFile)).empty());
+    EXPECT_TRUE(net::fetchUrlBytes(session, server.url(mode::kToFile)).empty());
 }
 
 TEST_F(HostileNet, HeaderBlocksPastTheRoutinesBufferAreCutAndScannedAsCut) {
@@ -248,7 +248,7 @@ TEST_F(HostileNet, HeaderBlocksPastTheRoutinesBufferAreCutAndScannedAsCut) {
 
 TEST_F(HostileNet, NoContentEncodingIsAskedForOrUndone) {
     EXPECT_EQ(routine(server.url(mode::kGzip)).body, HostileServer::gzipBody());
-    EXPECT_EQ(fetchUrlBytes(session, server.url(mode::kGzip)), HostileServer::gzipBody());
+    EXPECT_EQ(net::fetchUrlBytes(session, server.url(mode::kGzip)), HostileServer::gzipBody());
     for (const std::string& head : server.requests()) {
         EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos) << head;
         EXPECT_EQ(head.find("accept-encoding"), std::string::npos) << head;
@@ -261,7 +261,7 @@ TEST_F(HostileNet, PagesWithNulBytesAndUtf8ComeBackByteForByte) {
     server.serve("/nul", withNul);
     server.serve("/utf8", utf8);
     EXPECT_EQ(routine(server.url("/nul")).body, withNul);
-    EXPECT_EQ(fetchUrlBytes(session, server.url("/nul")), withNul);
+    EXPECT_EQ(net::fetchUrlBytes(session, server.url("/nul")), withNul);
     EXPECT_EQ(routine(server.url("/utf8")).body, utf8);
     EXPECT_EQ(bytesToText(withNul), "<html>");
 }
@@ -278,14 +278,14 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
     const std::string fallback = "http://site.example/search.asp?keyword=";
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(session, server.url("/settings-empty")), fallback), fallback);
+    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-empty")), fallback), fallback);
     // The settings file is a small file: cut at its 8 KiB cap.
     const Reply capped = session.fetchFile(server.url("/settings-1mb"));
     EXPECT_FALSE(capped.bodyComplete);
     EXPECT_EQ(searchBaseFromSettings(capped.body, fallback), megabyte.substr(0, 8 * 1024));
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(session, server.url("/settings-crlf")), fallback),
+    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-crlf")), fallback),
               "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(fetchUrlBytes(session, server.url("/settings-nul")), fallback), fallback);
+    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-nul")), fallback), fallback);
 
     struct Version {
         const char* name;
@@ -301,7 +301,7 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     for (const Version& v : versions) {
         SCOPED_TRACE(v.name);
         server.serve("/version", v.bytes);
-        EXPECT_EQ(isOtherVersion(fetchUrlBytes(session, server.url("/version")), kBuildDate), v.prompts);
+        EXPECT_EQ(isOtherVersion(net::fetchUrlBytes(session, server.url("/version")), kBuildDate), v.prompts);
     }
 }
 

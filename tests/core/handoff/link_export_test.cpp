@@ -29,7 +29,7 @@ const std::vector<std::string> kLinks = {
 };
 
 TEST(DownloadList, OneAllowedLinkPerLineByteForByte) {
-    const DownloadList list = downloadListOf(kLinks, false);
+    const DownloadList list = downloadListOf(kLinks, ListedAddress::AsWritten);
     // A wrapper goes as it is only when what it carries may go too.
     EXPECT_EQ(list.text,
               "http://127.0.0.1/a b.mkv\n"
@@ -44,7 +44,7 @@ TEST(DownloadList, OneAllowedLinkPerLineByteForByte) {
 }
 
 TEST(DownloadList, RealAddressesReplaceWrappersAndFaceTheAllowlist) {
-    const DownloadList list = downloadListOf(kLinks, true);
+    const DownloadList list = downloadListOf(kLinks, ListedAddress::Real);
     EXPECT_EQ(list.text,
               "http://127.0.0.1/a b.mkv\n"
               "http://127.0.0.1/\xB5\xE7\xD3\xB0.mkv\n"
@@ -52,7 +52,7 @@ TEST(DownloadList, RealAddressesReplaceWrappersAndFaceTheAllowlist) {
     ASSERT_EQ(list.refused.size(), 4U);
     EXPECT_EQ(list.refused[1].link, kLinks[3]);
     EXPECT_EQ(list.refused[1].reason, "real address not a download scheme");
-    EXPECT_TRUE(downloadListOf({}, true).text.empty());
+    EXPECT_TRUE(downloadListOf({}, ListedAddress::Real).text.empty());
 }
 
 }  // namespace

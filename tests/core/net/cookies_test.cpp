@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 struct MergeRow {
@@ -75,4 +75,4 @@ TEST(CookieMergeTest, IndexOfTextIsOneBased) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::net

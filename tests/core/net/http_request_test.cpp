@@ -9,7 +9,7 @@
 
 #include "tests/support/raw_server.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 using net::Method;
@@ -428,4 +428,4 @@ TEST_F(HttpRequestTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -9,7 +9,7 @@
 
 #include "tests/support/raw_server.h"
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 using test::okReply;
@@ -138,4 +138,4 @@ TEST_F(PlainFetchTest, TwoThreadsFetchingAtOnceBothGetTheirBodies) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::net

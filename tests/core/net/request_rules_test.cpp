@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/net/wire_text.h"
 
 namespace lumvar::net {
 namespace {
@@ -231,21 +230,6 @@ TEST(RequestRulesTest, HeaderLineValueIsTheTrimmedTextAfterTheFirstColon) {
     EXPECT_EQ(headerLineValue(":v"), "v");
     EXPECT_EQ(headerLineValue("no colon"), "");
     EXPECT_EQ(headerLineValue(""), "");
-}
-
-TEST(RequestRulesTest, MessageExcerpts) {
-    struct Row {
-        std::string text;
-        std::string excerpt;
-    };
-    const Row kRows[] = {
-        {"http://h/p", "http://h/p"},
-        {"a\x1b[2Jb\r\n\x7f\\", "a\\x1b[2Jb\\x0d\\x0a\\x7f\\\\"},
-        {std::string(61, 'x'), std::string(60, 'x') + "..."},
-        {std::string(59, 'x') + "\xC4\xE3", std::string(59, 'x') + "..."},  // never half a character
-        {std::string(58, 'x') + "\xC4\xE3", std::string(58, 'x') + "\xC4\xE3"},
-    };
-    for (const Row& row : kRows) EXPECT_EQ(quoteExcerpt(row.text), row.excerpt);
 }
 
 TEST(RequestRulesTest, AddressesInMessagesNeverShowAPassword) {

@@ -70,7 +70,7 @@ Reply requestPage(std::string_view address, Method method, const Transport& tran
 }
 
 Reply fetchFile(std::string_view address, const Transport& transport) {
-    Session session(pageTransport(), transport);
+    Session session(Transport{}, transport);
     return session.fetchFile(address);
 }
 
@@ -542,11 +542,11 @@ TEST(RequestTest, FailuresSayWhyAndWhere) {
 }
 
 TEST(RequestTest, NamedDefaults) {
-    EXPECT_EQ(pageTransport().limits.deadline, std::chrono::minutes(2));
-    EXPECT_EQ(pageTransport().limits.maxBodyBytes, std::size_t{64} << 20);
+    EXPECT_EQ(Transport{}.limits.deadline, std::chrono::minutes(2));
+    EXPECT_EQ(Transport{}.limits.maxBodyBytes, std::size_t{64} << 20);
     EXPECT_EQ(smallFileTransport().limits.deadline, std::chrono::seconds(30));
     EXPECT_EQ(smallFileTransport().limits.maxBodyBytes, std::size_t{8} << 10);
-    EXPECT_EQ(pageTransport().proxy.mode, ProxySetting::Mode::Environment);
+    EXPECT_EQ(Transport{}.proxy.mode, ProxySetting::Mode::Environment);
     EXPECT_EQ(Session().pages().limits.deadline, std::chrono::minutes(2));
     EXPECT_EQ(Session().files().limits.maxBodyBytes, std::size_t{8} << 10);
     EXPECT_FALSE(Request().transport.has_value());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumvar {
+namespace lumvar::net {
 namespace {
 
 struct AddressRow {
@@ -124,4 +124,4 @@ TEST(AddressPartsTest, ResolveSiteRelative) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::net

@@ -233,13 +233,13 @@ TEST(SettingsFile, EveryBadLineIsToldWithFileAndLineAndTheGoodOnesApply) {
     EXPECT_EQ(fileTransport(s).limits.deadline, std::chrono::seconds(5));
     EXPECT_EQ(fileTransport(s).limits.maxBodyBytes, net::smallFileTransport().limits.maxBodyBytes);
     EXPECT_EQ(pageTransport(s).limits.deadline, std::chrono::seconds(120));
-    EXPECT_EQ(pageTransport(s).limits.maxBodyBytes, net::pageTransport().limits.maxBodyBytes);
+    EXPECT_EQ(pageTransport(s).limits.maxBodyBytes, net::Transport{}.limits.maxBodyBytes);
     EXPECT_EQ(pageTransport(s).proxy.mode, net::ProxySetting::Mode::Direct);
     // Only the deadline and the proxy come from the settings: the small
     // files keep their own cap, the pages theirs.
     EXPECT_EQ(fileTransport(s).proxy.mode, net::ProxySetting::Mode::Direct);
     EXPECT_EQ(fileTransport(s).limits.maxBodyBytes, net::smallFileTransport().limits.maxBodyBytes);
-    EXPECT_EQ(pageTransport(s).limits.maxBodyBytes, net::pageTransport().limits.maxBodyBytes);
+    EXPECT_EQ(pageTransport(s).limits.maxBodyBytes, net::Transport{}.limits.maxBodyBytes);
 }
 
 TEST(SettingsFile, FilesThatAreNoSettingsFileAreNotRead) {

@@ -54,7 +54,7 @@ TEST(SearchFlow, ACutPageIsScrapedAndSaysSo) {
     for (int i = 1; i <= 300; ++i) many.push_back({"film " + std::to_string(i), "K", "R", "T", "/a"});
     testing::LoopbackServer site;
     site.serve("/big", testing::resultsPage(many));
-    net::Transport capped = net::pageTransport();
+    net::Transport capped;
     capped.limits.maxBodyBytes = 4096;
     net::Session cutting(capped);
     const SearchOutcome cut = fetchSearch(cutting, site.url("/big?k=x"));

@@ -44,6 +44,10 @@ TEST(UrlEncodeTest, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(urlEncode(c.text, c.keep, c.utf8), c.expected);
+        const UrlEncoding encoding{
+            .keep = c.keep ? UrlEncoding::Keep::Unreserved : UrlEncoding::Keep::Nothing,
+            .charset = c.utf8 ? UrlEncoding::Charset::Utf8 : UrlEncoding::Charset::Gbk};
+        EXPECT_EQ(percentEncode(c.text, encoding), c.expected);
     }
 }
 

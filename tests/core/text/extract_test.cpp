@@ -79,7 +79,7 @@ TEST(ExtractAllBetweenTest, Table) {
     ExtractOptions rightOnly;
     rightOnly.includeRightMarker = true;
     ExtractOptions caseSensitive;
-    caseSensitive.caseSensitive = true;
+    caseSensitive.letterCase = LetterCase::Exact;
     ExtractOptions fromTwo;
     fromTwo.start = 2;
     ExtractOptions fromNegative;
@@ -124,7 +124,7 @@ TEST(ExtractAllBetweenTest, Table) {
         if (o.prefix.empty() && o.suffix.empty() && !o.includeLeftMarker &&
             !o.includeRightMarker) {
             TextViews pieces;
-            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.caseSensitive,
+            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.letterCase,
                                        o.maxLength, o.start),
                       static_cast<int>(c.expected.size()));
             EXPECT_EQ(TextList(pieces.begin(), pieces.end()), c.expected);

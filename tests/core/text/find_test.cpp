@@ -146,6 +146,39 @@ TEST(FindTextReverseTest, WalksOccurrencesRightToLeft) {
 
 // Every two-byte character followed by an ASCII marker: the marker is found
 // where it starts, and the character's second byte never passes for a match.
+// The offset forms used above the documented routines: the same scanner, with
+// npos for no match and their own rule for an empty needle.
+TEST(FindOffsetTest, Table) {
+    constexpr std::size_t npos = std::string_view::npos;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string what;
+        std::size_t from;
+        LetterCase letterCase;
+        std::size_t first;  // findOffset from `from`
+        std::size_t last;   // findLastOffset over the whole text
+    };
+    const Case cases[] = {
+        {"first and last", "a.b.c", ".", 0, LetterCase::Exact, 1, 3},
+        {"from a later byte", "a.b.c", ".", 2, LetterCase::Exact, 3, 3},
+        {"from past the text", "a.b", ".", 3, LetterCase::Exact, npos, 1},
+        {"none", "abc", ".", 0, LetterCase::Exact, npos, npos},
+        {"empty needle", "abc", "", 1, LetterCase::Exact, 1, 3},
+        {"empty text", "", "x", 0, LetterCase::Exact, npos, npos},
+        {"letters folded", "aXbx", "x", 0, LetterCase::Ignore, 1, 3},
+        {"letters exact", "aXbx", "x", 0, LetterCase::Exact, 3, 3},
+        {"trail byte skipped", "\x81.a.", ".", 0, LetterCase::Exact, 3, 3},
+        {"from a trail byte, taken as a character start", "\x81.a", ".", 1, LetterCase::Exact, 1, npos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findOffset(c.text, c.what, c.from, c.letterCase), c.first);
+        EXPECT_EQ(findLastOffset(c.text, c.what, c.letterCase), c.last);
+        EXPECT_EQ(containsText(c.text, c.what, c.letterCase), c.last != npos);
+    }
+}
+
 TEST(FindTextTest, EveryTwoByteCharacterBeforeAMarker) {
     const std::string filler = "0123456789abcdef";  // no '<', no '>'
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
