@@ -341,7 +341,7 @@ int measureOtherMarkup(const Options& options) {
     const std::vector<std::string> curlArgs = {options.curl, "-s", "-o", "/dev/null", address};
     const std::vector<std::string> cliArgs = {options.cli, "search", "--site", options.cliSite, "film"};
     const bool withCli = !options.cliSite.empty();
-    lumvar::net::Transport direct = lumvar::net::pageTransport();
+    lumvar::net::Transport direct = lumvar::net::Transport{};
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
     lumvar::net::Session session(direct);
     std::vector<double> curlTimes;

@@ -11,15 +11,15 @@ namespace lumvar::site {
 
 namespace {
 
-bool holds(std::string_view page, std::string_view text, bool caseInsensitive = false) {
-    return !text.empty() && findText(page, text, 1, caseInsensitive) != -1;
+bool holds(std::string_view page, std::string_view text, LetterCase letterCase = LetterCase::Exact) {
+    return !text.empty() && containsText(page, text, letterCase);
 }
 
 bool isBlockStatus(int status) { return status == 403 || status == 429 || status == 503; }
 
 bool holdsChallenge(const SiteDefinition& site, std::string_view page) {
-    const auto own = [&](const std::string& marker) { return holds(page, marker, true); };
-    const auto common = [&](std::string_view marker) { return holds(page, marker, true); };
+    const auto own = [&](const std::string& marker) { return holds(page, marker, LetterCase::Ignore); };
+    const auto common = [&](std::string_view marker) { return holds(page, marker, LetterCase::Ignore); };
     return std::any_of(site.challengeMarkers.begin(), site.challengeMarkers.end(), own) ||
            std::any_of(commonChallengeMarkers().begin(), commonChallengeMarkers().end(), common);
 }
@@ -135,9 +135,9 @@ EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutco
         // The region start with nothing but spaces before the region end: an
         // empty list; with no region end after it, the end has changed.
         const std::string& start = definition.results.region.start;
-        const int startAt = findText(page, start);
-        const bool ended = holds(page.substr(static_cast<std::size_t>(startAt) - 1 + start.size()),
-                                 definition.results.region.end, true);
+        const std::size_t startAt = findOffset(page, start);
+        const bool ended =
+            holds(page.substr(startAt + start.size()), definition.results.region.end, LetterCase::Ignore);
         return ended ? EmptySearchReason{EmptySearch::NothingFound, {}}
                      : EmptySearchReason{EmptySearch::MarkerMissing, std::string(kRegionEndName)};
     }

@@ -29,25 +29,25 @@ SearchRow rowOf(std::string_view region, const EntryFields& fields) {
 
 // A finder for a marker that may be empty (a definition that loaded without
 // one): an empty marker is never found.
-std::optional<detail::NeedleFinder> finderOf(std::string_view marker, bool fold) {
+std::optional<detail::NeedleFinder> finderOf(std::string_view marker, LetterCase letterCase) {
     if (marker.empty()) return std::nullopt;
-    return std::optional<detail::NeedleFinder>(std::in_place, marker, fold);
+    return std::optional<detail::NeedleFinder>(std::in_place, marker, letterCase);
 }
 
 }  // namespace
 
 struct SiteScraper::Prepared {
     explicit Prepared(const SiteDefinition& site)
-        : regions(site.results.region.start, site.results.region.end, true),
-          regionEnd(finderOf(site.results.region.end, true)),
-          entryEnd(finderOf(site.results.entryEnd, false)),
+        : regions(site.results.region.start, site.results.region.end, LetterCase::Ignore),
+          regionEnd(finderOf(site.results.region.end, LetterCase::Ignore)),
+          entryEnd(finderOf(site.results.entryEnd, LetterCase::Exact)),
           fields{field(site, Field::Name), field(site, Field::Type), field(site, Field::Resource),
                  field(site, Field::Time), field(site, Field::Detail)},
           detail(site.links.block.start, site.links.block.end, site.links.title.start, site.links.title.end,
                  site.links.link.start, site.links.link.end) {}
 
     static MarkerPair field(const SiteDefinition& site, Field f) {
-        return MarkerPair(site.results.field(f).start, site.results.field(f).end, false);
+        return MarkerPair(site.results.field(f).start, site.results.field(f).end, LetterCase::Exact);
     }
 
     detail::results::CompiledMarkers compiled;

@@ -279,7 +279,7 @@ struct ChosenSite {
 
 // scheme://host[:port] of `address`.
 std::string siteAddressOf(std::string_view address) {
-    const AddressParts parts = splitAddress(address);
+    const net::AddressParts parts = net::splitAddress(address);
     return concatText(parts.secure ? "https://" : "http://", parts.hostAndPort);
 }
 
