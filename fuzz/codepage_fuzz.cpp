@@ -19,8 +19,8 @@ std::string modelUrlEncode(std::string_view bytes, bool keep) {
     std::string out;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
-                                (b >= 'a' && b <= 'z') || b == '-' || b == '.';
+        const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                                b == '-' || b == '.';
         if (keep && unreserved) {
             out.push_back(c);
         } else {
@@ -35,11 +35,21 @@ bool isUtf8(std::string_view s) {
         const auto b = static_cast<unsigned char>(s[i]);
         std::size_t n = 0;
         std::uint32_t cp = 0;
-        if (b < 0x80) { ++i; continue; }
-        if (b >= 0xC2 && b <= 0xDF) { n = 1; cp = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) { n = 2; cp = b & 0x0F; }
-        else if (b >= 0xF0 && b <= 0xF4) { n = 3; cp = b & 0x07; }
-        else return false;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            cp = b & 0x07;
+        } else
+            return false;
         if (s.size() - i <= n) return false;
         for (std::size_t k = 1; k <= n; ++k) {
             const auto c = static_cast<unsigned char>(s[i + k]);
@@ -94,13 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string escaped;
         for (const char c : byTable) {
             const auto byte = static_cast<unsigned char>(c);
-            escaped += byte < 0x80 && !(*escapes)[byte].empty() ? std::string((*escapes)[byte]) : std::string(1, c);
+            escaped +=
+                byte < 0x80 && !(*escapes)[byte].empty() ? std::string((*escapes)[byte]) : std::string(1, c);
         }
         std::string appended = "x";
         appendGbkAsUtf8(appended, input, *escapes);
         LUMVAR_FUZZ_CHECK(appended == "x" + escaped);
         const char* end = writeGbkAsUtf8(room.get(), input, *escapes);
-        LUMVAR_FUZZ_CHECK(std::string_view(room.get(), static_cast<std::size_t>(end - room.get())) == escaped);
+        LUMVAR_FUZZ_CHECK(std::string_view(room.get(), static_cast<std::size_t>(end - room.get())) ==
+                          escaped);
     }
 
     for (const int codePage : {kCodePageGbk, kCodePageUtf8}) {

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         modelExtractAll(page, markup::kDownloadBlock.start, markup::kDownloadBlock.end, false, 0, 0);
     LUMVAR_FUZZ_CHECK(blocks.size() == expected.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::vector<std::string> titles = modelExtractAll(expected[i], markup::kLinkTitle.start, markup::kLinkTitle.end, false, 0, 0);
-        const std::vector<std::string> links = modelExtractAll(expected[i], markup::kLinkAddress.start, markup::kLinkAddress.end, false, 0, 0);
+        const std::vector<std::string> titles =
+            modelExtractAll(expected[i], markup::kLinkTitle.start, markup::kLinkTitle.end, false, 0, 0);
+        const std::vector<std::string> links =
+            modelExtractAll(expected[i], markup::kLinkAddress.start, markup::kLinkAddress.end, false, 0, 0);
         const std::size_t pairs = std::min(titles.size(), links.size());
         LUMVAR_FUZZ_CHECK(blocks[i].links.size() == pairs);
         for (std::size_t j = 0; j < pairs; ++j) {

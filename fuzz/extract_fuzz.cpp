@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.start = start;
     TextList items{"stale"};
     const int n = extractAllBetween(text, left, right, items, options);
-    const std::vector<std::string> contents = modelExtractAll(text, left, right, caseSensitive, maxLength, start);
+    const std::vector<std::string> contents =
+        modelExtractAll(text, left, right, caseSensitive, maxLength, start);
     LUMVAR_FUZZ_CHECK(n == static_cast<int>(items.size()));
     LUMVAR_FUZZ_CHECK(items.size() == contents.size());
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -50,8 +50,7 @@ inline int modelFind(std::string_view text, std::string_view what, int start, bo
 
 // findTextReverse: the last character start in the window (a text of its own)
 // where a whole match fits.
-inline int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end,
-                            bool fold) {
+inline int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end, bool fold) {
     std::size_t window = text.size();
     if (end) window = *end > 1 ? std::min<std::size_t>(static_cast<std::size_t>(*end) - 1, window) : 0;
     const std::string_view searched = text.substr(0, window);
@@ -67,8 +66,8 @@ inline int modelFindReverse(std::string_view text, std::string_view what, std::o
     return last;
 }
 
-inline std::string modelReplace(std::string_view text, std::string_view from, std::string_view to,
-                                int start, std::optional<int> limit, bool caseSensitive) {
+inline std::string modelReplace(std::string_view text, std::string_view from, std::string_view to, int start,
+                                std::optional<int> limit, bool caseSensitive) {
     const std::size_t origin = start > 1 ? static_cast<std::size_t>(start) - 1 : 0;
     if (text.empty() || from.empty() || origin >= text.size() || (limit && *limit == 0)) {
         return std::string(text);
@@ -208,17 +207,20 @@ inline std::int32_t modelTextToInt(std::string_view text) {
         };
         const auto lead = static_cast<unsigned char>(text[c.at]);
         const auto trail = static_cast<unsigned char>(text[c.at + 1]);
-        const auto* range = std::find_if(std::begin(kFullWidth), std::end(kFullWidth), [&](const FullWidth& f) {
-            return f.lead == lead && trail >= f.first && trail <= f.last;
-        });
+        const auto* range = std::find_if(
+            std::begin(kFullWidth), std::end(kFullWidth),
+            [&](const FullWidth& f) { return f.lead == lead && trail >= f.first && trail <= f.last; });
         if (range == std::end(kFullWidth)) {
             folded.append(text.substr(c.at, 2));
         } else {
-            folded.push_back(range->sameForAll ? range->half : static_cast<char>(range->half + (trail - range->first)));
+            folded.push_back(range->sameForAll ? range->half
+                                               : static_cast<char>(range->half + (trail - range->first)));
         }
     }
     std::size_t i = 0;
-    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    const auto white = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
     while (i < folded.size() && white(folded[i])) ++i;
     bool negative = false;
     if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) negative = folded[i++] == '-';
@@ -233,8 +235,8 @@ inline std::int32_t modelTextToInt(std::string_view text) {
 // extractAllBetween over findText, as the rule states it, with a stop once a
 // left-marker position repeats (an empty left marker is found at 1 forever).
 inline std::vector<std::string> modelExtractAll(std::string_view text, std::string_view left,
-                                                std::string_view right, bool caseSensitive,
-                                                int maxLength, int start) {
+                                                std::string_view right, bool caseSensitive, int maxLength,
+                                                int start) {
     std::vector<std::string> out;
     int pos = start;
     int previous = -1;
@@ -256,8 +258,8 @@ inline std::vector<std::string> modelExtractAll(std::string_view text, std::stri
 }
 
 // extractBetween on markers already free of the quote placeholder.
-inline std::string modelExtractFirst(std::string_view text, std::string_view left,
-                                     std::string_view right, int start, bool fold) {
+inline std::string modelExtractFirst(std::string_view text, std::string_view left, std::string_view right,
+                                     int start, bool fold) {
     const int p = modelFind(text, left, start, fold);
     if (p == -1) return {};
     const int c = p + static_cast<int>(left.size());
@@ -271,8 +273,8 @@ inline std::string modelExtractFirst(std::string_view text, std::string_view lef
     std::fprintf(stderr, "model mismatch: %s\n", what);
     std::abort();
 }
-#define LUMVAR_FUZZ_CHECK(condition) \
-    do {                             \
+#define LUMVAR_FUZZ_CHECK(condition)                            \
+    do {                                                        \
         if (!(condition)) ::lumvar::fuzz::mismatch(#condition); \
     } while (false)
 

@@ -30,7 +30,8 @@ site::SiteDefinition otherMarkup() {
 
 // Scrapes of one page by two walks of one definition agree in every piece.
 bool sameScrape(const SearchPage& a, const SearchPage& b) {
-    return a.found == b.found && std::equal(a.regions.begin(), a.regions.end(), b.regions.begin(), b.regions.end()) &&
+    return a.found == b.found &&
+           std::equal(a.regions.begin(), a.regions.end(), b.regions.begin(), b.regions.end()) &&
            std::equal(a.chunks.begin(), a.chunks.end(), b.chunks.begin(), b.chunks.end()) && a.rows == b.rows;
 }
 
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(scraped.found == found);
     std::vector<std::string> regions;
     if (found) regions = modelExtractAll(page, kResultRegion.start, kResultRegion.end, false, 0, 0);
-    LUMVAR_FUZZ_CHECK(std::equal(scraped.regions.begin(), scraped.regions.end(), regions.begin(), regions.end()));
+    LUMVAR_FUZZ_CHECK(
+        std::equal(scraped.regions.begin(), scraped.regions.end(), regions.begin(), regions.end()));
     std::vector<std::string> chunks;
     if (!regions.empty()) chunks = modelSplit(regions.front(), kEntryEnd, std::nullopt);
     LUMVAR_FUZZ_CHECK(std::equal(scraped.chunks.begin(), scraped.chunks.end(), chunks.begin(), chunks.end()));
@@ -85,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A chunk on its own, as a double-click reads it, gives the same fields.
     if (!chunks.empty()) {
         const std::string& last = chunks.back();
-        LUMVAR_FUZZ_CHECK(std::string(detailAddressOf(last)) ==
-                          modelExtractFirst(last, kSearchFields[kDetail].start,
-                                            kSearchFields[kDetail].end, 1, false));
+        LUMVAR_FUZZ_CHECK(
+            std::string(detailAddressOf(last)) ==
+            modelExtractFirst(last, kSearchFields[kDetail].start, kSearchFields[kDetail].end, 1, false));
     }
     return 0;
 }

@@ -18,7 +18,8 @@ namespace {
 
 std::size_t countOf(std::string_view text, std::string_view piece) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1)) ++count;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1))
+        ++count;
     return count;
 }
 
@@ -37,12 +38,14 @@ void checkDefinition(const SiteDefinition& site) {
             LUMVAR_FUZZ_CHECK(!rest.empty() && rest.find('/') == std::string_view::npos);
         }
     }
-    LUMVAR_FUZZ_CHECK(countOf(site.search.address, "{keyword}") + countOf(site.search.body, "{keyword}") == 1);
+    LUMVAR_FUZZ_CHECK(countOf(site.search.address, "{keyword}") + countOf(site.search.body, "{keyword}") ==
+                      1);
     LUMVAR_FUZZ_CHECK(site.search.method == Method::Post || site.search.body.empty());
     auto marker = [](const std::string& text) {
         LUMVAR_FUZZ_CHECK(!text.empty() && text.find('\0') == std::string::npos);
     };
-    for (const Between* between : {&site.results.region, &site.links.block, &site.links.title, &site.links.link}) {
+    for (const Between* between :
+         {&site.results.region, &site.links.block, &site.links.title, &site.links.link}) {
         marker(between->start);
         marker(between->end);
     }

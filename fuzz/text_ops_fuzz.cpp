@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(findText(text, what) == modelFind(text, what, 1, false));
     LUMVAR_FUZZ_CHECK(findTextReverse(text, what, std::nullopt, fold) ==
                       modelFindReverse(text, what, std::nullopt, fold));
-    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, start, fold) ==
-                      modelFindReverse(text, what, start, fold));
+    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, start, fold) == modelFindReverse(text, what, start, fold));
 
     LUMVAR_FUZZ_CHECK(replaceText(text, what, to, start, limit, !fold) ==
                       modelReplace(text, what, to, start, limit, !fold));
@@ -41,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < views.size(); ++i) {
         LUMVAR_FUZZ_CHECK(views[i] == items[i]);
         // Views point into the text.
-        LUMVAR_FUZZ_CHECK(views[i].empty() || (views[i].data() >= text.data() &&
-                                               views[i].data() + views[i].size() <= text.data() + text.size()));
+        LUMVAR_FUZZ_CHECK(views[i].empty() ||
+                          (views[i].data() >= text.data() &&
+                           views[i].data() + views[i].size() <= text.data() + text.size()));
     }
 
     LUMVAR_FUZZ_CHECK(std::string(trimText(text)) == modelTrim(text));
@@ -51,11 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(textToInt(text) == modelTextToInt(text));
 
     const int n = static_cast<int>(text.size());
-    LUMVAR_FUZZ_CHECK(leftText(text, count) == (count <= 0 ? std::string() : text.substr(0, static_cast<std::size_t>(std::min(count, n)))));
-    LUMVAR_FUZZ_CHECK(rightText(text, count) == (count <= 0 ? std::string() : text.substr(static_cast<std::size_t>(n - std::min(count, n)))));
+    LUMVAR_FUZZ_CHECK(
+        leftText(text, count) ==
+        (count <= 0 ? std::string() : text.substr(0, static_cast<std::size_t>(std::min(count, n)))));
+    LUMVAR_FUZZ_CHECK(
+        rightText(text, count) ==
+        (count <= 0 ? std::string() : text.substr(static_cast<std::size_t>(n - std::min(count, n)))));
     const std::string mid = (start < 1 || start > n || count <= 0)
                                 ? std::string()
-                                : text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(std::min(count, n - start + 1)));
+                                : text.substr(static_cast<std::size_t>(start - 1),
+                                              static_cast<std::size_t>(std::min(count, n - start + 1)));
     LUMVAR_FUZZ_CHECK(midText(text, start, count) == mid);
     const std::size_t nul = text.find('\0');
     LUMVAR_FUZZ_CHECK(bytesToText(text) == text.substr(0, nul));

@@ -37,8 +37,8 @@ std::string modelHostByScheme(std::string_view address, bool rootDomain) {
 }
 
 std::string modelHostByCount(std::string_view address, int n, bool rootDomain) {
-    std::string text = modelReplace(modelReplace(modelLower(address), "http://", "", 1, {}, true),
-                                    "https://", "", 1, {}, true);
+    std::string text = modelReplace(modelReplace(modelLower(address), "http://", "", 1, {}, true), "https://",
+                                    "", 1, {}, true);
     const int slash = modelFind(text, "/", 1, false);
     if (slash != -1) text.resize(static_cast<std::size_t>(slash - 1));
     const int length = static_cast<int>(text.size());
@@ -62,7 +62,8 @@ int modelPortColon(std::string_view host) {
     if (!host.empty() && host[0] == '[') {
         const int close = modelFind(host, "]", 1, false);
         if (close != -1) {
-            return static_cast<std::size_t>(close) < host.size() && host[static_cast<std::size_t>(close)] == ':'
+            return static_cast<std::size_t>(close) < host.size() &&
+                           host[static_cast<std::size_t>(close)] == ':'
                        ? close + 1
                        : -1;
         }
@@ -108,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int colon = modelIsIpv6(hostPort) ? modelPortColon(hostPort)
                                             : modelFindReverse(hostPort, ":", std::nullopt, false);
     const bool https = modelLower(address.substr(0, 5)) == "https";
-    const int port = colon == -1 ? (https ? 443 : 80)
-                                 : modelTextToInt(std::string_view(hostPort).substr(static_cast<std::size_t>(colon)));
+    const int port = colon == -1
+                         ? (https ? 443 : 80)
+                         : modelTextToInt(std::string_view(hostPort).substr(static_cast<std::size_t>(colon)));
     LUMVAR_FUZZ_CHECK(portOfUrl(address) == port);
 
     // The object always begins with "/" and is the address's own tail.

@@ -19,8 +19,8 @@ namespace {
 QMargins fromQt(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
 }
 
 #if LUMVAR_HAVE_XCB && QT_CONFIG(xcb)
@@ -59,8 +59,8 @@ bool readX11Extents(const QWidget& window, QMargins* extents) {
         return false;
     }
     const auto* value = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-    *extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                        static_cast<int>(value[1]), static_cast<int>(value[3]));
+    *extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]), static_cast<int>(value[1]),
+                        static_cast<int>(value[3]));
     return true;
 }
 #endif

@@ -12,10 +12,9 @@ namespace lumvar {
 
 std::mt19937 seededGenerator() {
     static std::atomic<std::uint32_t> seedings{0};
-    const auto ticks = static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    const auto ticks = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now().time_since_epoch())
+                                                      .count());
     std::seed_seq seed{ticks, seedings.fetch_add(1, std::memory_order_relaxed)};
     return std::mt19937(seed);
 }
@@ -40,9 +39,9 @@ void animateSearchStatus(const Program& program, const std::stop_token& stop,
         ops::batch([&] {
             if (state.searchFinished.load()) return;
             ops::setText(statusLabel, searching);
-            ops::setTextColour(statusLabel, Colour{static_cast<std::uint8_t>(red),
-                                                   static_cast<std::uint8_t>(green),
-                                                   static_cast<std::uint8_t>(blue)});
+            ops::setTextColour(statusLabel,
+                               Colour{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                      static_cast<std::uint8_t>(blue)});
             wrote = true;
         });
         if (!wrote) return;

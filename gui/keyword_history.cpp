@@ -14,7 +14,8 @@ namespace {
 // One line's worth of keyword: line breaks would split it into two entries.
 std::string cleanKeyword(std::string_view keyword) {
     std::string text(keyword);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     const std::size_t last = text.find_last_not_of(' ');
@@ -31,7 +32,8 @@ std::vector<std::string> KeywordHistory::load() {
     std::string line;
     while (keywords.size() < kMaxKeywords && std::getline(file, line)) {
         std::string keyword = cleanKeyword(line);
-        if (keyword.empty() || std::find(keywords.begin(), keywords.end(), keyword) != keywords.end()) continue;
+        if (keyword.empty() || std::find(keywords.begin(), keywords.end(), keyword) != keywords.end())
+            continue;
         keywords.push_back(std::move(keyword));
     }
     const std::lock_guard lock(m_mutex);

@@ -21,8 +21,7 @@ std::string_view shownCellText(std::string_view text) {
     return text.substr(0, end);
 }
 
-GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent) {
+GbkTableModel::GbkTableModel(std::vector<ListColumn> columns, QObject* parent) : QAbstractTableModel(parent) {
     for (const auto& column : columns) m_headings.push_back(qtFromGbk(column.heading));
 }
 

@@ -51,8 +51,7 @@ void onKeys(QWidget& widget, const QList<QKeySequence>& keys, const std::functio
 }
 
 const QList<QKeySequence>& enterKeys() {
-    static const QList<QKeySequence> keys = {QKeySequence(Qt::Key_Return),
-                                             QKeySequence(Qt::Key_Enter)};
+    static const QList<QKeySequence> keys = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     return keys;
 }
 
@@ -186,9 +185,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     onKeys(*m_resultList, enterKeys(), [list = m_resultList] { Q_EMIT list->rowDoubleClicked(); });
 }
 
-MainWindowControls MainWindow::controls() {
-    return {this, m_keywordBox, m_statusLabel, m_resultList};
-}
+MainWindowControls MainWindow::controls() { return {this, m_keywordBox, m_statusLabel, m_resultList}; }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_keywordBox && event->type() == QEvent::MouseButtonPress &&

@@ -146,9 +146,10 @@ MainWindow* startMainWindow(Program& program, const ProgramParts& parts) {
 
 void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
     if (!hasDisplay(argc, argv)) {
-        std::fputs("lumvar: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
-                   "unset); lumvar-cli does the same search in a terminal.\n",
-                   stderr);
+        std::fputs(
+            "lumvar: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+            "unset); lumvar-cli does the same search in a terminal.\n",
+            stderr);
         std::_Exit(EXIT_FAILURE);
     }
     QApplication app(argc, argv);

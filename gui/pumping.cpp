@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <thread>
 
-
 namespace lumvar {
 namespace {
 
@@ -29,8 +28,7 @@ QAbstractEventDispatcher* threadDispatcher() {
 // through a QEventLoop, whose exec() would end early on an application quit.
 void waitForEventsUntil(const QDeadlineTimer& deadline) {
     auto* dispatcher = threadDispatcher();
-    const auto remaining =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
     if (dispatcher == nullptr) {
         std::this_thread::sleep_for(remaining);
         return;
@@ -73,4 +71,3 @@ void delayPumping(int delayMs) {
 }
 
 }  // namespace lumvar
-

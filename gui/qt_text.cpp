@@ -15,8 +15,7 @@ QString qtFromGbk(std::string_view gbk) {
 
 std::string gbkFromQt(const QString& text) {
     if (text.isEmpty()) return {};
-    Bytes wide(reinterpret_cast<const char*>(text.utf16()),
-               static_cast<std::size_t>(text.size()) * 2);
+    Bytes wide(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
     wide.append(2, '\0');
     return wideToNarrow(wide, kCodePageGbk);
 }

@@ -12,9 +12,9 @@
 namespace lumvar {
 namespace {
 
-constexpr std::string_view kHeadings[ResultTableModel::kColumns] = {
-    gbk::kNumberHeading, gbk::kNameHeading, gbk::kTypeHeading, gbk::kResourceHeading,
-    gbk::kUpdateTimeHeading};
+constexpr std::string_view kHeadings[ResultTableModel::kColumns] = {gbk::kNumberHeading, gbk::kNameHeading,
+                                                                    gbk::kTypeHeading, gbk::kResourceHeading,
+                                                                    gbk::kUpdateTimeHeading};
 
 QString shownText(std::string_view text) {
     const std::string_view shown = shownCellText(text);
@@ -30,9 +30,7 @@ int ResultTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
-int ResultTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
+int ResultTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
@@ -66,11 +64,11 @@ const SearchRow& ResultTableModel::fields(int entry) const {
 std::string_view ResultTableModel::field(int entry, int column) const {
     const SearchRow& row = fields(entry);
     switch (column) {
-    case 1: return row.name;
-    case 2: return row.type;
-    case 3: return row.resource;
-    case 4: return row.time;
-    default: return {};
+        case 1: return row.name;
+        case 2: return row.type;
+        case 3: return row.resource;
+        case 4: return row.time;
+        default: return {};
     }
 }
 
@@ -107,7 +105,8 @@ std::vector<int> ResultTableModel::shownEntries() const {
 void ResultTableModel::reorder(std::vector<int> order) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> rowOfEntry(static_cast<std::size_t>(m_entries), -1);
-    for (std::size_t row = 0; row < order.size(); ++row) rowOfEntry[static_cast<std::size_t>(order[row])] = static_cast<int>(row);
+    for (std::size_t row = 0; row < order.size(); ++row)
+        rowOfEntry[static_cast<std::size_t>(order[row])] = static_cast<int>(row);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -22,8 +22,10 @@ template <typename... Texts>
 std::size_t cellBytes(const std::variant<Texts...>& cell) {
     return std::visit(
         [](const auto& text) -> std::size_t {
-            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) return 0;
-            else return text.size();
+            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>)
+                return 0;
+            else
+                return text.size();
         },
         cell);
 }

@@ -40,7 +40,6 @@ void clearKeywordHistory(Program& program, MainWindow& window) {
     program.startWorker([history](const std::stop_token&) { (void)history->save(); });
 }
 
-
 namespace {
 
 // A search on a site definition: its first address that answers, its
@@ -48,7 +47,8 @@ namespace {
 SearchResult performSiteSearch(const SearchRequest& request, net::Session& session) {
     site::SiteVisits visits(session, *request.site);
     SearchReply reply = visits.search(request.keyword);
-    SearchResult result{request.generation, std::move(reply.request), nullptr, {request.site, visits.answered()}};
+    SearchResult result{
+        request.generation, std::move(reply.request), nullptr, {request.site, visits.answered()}};
     if (result.request.failed()) {
         result.empty = site::explainEmptySearch(*request.site, result.request, {});
         return result;
@@ -89,7 +89,8 @@ bool applySearchResult(Program& program, const MainWindowControls& main, const S
     if (step == SearchStep::Count) {
         if (listed != nullptr) {
             // Every chunk but the last is an entry (a listed page has one chunk at least).
-            std::string count = countStatusText(static_cast<int>(listed->chunks.size() - 1), result.request.pageCut);
+            std::string count =
+                countStatusText(static_cast<int>(listed->chunks.size() - 1), result.request.pageCut);
             // The window shows the count of the rows its filter leaves, if any.
             if (auto* window = qobject_cast<MainWindow*>(main.window.data())) {
                 window->showCountStatus(std::move(count));
@@ -132,7 +133,8 @@ void startSearch(Program& program, const MainWindowControls& main) {
     // The status line is the indicator's now, until the new count.
     if (auto* window = qobject_cast<MainWindow*>(main.window.data())) window->forgetCountStatus();
     rememberKeyword(program, main, keyword);
-    SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration, state.site.get()};
+    SearchRequest request{std::move(keyword), state.searchBaseUrl.get(), ++state.searchGeneration,
+                          state.site.get()};
     program.startWorker([&program, main, request = std::move(request)](const std::stop_token& stop) {
         runSearch(program, stop, main, request);
     });
@@ -181,10 +183,9 @@ void connectSearchActions(Program& program, MainWindow& window, std::function<vo
                      [&program, &window] { clearKeywordHistory(program, window); });
     QObject::connect(&window, &MainWindow::keywordBoxPressed, &window,
                      [&program, main] { clearKeywordBoxOnce(program, main); });
-    QObject::connect(&window, &MainWindow::resultDoubleClicked, &window,
-                     [&program, main, open = std::move(openLinkWindow)] {
-                         openSelectedResult(program, main, open);
-                     });
+    QObject::connect(
+        &window, &MainWindow::resultDoubleClicked, &window,
+        [&program, main, open = std::move(openLinkWindow)] { openSelectedResult(program, main, open); });
 }
 
 }  // namespace lumvar

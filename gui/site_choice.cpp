@@ -35,14 +35,15 @@ void choose(Choice& choice, int index) {
     site::LoadedSite loaded = site::resolveSite(wanted, choice.folders);
     if (!loaded.site) {
         const std::string why = loaded.diagnostics.empty() ? wanted : loaded.diagnostics.front().text();
-        showFinalStatus(choice.statusLabel, concatText(translated(gbk::kSiteBrokenTitle), "\xA3\xBA", utf8ToGbk(why)));
+        showFinalStatus(choice.statusLabel,
+                        concatText(translated(gbk::kSiteBrokenTitle), "\xA3\xBA", utf8ToGbk(why)));
         const QSignalBlocker quiet(choice.box);
         choice.box->setCurrentIndex(choice.current);
         return;
     }
     const std::string name = loaded.site->name;
-    choice.program.state.site.set(loaded.site->id == site::kBuiltInSiteId ? nullptr
-                                                                          : site::prepareSite(std::move(*loaded.site)));
+    choice.program.state.site.set(
+        loaded.site->id == site::kBuiltInSiteId ? nullptr : site::prepareSite(std::move(*loaded.site)));
     choice.current = index;
     showSiteInUse(choice.box, name);
 }
@@ -62,14 +63,16 @@ void connectSiteChoice(Program& program, MainWindow& window, const std::string& 
             // A broken file is listed too: choosing it tells what is wrong.
             const QString name = QString::fromStdString(entry.error ? entry.id : entry.name);
             box->addItem(name, QString::fromStdString(entry.id));
-            if (entry.id == initial || (!initial.empty() && entry.path == initial)) initialIndex = box->count() - 1;
+            if (entry.id == initial || (!initial.empty() && entry.path == initial))
+                initialIndex = box->count() - 1;
         }
         if (initialIndex < 0 && site::namesSiteFile(initial)) {
             // A file outside the catalogue, named by --site.
             box->addItem(QString::fromStdString(initial), QString::fromStdString(initial));
             initialIndex = box->count() - 1;
         }
-        if (initialIndex < 0) initialIndex = box->findData(QString::fromStdString(std::string(site::kBuiltInSiteId)));
+        if (initialIndex < 0)
+            initialIndex = box->findData(QString::fromStdString(std::string(site::kBuiltInSiteId)));
         box->setCurrentIndex(initialIndex);
     }
     // A broken initial choice falls back to the built-in site, as at start.

@@ -38,7 +38,9 @@ void checkForUpdate(Program& program, const std::stop_token& stop, const MainWin
     // The prompt belongs to the window it disabled, so that window cannot be
     // raised over it. Closing the window instead ends the program: nothing
     // is opened then.
-    if (!ops::showMessageOver(main.window, translated(gbk::kUpdatePromptText), translated(gbk::kUpdatePromptTitle))) return;
+    if (!ops::showMessageOver(main.window, translated(gbk::kUpdatePromptText),
+                              translated(gbk::kUpdatePromptTitle)))
+        return;
     ops::openAddress(homePage);
     if (!pauseUnlessStopped(stop, program.timings.updateCloseDelay)) return;
     ops::requestClose(main.window);
@@ -50,10 +52,8 @@ void initMainWindow(Program& program, MainWindow& window, const StartupAddresses
     state.keywordBoxCleared = false;
     state.buildDate.set(std::string(kBuildDate));
 
-    program.startWorker([&program, url = addresses.settingsUrl,
-                         base = addresses.defaultSearchBase](const std::stop_token&) {
-        loadRemoteSettings(program, url, base);
-    });
+    program.startWorker([&program, url = addresses.settingsUrl, base = addresses.defaultSearchBase](
+                            const std::stop_token&) { loadRemoteSettings(program, url, base); });
     program.startWorker([&program, main = window.controls(), addresses](const std::stop_token& stop) {
         checkForUpdate(program, stop, main, addresses.versionUrl, addresses.homePage);
     });

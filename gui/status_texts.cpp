@@ -26,15 +26,15 @@ std::string nothingFoundStatusText(bool pageCut) {
 
 std::string emptySearchStatusText(const site::EmptySearchReason& reason, bool pageCut) {
     switch (reason.kind) {
-    case site::EmptySearch::MarkerMissing:
-        // The marker's name is the definition file's word for it (ASCII).
-        return concatText(translated(gbk::kMarkerMissingHead), reason.marker, translated(gbk::kMarkerMissingTail));
-    case site::EmptySearch::Challenge: return translated(gbk::kChallengePageText);
-    case site::EmptySearch::WrongEncoding: return translated(gbk::kWrongEncodingText);
-    case site::EmptySearch::Listed:
-    case site::EmptySearch::NothingFound:
-    case site::EmptySearch::RequestFailed:
-        break;
+        case site::EmptySearch::MarkerMissing:
+            // The marker's name is the definition file's word for it (ASCII).
+            return concatText(translated(gbk::kMarkerMissingHead), reason.marker,
+                              translated(gbk::kMarkerMissingTail));
+        case site::EmptySearch::Challenge: return translated(gbk::kChallengePageText);
+        case site::EmptySearch::WrongEncoding: return translated(gbk::kWrongEncodingText);
+        case site::EmptySearch::Listed:
+        case site::EmptySearch::NothingFound:
+        case site::EmptySearch::RequestFailed: break;
     }
     return nothingFoundStatusText(pageCut);
 }
@@ -42,18 +42,17 @@ std::string emptySearchStatusText(const site::EmptySearchReason& reason, bool pa
 std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown) {
     std::string text;
     switch (request.reply) {
-    case net::ReplyKind::HttpError:
-        text = concatText(translated(gbk::kHttpErrorHead), numberToText(request.status), translated(gbk::kHttpErrorTail));
-        break;
-    case net::ReplyKind::InvalidAddress:
-        // Nothing was sent: the network is not to blame, the address is.
-        text = translated(gbk::kInvalidAddressText);
-        break;
-    case net::ReplyKind::NoReply:
-    case net::ReplyKind::TimedOut:
-    case net::ReplyKind::Page:
-        text = translated(gbk::kSiteUnreachableText);
-        break;
+        case net::ReplyKind::HttpError:
+            text = concatText(translated(gbk::kHttpErrorHead), numberToText(request.status),
+                              translated(gbk::kHttpErrorTail));
+            break;
+        case net::ReplyKind::InvalidAddress:
+            // Nothing was sent: the network is not to blame, the address is.
+            text = translated(gbk::kInvalidAddressText);
+            break;
+        case net::ReplyKind::NoReply:
+        case net::ReplyKind::TimedOut:
+        case net::ReplyKind::Page: text = translated(gbk::kSiteUnreachableText); break;
     }
     if (earlierRowsShown) text += translated(gbk::kEarlierRowsNote);
     return text;
@@ -63,15 +62,15 @@ namespace {
 
 std::string_view reasonText(net::Failure failure) {
     switch (failure) {
-    case net::Failure::Refused: return gbk::kRefusedReason;
-    case net::Failure::HostNotFound: return gbk::kHostNotFoundReason;
-    case net::Failure::TimedOut: return gbk::kTimedOutReason;
-    case net::Failure::Tls: return gbk::kTlsReason;
-    case net::Failure::Proxy: return gbk::kProxyReason;
-    case net::Failure::BrokeOff: return gbk::kBrokeOffReason;
-    case net::Failure::Redirects: return gbk::kRedirectsReason;
-    case net::Failure::None:
-    case net::Failure::Other: break;
+        case net::Failure::Refused: return gbk::kRefusedReason;
+        case net::Failure::HostNotFound: return gbk::kHostNotFoundReason;
+        case net::Failure::TimedOut: return gbk::kTimedOutReason;
+        case net::Failure::Tls: return gbk::kTlsReason;
+        case net::Failure::Proxy: return gbk::kProxyReason;
+        case net::Failure::BrokeOff: return gbk::kBrokeOffReason;
+        case net::Failure::Redirects: return gbk::kRedirectsReason;
+        case net::Failure::None:
+        case net::Failure::Other: break;
     }
     return gbk::kOtherReason;
 }
@@ -89,21 +88,17 @@ std::string failureTooltipText(const RequestOutcome& request) {
     std::string reason;
     std::string_view detail = request.detail;
     switch (request.reply) {
-    case net::ReplyKind::Page: return {};
-    case net::ReplyKind::HttpError:
-        reason = concatText(translated(gbk::kHttpErrorReason), numberToText(request.status));
-        break;
-    case net::ReplyKind::InvalidAddress:
-        // Nothing was tried: the short reason names the address itself.
-        reason = translated(gbk::kInvalidAddressReason);
-        detail = request.error;
-        break;
-    case net::ReplyKind::TimedOut:
-        reason = translated(gbk::kTimedOutReason);
-        break;
-    case net::ReplyKind::NoReply:
-        reason = translated(reasonText(request.failure));
-        break;
+        case net::ReplyKind::Page: return {};
+        case net::ReplyKind::HttpError:
+            reason = concatText(translated(gbk::kHttpErrorReason), numberToText(request.status));
+            break;
+        case net::ReplyKind::InvalidAddress:
+            // Nothing was tried: the short reason names the address itself.
+            reason = translated(gbk::kInvalidAddressReason);
+            detail = request.error;
+            break;
+        case net::ReplyKind::TimedOut: reason = translated(gbk::kTimedOutReason); break;
+        case net::ReplyKind::NoReply: reason = translated(reasonText(request.failure)); break;
     }
     std::string text;
     appendLine(text, translated(gbk::kReasonLabel), reason);

@@ -13,9 +13,7 @@ namespace lumvar {
 
 namespace {
 
-bool isFramed(const QWidget& window) {
-    return !frameExtents(window).isNull();
-}
+bool isFramed(const QWidget& window) { return !frameExtents(window).isNull(); }
 
 // Where a frame of `size` goes: centred on the screen, or, where that would
 // cross into a panel or off the screen, centred in the screen's free area;
@@ -44,7 +42,8 @@ void place(QWidget& window, QSize outer) {
     const QScreen* screen = window.screen();
     // A window larger than the screen's free area gives up what it has too
     // much, down to its minimum.
-    if (screen != nullptr) client = client.boundedTo(screen->availableGeometry().size() - frameSize).expandedTo(least);
+    if (screen != nullptr)
+        client = client.boundedTo(screen->availableGeometry().size() - frameSize).expandedTo(least);
     if (window.minimumSize() == window.maximumSize()) window.setFixedSize(client);
     if (screen == nullptr) {
         window.resize(client);

@@ -108,7 +108,8 @@ void addRowAt(QVBoxLayout* column, int left, std::initializer_list<QWidget*> wid
     row->addStretch(1);
     if (right > 0) row->addSpacing(right);
     column->addLayout(row);
-    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column)) designedColumn->setRightMargin(row, right);
+    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column))
+        designedColumn->setRightMargin(row, right);
 }
 
 void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, QSize designed, int right) {
@@ -119,7 +120,8 @@ void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, QSize designe
     row->addWidget(widget, 1);
     row->addSpacing(right);
     column->addLayout(row, 1);
-    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column)) designedColumn->setRightMargin(row, right);
+    if (auto* designedColumn = dynamic_cast<DesignedColumn*>(column))
+        designedColumn->setRightMargin(row, right);
 }
 
 QVBoxLayout* windowColumn(QWidget* window, int top, int bottom) {

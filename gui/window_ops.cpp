@@ -12,7 +12,6 @@
 #include <atomic>
 #include <memory>
 
-
 #include "gui/gui_thread.h"
 #include "gui/qt_text.h"
 
@@ -30,8 +29,7 @@ Result readOnGui(Read read) {
 }
 
 QMessageBox* makeMessageBox(std::string_view text, std::string_view title) {
-    auto* box = new QMessageBox(QMessageBox::Question, qtFromGbk(title), qtFromGbk(text),
-                                QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Question, qtFromGbk(title), qtFromGbk(text), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
 }
@@ -101,8 +99,7 @@ void setCellText(const QPointer<ListControl>& list, int row, int column, std::st
 }
 
 std::string cellText(const QPointer<ListControl>& list, int row, int column) {
-    return readOnGui<std::string>(
-        [&] { return list ? list->cellText(row, column) : std::string(); });
+    return readOnGui<std::string>([&] { return list ? list->cellText(row, column) : std::string(); });
 }
 
 void clearRows(const QPointer<ListControl>& list) {
@@ -143,7 +140,7 @@ void runMessageBox(const std::function<QMessageBox*()>& make) {
         // Over a modal window (the link window) a box without modality of
         // its own would be blocked by it and could not be pressed.
         box->setWindowModality(QApplication::activeModalWidget() != nullptr ? Qt::ApplicationModal
-                                                                             : Qt::NonModal);
+                                                                            : Qt::NonModal);
         QObject::connect(box, &QDialog::finished, box, [done] { done->complete(); });
         box->show();
     });

@@ -21,8 +21,10 @@ ProgramParts windowProgramParts(const Settings& settings) {
     }
     parts.wireActions = [site = settings.site](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        connectSearchActions(program, window, [&program, statusLabel] { openLinkWindow(program, statusLabel); });
-        connectSiteChoice(program, window, site, site::siteFolders([](const char* name) { return std::getenv(name); }));
+        connectSearchActions(program, window,
+                             [&program, statusLabel] { openLinkWindow(program, statusLabel); });
+        connectSiteChoice(program, window, site,
+                          site::siteFolders([](const char* name) { return std::getenv(name); }));
     };
     return parts;
 }

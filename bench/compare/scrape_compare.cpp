@@ -101,8 +101,7 @@ int run(const std::string& folder, const std::vector<std::string>& wanted, doubl
     std::printf("{\"pages\": [");
     bool first = true;
     for (const PageSpec& spec : kPageSet) {
-        if (!wanted.empty() &&
-            std::find(wanted.begin(), wanted.end(), spec.name) == wanted.end()) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), spec.name) == wanted.end()) {
             continue;
         }
         const std::string name(spec.name);
@@ -134,8 +133,8 @@ int run(const std::string& folder, const std::vector<std::string>& wanted, doubl
             });
         }
         if (!problem.empty()) {
-            std::fprintf(stderr, "%s: our scrape differs from the generated page: %s\n",
-                         name.c_str(), problem.c_str());
+            std::fprintf(stderr, "%s: our scrape differs from the generated page: %s\n", name.c_str(),
+                         problem.c_str());
             return EXIT_FAILURE;
         }
         const std::string_view marker = memmemMarkerOf(spec.kind);
@@ -148,12 +147,12 @@ int run(const std::string& folder, const std::vector<std::string>& wanted, doubl
             std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
             return EXIT_FAILURE;
         }
-        std::printf("%s\n  {\"name\": \"%s\", \"kind\": \"%s\", \"bytes\": %zu, \"items\": %zu, "
-                    "\"ours_best\": %.9f, \"ours_median\": %.9f, \"ours_runs\": %d, "
-                    "\"memmem_best\": %.9f, \"memmem_matches\": %zu}",
-                    first ? "" : ",", name.c_str(),
-                    spec.kind == PageKind::search ? "search" : "detail", html.size(), items,
-                    ours.best, ours.median, ours.runs, memmemTime.best, matches);
+        std::printf(
+            "%s\n  {\"name\": \"%s\", \"kind\": \"%s\", \"bytes\": %zu, \"items\": %zu, "
+            "\"ours_best\": %.9f, \"ours_median\": %.9f, \"ours_runs\": %d, "
+            "\"memmem_best\": %.9f, \"memmem_matches\": %zu}",
+            first ? "" : ",", name.c_str(), spec.kind == PageKind::search ? "search" : "detail", html.size(),
+            items, ours.best, ours.median, ours.runs, memmemTime.best, matches);
         std::fflush(stdout);
         first = false;
     }
@@ -182,8 +181,7 @@ int main(int argc, char** argv) {
         }
     }
     if (folder.empty() || argc % 2 == 0) {
-        std::fprintf(stderr,
-                     "usage: lumvar_scrape_compare --out DIR [--pages NAME,NAME] [--min-time S]\n");
+        std::fprintf(stderr, "usage: lumvar_scrape_compare --out DIR [--pages NAME,NAME] [--min-time S]\n");
         return 2;
     }
     return lumvar::bench::run(folder, pages, minSeconds);

@@ -73,18 +73,26 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--runs") options.runs = std::max(1, std::atoi(value.c_str()));
-        else if (name == "--megabytes") options.megabytes = static_cast<std::size_t>(std::max(1, std::atoi(value.c_str())));
-        else if (name == "--cli") options.cli = value;
-        else if (name == "--curl") options.curl = value;
-        else if (name == "--serve") options.serveSeconds = std::atoi(value.c_str());
-        else if (name == "--markup") options.markup = value;
-        else if (name == "--cli-site") options.cliSite = value;
+        if (name == "--runs")
+            options.runs = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--megabytes")
+            options.megabytes = static_cast<std::size_t>(std::max(1, std::atoi(value.c_str())));
+        else if (name == "--cli")
+            options.cli = value;
+        else if (name == "--curl")
+            options.curl = value;
+        else if (name == "--serve")
+            options.serveSeconds = std::atoi(value.c_str());
+        else if (name == "--markup")
+            options.markup = value;
+        else if (name == "--cli-site")
+            options.cliSite = value;
         else if (name == "--memory-megabytes") {
             options.memoryMegabytes.clear();
             std::istringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {
-                if (std::atoi(item.c_str()) > 0) options.memoryMegabytes.push_back(static_cast<std::size_t>(std::atoi(item.c_str())));
+                if (std::atoi(item.c_str()) > 0)
+                    options.memoryMegabytes.push_back(static_cast<std::size_t>(std::atoi(item.c_str())));
             }
         }
     }
@@ -221,7 +229,8 @@ void measureMemory(const Options& options) {
     long restingJson = 0;
     std::printf("peak resident size (ru_maxrss, median of %d runs), beyond the tiny page's:\n", kRuns);
     for (const Served& page : pages) {
-        const long search = peakRssKiB({options.cli, "search", "film", "--base", server.url(page.searchPath + "?k=")}, kRuns);
+        const long search =
+            peakRssKiB({options.cli, "search", "film", "--base", server.url(page.searchPath + "?k=")}, kRuns);
         const long links = peakRssKiB({options.cli, "links", server.url(page.detailPath)}, kRuns);
         const long json = peakRssKiB({options.cli, "links", "--json", server.url(page.detailPath)}, kRuns);
         if (page.label == "tiny") {
@@ -255,8 +264,7 @@ int measureTimes(const Options& options) {
     // The server reports every reply it sent through a pipe; unread, the
     // reports would fill it after some hundred replies and stop the server.
     const auto dropReports = [&server](std::chrono::milliseconds wait) {
-        while (server.nextSent(wait)) {
-        }
+        while (server.nextSent(wait)) {}
     };
     if (options.serveSeconds > 0) {
         std::printf("%s\n", base.c_str());
@@ -276,8 +284,8 @@ int measureTimes(const Options& options) {
     const std::size_t listed = linesIn(outPath);
     ::unlink(outPath);
     if (checked.status != 0 || listed != page.rows.size()) {
-        std::fprintf(stderr, "lumvar_e2e_bench: lumvar-cli exited %d listing %zu of %zu rows\n", checked.status,
-                     listed, page.rows.size());
+        std::fprintf(stderr, "lumvar_e2e_bench: lumvar-cli exited %d listing %zu of %zu rows\n",
+                     checked.status, listed, page.rows.size());
         return 1;
     }
 
@@ -312,7 +320,8 @@ int measureTimes(const Options& options) {
     }
     const double cliMedian = median(cliTimes);
     const double curlMedian = median(curlTimes);
-    std::printf("page: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(), options.runs);
+    std::printf("page: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(),
+                options.runs);
     std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "curl -s -o /dev/null",
                 *std::min_element(curlTimes.begin(), curlTimes.end()) * 1e3, curlMedian * 1e3);
     std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "lumvar-cli search",
@@ -321,7 +330,8 @@ int measureTimes(const Options& options) {
     std::printf("CPU time (user + system), medians: curl %.2f ms, lumvar-cli %.2f ms (%.2f times curl's)\n",
                 median(curlCpu) * 1e3, median(cliCpu) * 1e3, median(cliCpu) / median(curlCpu));
     std::printf("%-28s best %8.2f ms  median %8.2f ms\n", "Session::requestPage in process",
-                *std::min_element(requestTimes.begin(), requestTimes.end()) * 1e3, median(requestTimes) * 1e3);
+                *std::min_element(requestTimes.begin(), requestTimes.end()) * 1e3,
+                median(requestTimes) * 1e3);
     std::printf("BeautifulSoup+lxml on the same page from memory: bench/compare/compare.py (search-10m)\n");
     return 0;
 }
@@ -337,7 +347,8 @@ int measureOtherMarkup(const Options& options) {
         return 1;
     }
     const std::string siteAddress = server.url("");
-    const std::string address = lumvar::site::searchRequestFor(site.definition(), siteAddress, "film").address;
+    const std::string address =
+        lumvar::site::searchRequestFor(site.definition(), siteAddress, "film").address;
     const std::vector<std::string> curlArgs = {options.curl, "-s", "-o", "/dev/null", address};
     const std::vector<std::string> cliArgs = {options.cli, "search", "--site", options.cliSite, "film"};
     const bool withCli = !options.cliSite.empty();
@@ -375,14 +386,14 @@ int measureOtherMarkup(const Options& options) {
             }
             cliTimes.push_back(viaCli.seconds);
         }
-        while (server.nextSent(std::chrono::milliseconds(0))) {
-        }
+        while (server.nextSent(std::chrono::milliseconds(0))) {}
     }
     const auto report = [](const char* what, const std::vector<double>& times) {
-        std::printf("%-36s best %8.2f ms  median %8.2f ms\n", what, *std::min_element(times.begin(), times.end()) * 1e3,
-                    median(times) * 1e3);
+        std::printf("%-36s best %8.2f ms  median %8.2f ms\n", what,
+                    *std::min_element(times.begin(), times.end()) * 1e3, median(times) * 1e3);
     };
-    std::printf("other markup: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(), options.runs);
+    std::printf("other markup: %zu bytes, %zu rows; %d runs each\n", page.html.size(), page.rows.size(),
+                options.runs);
     report("curl -s -o /dev/null (GET)", curlTimes);
     report("the request alone, in process", requestTimes);
     report("fetchSearch with the site, in process", flowTimes);

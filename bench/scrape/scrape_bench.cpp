@@ -90,18 +90,15 @@ std::size_t linkCount(const Blocks& blocks) {
 }
 
 void scrapeSearch(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "rows",
-            [](std::string_view html) { return scrapeSearchPage(html).rows.size(); });
+    measure(state, spec, "rows", [](std::string_view html) { return scrapeSearchPage(html).rows.size(); });
 }
 
 void scrapeDetail(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "links",
-            [](std::string_view html) { return linkCount(scrapeDetailPage(html)); });
+    measure(state, spec, "links", [](std::string_view html) { return linkCount(scrapeDetailPage(html)); });
 }
 
 void scanDetail(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "links",
-            [](std::string_view html) { return linkCount(scanDetailPage(html)); });
+    measure(state, spec, "links", [](std::string_view html) { return linkCount(scanDetailPage(html)); });
 }
 
 void memmemCount(benchmark::State& state, const PageSpec& spec) {
@@ -134,8 +131,10 @@ const LoadedPage& loadOtherPage(const PageSpec& spec) {
 
 enum class SiteMarkup { BuiltIn, Other };
 
-void scrapeSiteSearch(benchmark::State& state, const PageSpec& spec, SiteMarkup markup, site::WalkChoice choice) {
-    const site::SiteDefinition definition = markup == SiteMarkup::BuiltIn ? site::builtInSite() : otherMarkupSite();
+void scrapeSiteSearch(benchmark::State& state, const PageSpec& spec, SiteMarkup markup,
+                      site::WalkChoice choice) {
+    const site::SiteDefinition definition =
+        markup == SiteMarkup::BuiltIn ? site::builtInSite() : otherMarkupSite();
     const site::SiteScraper site(definition, choice);
     const LoadedPage& page = markup == SiteMarkup::BuiltIn ? loadPage(spec) : loadOtherPage(spec);
     std::size_t rows = 0;
@@ -151,8 +150,7 @@ void registerAll() {
     for (const PageSpec& spec : kPageSet) {
         const std::string name(spec.name);
         const bool search = spec.kind == PageKind::search;
-        benchmark::RegisterBenchmark(("scrape/" + name).c_str(),
-                                     search ? scrapeSearch : scrapeDetail, spec)
+        benchmark::RegisterBenchmark(("scrape/" + name).c_str(), search ? scrapeSearch : scrapeDetail, spec)
             ->Unit(benchmark::kMicrosecond);
         // The search page has no copy-free form: its scrape copies once.
         if (!search) {
@@ -175,8 +173,8 @@ void registerAll() {
                      {"other-compiled", SiteMarkup::Other, site::WalkChoice::Compiled},
                      {"other-reference", SiteMarkup::Other, site::WalkChoice::Reference}};
         for (const auto& each : sites) {
-            benchmark::RegisterBenchmark(("site/" + std::string(each.label) + "/" + name).c_str(), scrapeSiteSearch,
-                                         spec, each.markup, each.choice)
+            benchmark::RegisterBenchmark(("site/" + std::string(each.label) + "/" + name).c_str(),
+                                         scrapeSiteSearch, spec, each.markup, each.choice)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

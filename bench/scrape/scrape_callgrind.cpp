@@ -79,15 +79,14 @@ int main(int argc, char** argv) {
             mode == Mode::other ? lumvar::bench::otherMarkupSite() : lumvar::site::builtInSite();
         const lumvar::site::SiteScraper site(definition, lumvar::site::WalkChoice::Compiled);
         const std::string html =
-            mode == Mode::other ? lumvar::bench::generateSiteSearchPage(definition, lumvar::bench::kOtherSiteOrder,
-                                                                       spec.minBytes)
+            mode == Mode::other ? lumvar::bench::generateSiteSearchPage(
+                                      definition, lumvar::bench::kOtherSiteOrder, spec.minBytes)
                                       .html
             : spec.kind == PageKind::search ? lumvar::bench::generateSearchPage(spec.minBytes).html
                                             : lumvar::bench::generateDetailPage(spec.minBytes).html;
         const std::size_t found = measuredRun(spec.kind, mode, html, bySite ? &site : nullptr);
         std::printf("%s %s: %zu bytes, %zu %s\n", argv[1], argv[2], html.size(), found,
-                    mode == Mode::memmem ? "matches"
-                                         : (spec.kind == PageKind::search ? "rows" : "links"));
+                    mode == Mode::memmem ? "matches" : (spec.kind == PageKind::search ? "rows" : "links"));
         return found > 0 ? 0 : 1;
     }
     std::fprintf(stderr, "unknown page %s\n", argv[1]);

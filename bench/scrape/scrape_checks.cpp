@@ -16,8 +16,7 @@ std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteS
     const SearchPage scraped = site.scrapeSearchPage(page.html);
     if (!scraped.found) return "no result marker found";
     if (scraped.rows.size() != page.rows.size()) {
-        return std::to_string(scraped.rows.size()) + " rows instead of " +
-               std::to_string(page.rows.size());
+        return std::to_string(scraped.rows.size()) + " rows instead of " + std::to_string(page.rows.size());
     }
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const SearchRow& got = scraped.rows[i];
@@ -33,8 +32,7 @@ std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteS
 std::string checkDetailScrape(const GeneratedDetailPage& page) {
     const std::vector<DownloadBlock> scraped = scrapeDetailPage(page.html);
     if (scraped.size() != page.blocks.size()) {
-        return std::to_string(scraped.size()) + " blocks instead of " +
-               std::to_string(page.blocks.size());
+        return std::to_string(scraped.size()) + " blocks instead of " + std::to_string(page.blocks.size());
     }
     for (std::size_t b = 0; b < scraped.size(); ++b) {
         const auto& got = scraped[b].links;
@@ -45,8 +43,7 @@ std::string checkDetailScrape(const GeneratedDetailPage& page) {
         }
         for (std::size_t j = 0; j < got.size(); ++j) {
             if (got[j].title != want[j].title || got[j].link != want[j].link) {
-                return "block " + std::to_string(b + 1) + " link " + std::to_string(j + 1) +
-                       " differs";
+                return "block " + std::to_string(b + 1) + " link " + std::to_string(j + 1) + " differs";
             }
         }
     }
@@ -61,8 +58,7 @@ std::size_t countWithMemmem(std::string_view text, std::string_view marker) {
     std::size_t count = 0;
     const char* at = text.data();
     const char* const end = text.data() + text.size();
-    while (const void* hit = memmem(at, static_cast<std::size_t>(end - at), marker.data(),
-                                    marker.size())) {
+    while (const void* hit = memmem(at, static_cast<std::size_t>(end - at), marker.data(), marker.size())) {
         ++count;
         at = static_cast<const char*>(hit) + marker.size();
     }

@@ -52,18 +52,17 @@ private:
     }
 
     Words()
-        : types(gbkAll({"动作片", "喜剧片", "爱情片", "科幻片", "恐怖片", "剧情片", "战争片",
-                        "纪录片", "动画片", "国产剧", "港台剧", "日韩剧", "欧美剧", "综艺"})),
+        : types(gbkAll({"动作片", "喜剧片", "爱情片", "科幻片", "恐怖片", "剧情片", "战争片", "纪录片",
+                        "动画片", "国产剧", "港台剧", "日韩剧", "欧美剧", "综艺"})),
           resources(gbkAll({"BD 1080P 中英双字", "HD 720P 国语中字", "DVD 中字", "TC 清晰版",
-                            "BD 高清 国粤双语", "HD 1280 韩语中字", "更新至第12集",
-                            "全集 完结"})),
-          nav(gbkAll({"首页", "最新影片", "经典影片", "国内电影", "欧美电影", "华语电视",
-                      "日韩电视", "欧美电视", "最新综艺", "旧版综艺", "动漫资源", "游戏下载",
-                      "高分经典", "收藏本站", "留言反馈"})),
+                            "BD 高清 国粤双语", "HD 1280 韩语中字", "更新至第12集", "全集 完结"})),
+          nav(gbkAll({"首页", "最新影片", "经典影片", "国内电影", "欧美电影", "华语电视", "日韩电视",
+                      "欧美电视", "最新综艺", "旧版综艺", "动漫资源", "游戏下载", "高分经典", "收藏本站",
+                      "留言反馈"})),
           countries(gbkAll({"美国", "中国大陆", "香港", "台湾", "日本", "韩国", "英国", "法国"})),
-          infoLabels(gbkAll({"◎译　　名　", "◎片　　名　", "◎年　　代　", "◎产　　地　",
-                             "◎类　　别　", "◎语　　言　", "◎字　　幕　", "◎上映日期　",
-                             "◎片　　长　", "◎导　　演　", "◎主　　演　"})),
+          infoLabels(gbkAll({"◎译　　名　", "◎片　　名　", "◎年　　代　", "◎产　　地　", "◎类　　别　",
+                             "◎语　　言　", "◎字　　幕　", "◎上映日期　", "◎片　　长　", "◎导　　演　",
+                             "◎主　　演　"})),
           siteName(utf8ToGbk("影视天地")),
           resultsTitle(utf8ToGbk("搜索结果")),
           foundHead(utf8ToGbk("共找到 ")),
@@ -165,11 +164,11 @@ public:
         for (int i = 0; i < sentences; ++i) {
             hanzi(out, 5 + pick(18));
             switch (pick(6)) {
-            case 0: out += w.fullComma; break;
-            case 1: out += " 1080P "; break;
-            case 2: out += " IMDb 7." + std::to_string(pick(10)) + " "; break;
-            case 3: out += w.fullSpace; break;
-            default: out += w.fullStop; break;
+                case 0: out += w.fullComma; break;
+                case 1: out += " 1080P "; break;
+                case 2: out += " IMDb 7." + std::to_string(pick(10)) + " "; break;
+                case 3: out += w.fullSpace; break;
+                default: out += w.fullStop; break;
             }
         }
     }
@@ -196,8 +195,8 @@ public:
     }
 
     std::string detailAddress(int id) {
-        static constexpr std::array<std::string_view, 6> kSections = {
-            "gndy/dyzz", "gndy/jddy", "tv/hytv", "tv/oumeitv", "zongyi2013", "dongman"};
+        static constexpr std::array<std::string_view, 6> kSections = {"gndy/dyzz",  "gndy/jddy",  "tv/hytv",
+                                                                      "tv/oumeitv", "zongyi2013", "dongman"};
         std::string address = "/html/";
         address += kSections[static_cast<std::size_t>(pick(kSections.size()))];
         address += "/20160" + std::to_string(1 + pick(6)) + std::to_string(10 + pick(18)) + "/";
@@ -206,28 +205,32 @@ public:
     }
 
     void head(std::string_view title) {
-        m_out += "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                 "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-                 "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
-                 "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\n"
-                 "<title>";
+        m_out +=
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\n"
+            "<title>";
         m_out += title;
         m_out += " - ";
         m_out += Words::get().siteName;
         m_out += "</title>\n<meta name=\"keywords\" content=\"";
         hanzi(12);
-        m_out += "\" />\n<link href=\"/css/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n"
-                 "<script type=\"text/javascript\" src=\"/js/jquery.min.js\"></script>\n";
+        m_out +=
+            "\" />\n<link href=\"/css/main.css\" rel=\"stylesheet\" type=\"text/css\" />\n"
+            "<script type=\"text/javascript\" src=\"/js/jquery.min.js\"></script>\n";
         m_out += kStyle;
         m_out += kHeadScript;
-        m_out += "</head>\n<body>\n<div id=\"header\"><div class=\"logo\"><a href=\"/\">"
-                 "<img src=\"/images/logo.gif\" alt=\"";
+        m_out +=
+            "</head>\n<body>\n<div id=\"header\"><div class=\"logo\"><a href=\"/\">"
+            "<img src=\"/images/logo.gif\" alt=\"";
         m_out += Words::get().siteName;
-        m_out += "\" width=\"240\" height=\"80\" /></a></div>\n"
-                 "<form method=\"post\" action=\"/search.asp\" name=\"searchform\">"
-                 "<input name=\"keyword\" type=\"text\" size=\"30\" class=\"formhue\" />"
-                 "<input type=\"submit\" value=\"Search\" /></form></div>\n"
-                 "<div class=\"nav\"><ul>";
+        m_out +=
+            "\" width=\"240\" height=\"80\" /></a></div>\n"
+            "<form method=\"post\" action=\"/search.asp\" name=\"searchform\">"
+            "<input name=\"keyword\" type=\"text\" size=\"30\" class=\"formhue\" />"
+            "<input type=\"submit\" value=\"Search\" /></form></div>\n"
+            "<div class=\"nav\"><ul>";
         int section = 0;
         for (const std::string& item : Words::get().nav) {
             m_out += "<li><a href=\"/html/s" + std::to_string(section++) + "/index.html\">";
@@ -244,8 +247,8 @@ public:
         m_out += "</h3><ul>\n";
         for (int i = 0; i < 10; ++i) {
             const std::string name = filmName();
-            m_out += "<li><a href=\"" + detailAddress(40000 + pick(9999)) + "/\" title=\"" + name +
-                     "\">" + name + "</a></li>\n";
+            m_out += "<li><a href=\"" + detailAddress(40000 + pick(9999)) + "/\" title=\"" + name + "\">" +
+                     name + "</a></li>\n";
         }
         m_out += "</ul></div>\n";
     }
@@ -274,38 +277,39 @@ ExpectedLink downloadLink(PageWriter& writer, const std::string& film, int episo
     if (episodes > 1) {
         entry.title = film + w.episodeHead + number + w.episodeTail;
     } else {
-        entry.title = "[" + w.siteName + "www.example.com]" + film + ".BD.1080p." + w.bilingual +
-                      ".mkv";
+        entry.title = "[" + w.siteName + "www.example.com]" + film + ".BD.1080p." + w.bilingual + ".mkv";
     }
     switch (writer.pick(4)) {
-    case 0: {
-        static constexpr std::string_view kBase64 =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        entry.link = "thunder://QUFmdHA6Ly95Z2R5ODp5Z2R5OEB5ZzQ1LmR5ZHl0dC5uZXQ6";
-        for (int i = 0, n = 48 + writer.pick(64); i < n; ++i) {
-            entry.link.push_back(kBase64[static_cast<std::size_t>(writer.pick(64))]);
+        case 0: {
+            static constexpr std::string_view kBase64 =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            entry.link = "thunder://QUFmdHA6Ly95Z2R5ODp5Z2R5OEB5ZzQ1LmR5ZHl0dC5uZXQ6";
+            for (int i = 0, n = 48 + writer.pick(64); i < n; ++i) {
+                entry.link.push_back(kBase64[static_cast<std::size_t>(writer.pick(64))]);
+            }
+            entry.link += "WlE=";
+            break;
         }
-        entry.link += "WlE=";
-        break;
-    }
-    case 1:
-        entry.link = "ftp://d:d@dl.example.net:" + std::to_string(2000 + writer.pick(9000)) + "/[" +
-                     w.siteName + "www.example.com]" + film + "." + number + ".mkv";
-        break;
-    case 2: {
-        static constexpr std::string_view kHex = "0123456789ABCDEF";
-        entry.link = "ed2k://|file|" + film + "." + number + ".mp4|" +
-                     std::to_string(100000000 + writer.pick(900000000)) + "|";
-        for (int i = 0; i < 32; ++i) entry.link.push_back(kHex[static_cast<std::size_t>(writer.pick(16))]);
-        entry.link += "|/";
-        break;
-    }
-    default: {
-        static constexpr std::string_view kHex = "0123456789abcdef";
-        entry.link = "magnet:?xt=urn:btih:";
-        for (int i = 0; i < 40; ++i) entry.link.push_back(kHex[static_cast<std::size_t>(writer.pick(16))]);
-        break;
-    }
+        case 1:
+            entry.link = "ftp://d:d@dl.example.net:" + std::to_string(2000 + writer.pick(9000)) + "/[" +
+                         w.siteName + "www.example.com]" + film + "." + number + ".mkv";
+            break;
+        case 2: {
+            static constexpr std::string_view kHex = "0123456789ABCDEF";
+            entry.link = "ed2k://|file|" + film + "." + number + ".mp4|" +
+                         std::to_string(100000000 + writer.pick(900000000)) + "|";
+            for (int i = 0; i < 32; ++i)
+                entry.link.push_back(kHex[static_cast<std::size_t>(writer.pick(16))]);
+            entry.link += "|/";
+            break;
+        }
+        default: {
+            static constexpr std::string_view kHex = "0123456789abcdef";
+            entry.link = "magnet:?xt=urn:btih:";
+            for (int i = 0; i < 40; ++i)
+                entry.link.push_back(kHex[static_cast<std::size_t>(writer.pick(16))]);
+            break;
+        }
     }
     return entry;
 }
@@ -370,8 +374,8 @@ std::vector<ExpectedLink> filmSection(PageWriter& writer, int sectionNumber) {
     out += "</h3><ul>\n";
     for (int i = 0; i < 12; ++i) {
         const std::string name = writer.filmName();
-        out += "<li><a href=\"" + writer.detailAddress(30000 + writer.pick(9999)) +
-               ".html\" title=\"" + name + "\">" + name + "</a> " + writer.date() + "</li>\n";
+        out += "<li><a href=\"" + writer.detailAddress(30000 + writer.pick(9999)) + ".html\" title=\"" +
+               name + "\">" + name + "</a> " + writer.date() + "</li>\n";
     }
     out += "</ul><h3>";
     out += w.commentsHeading;

@@ -51,8 +51,8 @@ struct GeneratedSearchPage {
 // of a definition compiled at load time: a GET search in GB18030, markers
 // beginning with '<', ' ' and '[', fields in another order (kOtherSiteOrder).
 [[nodiscard]] site::SiteDefinition otherMarkupSite();
-inline constexpr site::FieldOrder kOtherSiteOrder = {site::Field::Time, site::Field::Detail, site::Field::Name,
-                                                     site::Field::Resource, site::Field::Type};
+inline constexpr site::FieldOrder kOtherSiteOrder = {
+    site::Field::Time, site::Field::Detail, site::Field::Name, site::Field::Resource, site::Field::Type};
 
 struct ExpectedLink {
     std::string title;
@@ -66,8 +66,7 @@ struct GeneratedDetailPage {
 
 // A detail page of about `minBytes` bytes: as many film sections (at least
 // one), each with one download block, as land nearest that size.
-[[nodiscard]] GeneratedDetailPage generateDetailPage(std::size_t minBytes,
-                                                     unsigned seed = kPageSeed);
+[[nodiscard]] GeneratedDetailPage generateDetailPage(std::size_t minBytes, unsigned seed = kPageSeed);
 
 // The page set every measurement shares, by name.
 enum class PageKind { search, detail };
@@ -77,10 +76,8 @@ struct PageSpec {
     std::size_t minBytes;
 };
 inline constexpr PageSpec kPageSet[] = {
-    {"search-100k", PageKind::search, 100U << 10},
-    {"search-10m", PageKind::search, 10U << 20},
-    {"detail-50k", PageKind::detail, 50U << 10},
-    {"detail-100k", PageKind::detail, 100U << 10},
+    {"search-100k", PageKind::search, 100U << 10}, {"search-10m", PageKind::search, 10U << 20},
+    {"detail-50k", PageKind::detail, 50U << 10},   {"detail-100k", PageKind::detail, 100U << 10},
     {"detail-10m", PageKind::detail, 10U << 20},
 };
 

@@ -75,7 +75,8 @@ void BM_WriteSearchFieldsTsv(benchmark::State& state) {
     }
     state.counters["fields"] = static_cast<double>(all.fields.size());
     state.counters["utf8_bytes"] = static_cast<double>(written);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(written));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(written));
 }
 
 BENCHMARK(BM_WriteSearchFieldsTsv)->Unit(benchmark::kMillisecond);

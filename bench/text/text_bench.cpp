@@ -73,9 +73,7 @@ void BM_FindTextBlockEnd(benchmark::State& state) { findTextCount(state, kBlockE
 void BM_FindTextBlockEndFolded(benchmark::State& state) { findTextCount(state, kBlockEnd, true); }
 void BM_MemmemTitleStart(benchmark::State& state) { memmemCount(state, kTitleStart); }
 void BM_FindTextTitleStart(benchmark::State& state) { findTextCount(state, kTitleStart, false); }
-void BM_FindTextTitleStartFolded(benchmark::State& state) {
-    findTextCount(state, kTitleStart, true);
-}
+void BM_FindTextTitleStartFolded(benchmark::State& state) { findTextCount(state, kTitleStart, true); }
 
 void BM_ExtractAllBlocks(benchmark::State& state) {
     TextList blocks;

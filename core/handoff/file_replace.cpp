@@ -61,7 +61,8 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string temporary;
-    const int fd = createBeside((slash == std::string::npos ? std::string() : folder) + "." + name + ".", temporary);
+    const int fd =
+        createBeside((slash == std::string::npos ? std::string() : folder) + "." + name + ".", temporary);
     if (fd < 0) return failure("cannot create a file in", folder, errno);
 
     struct stat old {};

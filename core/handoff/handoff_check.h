@@ -7,9 +7,8 @@
 // the wrapper scheme decodes it as well. Neither the link nor its real address
 // may point at a downloader's own control address (the aria2 RPC, Transmission
 // RPC and qBittorrent Web UI addresses of the settings): a page could
-// otherwise send a downloader a GET that changes its options. Both go out with their scheme in lower case ("HTTP://" is
-// "http://"; some handlers and downloaders take only that). Pure; no I/O, no
-// name lookup.
+// otherwise send a downloader a GET that changes its options. Both go out with their scheme in lower case
+// ("HTTP://" is "http://"; some handlers and downloaders take only that). Pure; no I/O, no name lookup.
 #pragma once
 
 #include <string>

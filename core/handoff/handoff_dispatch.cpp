@@ -1,6 +1,5 @@
 #include "core/handoff/handoff_dispatch.h"
 
-
 #include <utility>
 
 #include "core/handoff/handoff_routes.h"
@@ -24,11 +23,13 @@ HandoffResult finish(HandoffResult result, Outcome outcome, std::string detail) 
 }
 
 HandoffResult fromProgram(HandoffResult result, const std::string& program, const ProgramRun& run) {
-    if (run.outcome == ProgramRun::Outcome::TimedOut) return finish(std::move(result), Outcome::HandedOn, "still running");
+    if (run.outcome == ProgramRun::Outcome::TimedOut)
+        return finish(std::move(result), Outcome::HandedOn, "still running");
     if (run.succeeded()) return finish(std::move(result), Outcome::HandedOn, "");
     // A program that cannot start fails every link alike; an exit status is
     // the program's word on this one link.
-    result.targetFailed = run.outcome == ProgramRun::Outcome::NotStarted && run.error != "Argument list too long";
+    result.targetFailed =
+        run.outcome == ProgramRun::Outcome::NotStarted && run.error != "Argument list too long";
     return finish(std::move(result), Outcome::Failed, describeFailure(program, run));
 }
 
@@ -98,14 +99,16 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
     }
     // The program itself never comes from the page.
     if (settings.command.front().find("%u") != std::string::npos) {
-        return finish(std::move(result), Outcome::Failed, "handoff-command must begin with a program, not %u");
+        return finish(std::move(result), Outcome::Failed,
+                      "handoff-command must begin with a program, not %u");
     }
     result.sent = result.real.address;
     const std::string link = gbkToUtf8(result.sent);
     std::vector<std::string> argv = settings.command;
     bool placed = false;
     for (std::string& arg : argv) {
-        for (std::size_t at = arg.find("%u"); at != std::string::npos; at = arg.find("%u", at + link.size())) {
+        for (std::size_t at = arg.find("%u"); at != std::string::npos;
+             at = arg.find("%u", at + link.size())) {
             arg.replace(at, 2, link);
             placed = true;
         }
@@ -122,7 +125,8 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
 // files, as the real address of a wrapper link.
 HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& settings) {
     result.sent = result.real.address;
-    if (const std::string_view problem = routeProblem(linkKindOf(result.sent), result.mode); !problem.empty()) {
+    if (const std::string_view problem = routeProblem(linkKindOf(result.sent), result.mode);
+        !problem.empty()) {
         return finish(std::move(result), Outcome::Refused, std::string(problem));
     }
     const std::string link = gbkToUtf8(result.sent);
@@ -147,7 +151,8 @@ HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& s
         if (reply.ok()) return finish(std::move(result), Outcome::HandedOn, "");
     }
     // The client turning this one link down is no failure of the client.
-    const Outcome outcome = reply.kind == net::TorrentReply::Kind::Refused ? Outcome::Refused : Outcome::Failed;
+    const Outcome outcome =
+        reply.kind == net::TorrentReply::Kind::Refused ? Outcome::Refused : Outcome::Failed;
     // Unreachable, not the client, or refusing the login: every link fails alike.
     result.targetFailed = outcome == Outcome::Failed;
     return finish(std::move(result), outcome, std::move(reply.message));
@@ -157,21 +162,20 @@ HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& s
 
 std::string HandoffResult::summary() const {
     switch (outcome) {
-    case Outcome::HandedOn: {
-        std::string line = "handed to " + std::string(mode == HandoffMode::System ? "the system" : handoffModeName(mode));
-        if (!detail.empty()) {
-            line += mode == HandoffMode::Aria2          ? " (gid " + detail + ")"
-                    : mode == HandoffMode::Transmission ? " (hash " + detail + ")"
-                                                        : " (" + detail + ")";
+        case Outcome::HandedOn: {
+            std::string line =
+                "handed to " +
+                std::string(mode == HandoffMode::System ? "the system" : handoffModeName(mode));
+            if (!detail.empty()) {
+                line += mode == HandoffMode::Aria2          ? " (gid " + detail + ")"
+                        : mode == HandoffMode::Transmission ? " (hash " + detail + ")"
+                                                            : " (" + detail + ")";
+            }
+            return line;
         }
-        return line;
-    }
-    case Outcome::NoHandler:
-        return "no program handles " + detail + " links";
-    case Outcome::Refused:
-        return "refused: " + detail;
-    case Outcome::Failed:
-        return "failed: " + detail;
+        case Outcome::NoHandler: return "no program handles " + detail + " links";
+        case Outcome::Refused: return "refused: " + detail;
+        case Outcome::Failed: return "failed: " + detail;
     }
     return {};
 }
@@ -191,15 +195,11 @@ HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
     result.real = std::move(checked.real);
     if (!checked.passed()) return finish(std::move(result), Outcome::Refused, std::move(checked.refusal));
     switch (result.mode) {
-    case HandoffMode::System:
-        return handToSystem(std::move(result), settings);
-    case HandoffMode::Aria2:
-        return handToAria2(std::move(result), settings);
-    case HandoffMode::Command:
-        return handToCommand(std::move(result), settings);
-    case HandoffMode::Transmission:
-    case HandoffMode::Qbittorrent:
-        return handToTorrentClient(std::move(result), settings);
+        case HandoffMode::System: return handToSystem(std::move(result), settings);
+        case HandoffMode::Aria2: return handToAria2(std::move(result), settings);
+        case HandoffMode::Command: return handToCommand(std::move(result), settings);
+        case HandoffMode::Transmission:
+        case HandoffMode::Qbittorrent: return handToTorrentClient(std::move(result), settings);
     }
     return result;
 }

@@ -20,8 +20,8 @@
 //            no argument holds "%u" the link is added as the last argument.
 // Before anything leaves, in every mode, the link and the real address of a
 // wrapper link pass the one check of handoff_check.h: the allowlist, a wrapper
-// that decodes, no downloader's control address; the scheme goes in lower case. Programs run without a shell, the link as one argument
-// (links/program_run.h), their exit status read; a program still running after
+// that decodes, no downloader's control address; the scheme goes in lower case. Programs run without a shell,
+// the link as one argument (links/program_run.h), their exit status read; a program still running after
 // `programTimeout` counts as handed on (a handler that stays in the
 // foreground). Texts inside the program are GBK; what leaves it (arguments,
 // the JSON body) is UTF-8.
@@ -50,8 +50,8 @@ struct HandoffResult {
     };
     Outcome outcome = Outcome::Failed;
     HandoffMode mode = HandoffMode::System;  // the target the link's kind was routed to
-    std::string sent;    // GBK: what was (or would have been) handed on
-    RealAddress real;    // the link's real address, for "copy" offers
+    std::string sent;                        // GBK: what was (or would have been) handed on
+    RealAddress real;                        // the link's real address, for "copy" offers
     // HandedOn: aria2's gid, Transmission's info-hash (", already added" when
     // it had the torrent), or "" (or "still running" for a program that has
     // not ended yet). NoHandler: the scheme(s) without a handler. Refused: the

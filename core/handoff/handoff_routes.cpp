@@ -27,11 +27,11 @@ HandoffMode handoffTargetFor(std::string_view link, const HandoffSettings& setti
 std::string_view routeProblem(std::string_view kind, HandoffMode mode) {
     if (kind != "ed2k") return {};
     switch (mode) {
-    case HandoffMode::Aria2: return "aria2 does not handle ed2k:// links";
-    case HandoffMode::Transmission: return "transmission does not handle ed2k:// links";
-    case HandoffMode::Qbittorrent: return "qbittorrent does not handle ed2k:// links";
-    case HandoffMode::System:
-    case HandoffMode::Command: return {};
+        case HandoffMode::Aria2: return "aria2 does not handle ed2k:// links";
+        case HandoffMode::Transmission: return "transmission does not handle ed2k:// links";
+        case HandoffMode::Qbittorrent: return "qbittorrent does not handle ed2k:// links";
+        case HandoffMode::System:
+        case HandoffMode::Command: return {};
     }
     return {};
 }

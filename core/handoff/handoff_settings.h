@@ -62,11 +62,11 @@ struct HandoffSettings {
     std::string aria2SecretProblem;
     std::vector<std::string> command;  // "handoff-command", split into argv
     std::string transmissionRpc = "http://127.0.0.1:9091/transmission/rpc";  // "transmission-rpc"
-    std::string transmissionUser;      // "transmission-user"; empty: no login
-    std::string transmissionPassword;  // "transmission-password"
+    std::string transmissionUser;                          // "transmission-user"; empty: no login
+    std::string transmissionPassword;                      // "transmission-password"
     std::string qbittorrentUrl = "http://127.0.0.1:8080";  // "qbittorrent-url": the Web UI
-    std::string qbittorrentUser;       // "qbittorrent-user"; empty: no login
-    std::string qbittorrentPassword;   // "qbittorrent-password"
+    std::string qbittorrentUser;                           // "qbittorrent-user"; empty: no login
+    std::string qbittorrentPassword;                       // "qbittorrent-password"
     // The system target's programs (replaceable for tests and odd desktops).
     std::string opener = "xdg-open";
     std::string handlerQuery = "xdg-mime";

@@ -31,7 +31,9 @@ DownloadList downloadListOf(const std::vector<std::string>& links, ListedAddress
 
 namespace {
 
-bool isFetchedByUrl(std::string_view scheme) { return scheme == "http" || scheme == "https" || scheme == "ftp"; }
+bool isFetchedByUrl(std::string_view scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "ftp";
+}
 
 // The last path segment of an http/ftp address: after the host, up to ?#.
 std::string_view lastSegmentOf(std::string_view address) {
@@ -100,12 +102,12 @@ std::string xmlEscaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -147,13 +149,16 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
     std::set<std::string> names;
     nlohmann::json jsonLinks = nlohmann::json::array();
     if (format == ExportFormat::Metalink) {
-        out.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n"
-                   "  <generator>lumvar-cli/1.0</generator>\n";
+        out.text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n"
+            "  <generator>lumvar-cli/1.0</generator>\n";
     }
     for (std::size_t i = 0; i < links.size(); ++i) {
         const ExportLink& entry = links[i];
-        auto refuse = [&](std::string reason) { out.refused.push_back({std::string(entry.link), std::move(reason), i}); };
+        auto refuse = [&](std::string reason) {
+            out.refused.push_back({std::string(entry.link), std::move(reason), i});
+        };
         if (entry.link.empty()) continue;
         if (const std::string_view reason = handOffRefusal(entry.link); !reason.empty()) {
             refuse(std::string(reason));
@@ -181,38 +186,40 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
         const std::string_view scheme = downloadSchemeOf(real.address);
         const bool byUrl = isFetchedByUrl(scheme) && real.kind != RealAddress::Kind::Undecodable;
         switch (format) {
-        case ExportFormat::List:
-            out.text += realAddresses ? utf8Address : utf8Link;
-            out.text += '\n';
-            break;
-        case ExportFormat::Aria2:
-            if (real.kind == RealAddress::Kind::Undecodable) {
-                refuse("the wrapper link does not decode");
-                continue;
-            }
-            if (scheme == "ed2k") {
-                refuse("aria2 does not handle ed2k:// links");
-                continue;
-            }
-            out.text += utf8Address + "\n";
-            // A torrent's files are named by the torrent itself.
-            if (byUrl) out.text += "  out=" + uniqueName(safeFileName(entry.title, real.address), names) + "\n";
-            break;
-        case ExportFormat::Json:
-            jsonLinks.push_back({{"number", entry.number},
-                                 {"title", gbkToUtf8(entry.title)},
-                                 {"link", utf8Link},
-                                 {"address", utf8Address},
-                                 {"name", uniqueName(safeFileName(entry.title, real.address), names)}});
-            break;
-        case ExportFormat::Metalink:
-            if (!byUrl) {
-                refuse("not an http or ftp link");
-                continue;
-            }
-            out.text += "  <file name=\"" + xmlEscaped(uniqueName(safeFileName(entry.title, real.address), names)) +
-                        "\">\n    <url>" + xmlEscaped(utf8Address) + "</url>\n  </file>\n";
-            break;
+            case ExportFormat::List:
+                out.text += realAddresses ? utf8Address : utf8Link;
+                out.text += '\n';
+                break;
+            case ExportFormat::Aria2:
+                if (real.kind == RealAddress::Kind::Undecodable) {
+                    refuse("the wrapper link does not decode");
+                    continue;
+                }
+                if (scheme == "ed2k") {
+                    refuse("aria2 does not handle ed2k:// links");
+                    continue;
+                }
+                out.text += utf8Address + "\n";
+                // A torrent's files are named by the torrent itself.
+                if (byUrl)
+                    out.text += "  out=" + uniqueName(safeFileName(entry.title, real.address), names) + "\n";
+                break;
+            case ExportFormat::Json:
+                jsonLinks.push_back({{"number", entry.number},
+                                     {"title", gbkToUtf8(entry.title)},
+                                     {"link", utf8Link},
+                                     {"address", utf8Address},
+                                     {"name", uniqueName(safeFileName(entry.title, real.address), names)}});
+                break;
+            case ExportFormat::Metalink:
+                if (!byUrl) {
+                    refuse("not an http or ftp link");
+                    continue;
+                }
+                out.text += "  <file name=\"" +
+                            xmlEscaped(uniqueName(safeFileName(entry.title, real.address), names)) +
+                            "\">\n    <url>" + xmlEscaped(utf8Address) + "</url>\n  </file>\n";
+                break;
         }
         ++out.written;
     }

@@ -28,8 +28,8 @@
 namespace lumvar {
 
 struct RefusedLink {
-    std::string link;    // as given
-    std::string reason;  // short English reason
+    std::string link;       // as given
+    std::string reason;     // short English reason
     std::size_t index = 0;  // exportLinks: the link's place in its input
 };
 
@@ -85,9 +85,9 @@ inline constexpr std::array<std::pair<std::string_view, ExportFormat>, 4> kExpor
 [[nodiscard]] std::optional<ExportFormat> exportFormatNamed(std::string_view name);
 
 struct ExportLink {
-    int number = 0;           // the link's number in the link list
-    std::string_view title;   // GBK
-    std::string_view link;    // GBK
+    int number = 0;          // the link's number in the link list
+    std::string_view title;  // GBK
+    std::string_view link;   // GBK
 };
 
 struct ExportedLinks {

@@ -199,17 +199,14 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const ProgramOptions
 
 std::string describeFailure(const std::string& program, const ProgramRun& run) {
     switch (run.outcome) {
-    case ProgramRun::Outcome::Exited:
-        return run.exitStatus == 0 ? std::string()
-                                   : program + " exited with status " + std::to_string(run.exitStatus);
-    case ProgramRun::Outcome::Signalled:
-        return program + " was ended by signal " + std::to_string(run.exitStatus);
-    case ProgramRun::Outcome::NotStarted:
-        return "could not start " + program + ": " + run.error;
-    case ProgramRun::Outcome::TimedOut:
-        return program + " did not finish in time";
-    case ProgramRun::Outcome::Lost:
-        return "lost track of " + program + ": " + run.error;
+        case ProgramRun::Outcome::Exited:
+            return run.exitStatus == 0 ? std::string()
+                                       : program + " exited with status " + std::to_string(run.exitStatus);
+        case ProgramRun::Outcome::Signalled:
+            return program + " was ended by signal " + std::to_string(run.exitStatus);
+        case ProgramRun::Outcome::NotStarted: return "could not start " + program + ": " + run.error;
+        case ProgramRun::Outcome::TimedOut: return program + " did not finish in time";
+        case ProgramRun::Outcome::Lost: return "lost track of " + program + ": " + run.error;
     }
     return {};
 }

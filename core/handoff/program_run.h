@@ -5,8 +5,8 @@
 // is /dev/null; its standard output is either captured (up to a cap) or sent to
 // our standard error, so a handler's chatter never mixes with a caller's
 // output. The program gets our environment without Lumvar's secret variables
-// (LUMVAR_ARIA2_SECRET, LUMVAR_PROXY) and with SIGPIPE at its default. Callable from any thread; blocks until the program ends or the
-// timeout passes.
+// (LUMVAR_ARIA2_SECRET, LUMVAR_PROXY) and with SIGPIPE at its default. Callable from any thread; blocks until
+// the program ends or the timeout passes.
 #pragma once
 
 #include <chrono>
@@ -41,8 +41,7 @@ struct ProgramRun {
     [[nodiscard]] bool succeeded() const { return outcome == Outcome::Exited && exitStatus == 0; }
 };
 
-[[nodiscard]] ProgramRun runProgram(const std::vector<std::string>& argv,
-                                    const ProgramOptions& options = {});
+[[nodiscard]] ProgramRun runProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 // One line for a message: "<program> exited with status 4", "could not start
 // <program>: Argument list too long", ...; empty when the run succeeded.

@@ -6,7 +6,8 @@
 // as aria2 expects. Bodies are built and read with nlohmann::json; URIs must
 // be UTF-8 (convert GBK text before calling). No message this header produces
 // is built from the secret, and a password inside the RPC address is masked
-// (net::maskedAddress); aria2's own messages are passed on as aria2 wrote them. Callable from any thread; blocks for the exchange.
+// (net::maskedAddress); aria2's own messages are passed on as aria2 wrote them. Callable from any thread;
+// blocks for the exchange.
 #pragma once
 
 #include <string>
@@ -39,7 +40,7 @@ struct Aria2Reply {
     };
     Kind kind = Kind::Unreachable;
     nlohmann::json result;
-    std::string message;  // English, for a status line; empty for Result
+    std::string message;        // English, for a status line; empty for Result
     bool unauthorized = false;  // Error: aria2 refused the secret (or its absence)
     // Unreachable because no answer came in time: the call may still have
     // reached aria2 (a stopped or busy aria2 acts on it once it runs again).

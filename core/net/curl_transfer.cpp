@@ -220,10 +220,8 @@ bool isBodyError(CURLcode code) {
         case CURLE_PARTIAL_FILE:
         case CURLE_WRITE_ERROR:
         case CURLE_RECV_ERROR:
-        case CURLE_BAD_CONTENT_ENCODING:
-            return true;
-        default:
-            return false;
+        case CURLE_BAD_CONTENT_ENCODING: return true;
+        default: return false;
     }
 }
 
@@ -417,12 +415,12 @@ Reply runTransfer(const Request& request, std::string_view url, const Transport&
     }
 
     const CURLcode code = curl_easy_perform(easy.get());
-    const bool finalHeaders = receiver.headersDone() && (code == CURLE_OK || code == CURLE_OPERATION_TIMEDOUT ||
-                                                         isBodyError(code));
+    const bool finalHeaders =
+        receiver.headersDone() && (code == CURLE_OK || code == CURLE_OPERATION_TIMEDOUT || isBodyError(code));
     // Only the first lookup means nothing was sent; a redirect's target
     // without an address ends an exchange that had a reply.
-    reply.sent = !((code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) &&
-                   !receiver.replied());
+    reply.sent =
+        !((code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY) && !receiver.replied());
     reply.rawHeaders = std::move(receiver.rawHeaders());
     reply.tried = triedAddress(easy.get(), url);
     reply.failure = failureOf(code, transport);

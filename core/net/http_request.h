@@ -60,9 +60,9 @@ struct HttpRequestOptions {
     std::string extraHeaders;               // in/out
     std::string returnedHeaders;            // in/out
     bool noRedirect = false;
-    Bytes postBytes;                        // in/out
-    std::optional<std::string> proxy;       // nullopt = not given
-    std::string rawHeaders;                 // out
+    Bytes postBytes;                   // in/out
+    std::optional<std::string> proxy;  // nullopt = not given
+    std::string rawHeaders;            // out
 };
 
 Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options);

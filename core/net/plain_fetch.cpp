@@ -2,8 +2,6 @@
 
 namespace lumvar::net {
 
-Bytes fetchUrlBytes(Session& session, std::string_view address) {
-    return session.fetchFile(address).body;
-}
+Bytes fetchUrlBytes(Session& session, std::string_view address) { return session.fetchFile(address).body; }
 
 }  // namespace lumvar::net

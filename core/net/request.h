@@ -99,25 +99,23 @@ enum class Failure {
 
 struct Reply {
     ReplyKind kind = ReplyKind::NoReply;
-    int status = 0;              // the final status code; 0 when none arrived
-    std::string rawHeaders;      // the last reply's status and header lines, CR LF each
-    std::string body;            // as received; may hold NUL bytes
-    bool bodyComplete = false;   // false when the body broke off or hit the cap
+    int status = 0;             // the final status code; 0 when none arrived
+    std::string rawHeaders;     // the last reply's status and header lines, CR LF each
+    std::string body;           // as received; may hold NUL bytes
+    bool bodyComplete = false;  // false when the body broke off or hit the cap
     // Of the final reply's headers, scanned as the request routine scans them:
-    std::string location;        // the last Location (or Content-Location) value
-    std::string cookies;         // name=value of the Set-Cookie lines, "; "-joined
-    std::string error;           // short English reason when kind != Page (and for a
-                                 // page whose body broke off or hit the cap)
+    std::string location;  // the last Location (or Content-Location) value
+    std::string cookies;   // name=value of the Set-Cookie lines, "; "-joined
+    std::string error;     // short English reason when kind != Page (and for a
+                           // page whose body broke off or hit the cap)
     Failure failure = Failure::None;
-    std::string detail;          // libcurl's own message for the failure, when it gave one
-    std::string tried;           // the address last tried, as a message may quote it
-                                 // (addressForMessage); "" when nothing was tried
-    bool sent = false;           // the request went out (false: refused before
-                                 // sending, or the first host had no address)
+    std::string detail;  // libcurl's own message for the failure, when it gave one
+    std::string tried;   // the address last tried, as a message may quote it
+                         // (addressForMessage); "" when nothing was tried
+    bool sent = false;   // the request went out (false: refused before
+                         // sending, or the first host had no address)
 
-    [[nodiscard]] bool arrived() const {
-        return kind == ReplyKind::Page || kind == ReplyKind::HttpError;
-    }
+    [[nodiscard]] bool arrived() const { return kind == ReplyKind::Page || kind == ReplyKind::HttpError; }
 };
 
 struct Header {

@@ -71,7 +71,7 @@ void completeHeaders(Headers& headers, std::string_view address);
 // The schemes a proxy may be written with; libcurl speaks each of them (the
 // socks ones natively, "https" where it was built with HTTPS-proxy). The
 // settings accept exactly these, so a proxy they take is never refused here.
-inline constexpr std::array<std::string_view, 6> kProxySchemes = {"http",   "https",  "socks4",
+inline constexpr std::array<std::string_view, 6> kProxySchemes = {"http",    "https",  "socks4",
                                                                   "socks4a", "socks5", "socks5h"};
 // True for one of kProxySchemes, in any case.
 [[nodiscard]] bool isProxyScheme(std::string_view scheme);

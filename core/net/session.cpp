@@ -46,7 +46,8 @@ Reply Session::requestPage(std::string_view address, Method method) {
 Reply Session::fetchFile(std::string_view address) {
     const std::string scheme = lowerText(address.substr(0, address.find('#')).substr(0, 8));
     if (!scheme.starts_with("http://") && scheme != "https://") {
-        return refused(concatText("invalid address (not an http or https address): ", addressForMessage(address)));
+        return refused(
+            concatText("invalid address (not an http or https address): ", addressForMessage(address)));
     }
     Request request = fileRequest(address);
     request.transport = m_files;

@@ -96,7 +96,8 @@ TorrentReply failureOf(const Reply& reply, std::string_view client, const Torren
 // Credentials that cannot travel in a header line are refused before sending.
 std::optional<TorrentReply> badCredentials(const TorrentClientEndpoint& endpoint, std::string_view client) {
     if (holdsControl(endpoint.user) || holdsControl(endpoint.password)) {
-        return failure(Kind::Unauthorized, std::string(client) + ": the user or password holds a control byte");
+        return failure(Kind::Unauthorized,
+                       std::string(client) + ": the user or password holds a control byte");
     }
     return std::nullopt;
 }
@@ -107,7 +108,8 @@ TorrentReply readTransmission(const Reply& reply, const TorrentClientEndpoint& e
     }
     const nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, /*allow_exceptions=*/false);
     if (!body.is_object() || !body.contains("result") || !body["result"].is_string()) {
-        return failure(Kind::NotClient, "no transmission RPC reply at " + addressForMessage(endpoint.address));
+        return failure(Kind::NotClient,
+                       "no transmission RPC reply at " + addressForMessage(endpoint.address));
     }
     const std::string result = body["result"].get<std::string>();
     if (result != "success") return failure(Kind::Refused, "transmission: " + result);
@@ -172,7 +174,8 @@ TorrentReply callTransmission(const TorrentClientEndpoint& endpoint, std::string
     if (reply.status == 409) {
         const std::string session = headerValue(reply.rawHeaders, kSessionHeader);
         if (session.empty() || holdsControl(session)) {
-            return failure(Kind::NotClient, "HTTP 409 without a session id at " + addressForMessage(endpoint.address));
+            return failure(Kind::NotClient,
+                           "HTTP 409 without a session id at " + addressForMessage(endpoint.address));
         }
         request.headers = headers;
         request.headers.push_back({std::string(kSessionHeader), session});
@@ -196,15 +199,15 @@ TorrentReply transmissionAdd(const TorrentClientEndpoint& endpoint, std::string_
     return failure(Kind::NotClient, "transmission added nothing");
 }
 
-TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_view path, std::string_view form) {
+TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_view path,
+                             std::string_view form) {
     if (auto bad = badCredentials(endpoint, "qbittorrent")) return *bad;
     constexpr std::string_view kUserSettings = "qbittorrent-user, qbittorrent-password";
     std::string cookie;
     if (!endpoint.user.empty()) {
-        const Reply login = postForm(endpoint, "auth/login",
-                                     "username=" + formEncoded(endpoint.user) +
-                                         "&password=" + formEncoded(endpoint.password),
-                                     {});
+        const Reply login = postForm(
+            endpoint, "auth/login",
+            "username=" + formEncoded(endpoint.user) + "&password=" + formEncoded(endpoint.password), {});
         if (!login.arrived() || login.status != 200) {
             TorrentReply out = failureOf(login, "qbittorrent", endpoint, kUserSettings);
             out.message = withoutSecret(std::move(out.message), endpoint.password);
@@ -213,11 +216,12 @@ TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_
         // "Ok." with the SID cookie; "Fails." for a wrong user or password.
         // The client writes its header names in lower case.
         const std::string setCookie = headerValue(login.rawHeaders, "Set-Cookie");
-        const std::string_view first = ascii::trimWhite(std::string_view(setCookie).substr(0, setCookie.find(';')));
+        const std::string_view first =
+            ascii::trimWhite(std::string_view(setCookie).substr(0, setCookie.find(';')));
         if (first.starts_with("SID=")) cookie = std::string(first);
         if (cookie.empty() || holdsControl(cookie)) {
-            return failure(Kind::Unauthorized, "qbittorrent refused the user or password (" +
-                                                   std::string(kUserSettings) + ")");
+            return failure(Kind::Unauthorized,
+                           "qbittorrent refused the user or password (" + std::string(kUserSettings) + ")");
         }
     }
     const Reply reply = postForm(endpoint, path, form, cookie);
@@ -242,7 +246,8 @@ TorrentReply qbittorrentAdd(const TorrentClientEndpoint& endpoint, const std::ve
         urls += link;
     }
     TorrentReply reply = callQbittorrent(endpoint, "torrents/add", "urls=" + formEncoded(urls));
-    if (!reply.ok() && reply.kind == Kind::Refused) reply.message = "qbittorrent did not take the link (added before, or not a torrent)";
+    if (!reply.ok() && reply.kind == Kind::Refused)
+        reply.message = "qbittorrent did not take the link (added before, or not a torrent)";
     return reply;
 }
 

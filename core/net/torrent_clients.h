@@ -33,10 +33,10 @@ inline constexpr std::string_view kDefaultTransmissionRpc = "http://127.0.0.1:90
 inline constexpr std::string_view kDefaultQbittorrentUrl = "http://127.0.0.1:8080";
 
 struct TorrentClientEndpoint {
-    std::string address;   // Transmission: the RPC address; qBittorrent: the Web UI's root
-    std::string user;      // empty: no authentication
+    std::string address;  // Transmission: the RPC address; qBittorrent: the Web UI's root
+    std::string user;     // empty: no authentication
     std::string password;
-    Transport transport;   // aria2Transport() unless a test says otherwise
+    Transport transport;  // aria2Transport() unless a test says otherwise
 };
 [[nodiscard]] TorrentClientEndpoint transmissionEndpoint();
 [[nodiscard]] TorrentClientEndpoint qbittorrentEndpoint();

@@ -13,9 +13,7 @@ constexpr std::string_view kHttpsMarker = "https://";
 constexpr std::size_t kNone = std::string_view::npos;
 
 // Searches step over GBK characters like every text rule (findOffset).
-bool isIpv6Literal(std::string_view host) {
-    return host.starts_with('[') && containsText(host, "]");
-}
+bool isIpv6Literal(std::string_view host) { return host.starts_with('[') && containsText(host, "]"); }
 
 // Where the port's ":" is in a host that may still carry one: the first ":",
 // or for an IPv6 literal the ":" right after its "]". npos: none.
@@ -91,8 +89,8 @@ std::string hostByLabelCount(std::string_view address, int labelCount, bool root
 int portOf(bool secure, std::string_view hostAndPort) {
     // A plain host's port follows its last ":"; an IPv6 literal's follows the
     // ":" after its "]".
-    const std::size_t colon = isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort)
-                                                         : findLastOffset(hostAndPort, ":");
+    const std::size_t colon =
+        isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort) : findLastOffset(hostAndPort, ":");
     if (colon == kNone) return secure ? 443 : 80;
     return textToInt(hostAndPort.substr(colon + 1));
 }

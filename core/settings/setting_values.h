@@ -26,7 +26,6 @@ namespace lumvar {
 // Whole bytes, 1024 to 1 GiB.
 [[nodiscard]] std::optional<std::size_t> parsePageSizeLimit(std::string_view text);
 
-
 // True when `url` holds a password ("user:password@" before its host, as
 // net::maskedAddress reads it).
 [[nodiscard]] bool holdsPassword(std::string_view url);

@@ -52,8 +52,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     if (secretNamed(key) != nullptr) return out;
     out += ' ';
     const bool address = key == "proxy" || key == "aria2-rpc";
-    out += quoteExcerpt(address ? net::maskedAddress(value) : std::string(value), 60,
-                        ExcerptQuotes::Enclosed);
+    out +=
+        quoteExcerpt(address ? net::maskedAddress(value) : std::string(value), 60, ExcerptQuotes::Enclosed);
     return out;
 }
 
@@ -110,8 +110,7 @@ FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
         file.mode = info.st_mode;
         char buffer[4096];
         ssize_t got = 0;
-        while (file.bytes.size() <= kMaxSettingsFileBytes &&
-               (got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        while (file.bytes.size() <= kMaxSettingsFileBytes && (got = ::read(fd, buffer, sizeof buffer)) > 0) {
             file.bytes.append(buffer, static_cast<std::size_t>(got));
         }
         if (got < 0) file.error = "cannot be read";
@@ -123,9 +122,7 @@ FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
 
 bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
-std::string shownPath(std::string_view path) {
-    return quoteExcerpt(path, 4096, ExcerptQuotes::Escaped);
-}
+std::string shownPath(std::string_view path) { return quoteExcerpt(path, 4096, ExcerptQuotes::Escaped); }
 
 // `what`: a secret's key or "a proxy password".
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
@@ -176,7 +173,8 @@ std::string applySecretFile(Settings& settings, const SecretSetting& secretSetti
 // A secret file named by its option: a problem is reported, not returned.
 void applySecretFileOption(Settings& settings, const SecretSetting& secretSetting, const std::string& path,
                            const SettingsReport& report) {
-    if (const std::string problem = applySecretFile(settings, secretSetting, path, report); !problem.empty()) {
+    if (const std::string problem = applySecretFile(settings, secretSetting, path, report);
+        !problem.empty()) {
         const std::string what = "--" + std::string(secretSetting.fileOption) + ": " + problem;
         if (secretSetting.key == kSecretKey) {
             settings.aria2SecretProblem = what;
@@ -226,8 +224,8 @@ void applyFile(Settings& settings, const std::string& path, bool named, const En
         }
         const std::string_view section = ascii::trimWhite(entry.section);
         if (!section.empty() && section != "lumvar") {
-            report(at(entry.line) + "in section [" +
-                   quoteExcerpt(section, 60, ExcerptQuotes::Escaped) + "]; only [lumvar] is read; line ignored");
+            report(at(entry.line) + "in section [" + quoteExcerpt(section, 60, ExcerptQuotes::Escaped) +
+                   "]; only [lumvar] is read; line ignored");
             continue;
         }
         if (entry.key == kConfigOption) {
@@ -372,11 +370,12 @@ std::string settingsHelpText() {
     line(kSecretFileOption, "FILE", "aria2's RPC secret: FILE's first line");
     line(kSecretSettings[1].fileOption, "FILE", "its password: FILE's first line");
     line(kSecretSettings[2].fileOption, "FILE", "its password: FILE's first line");
-    text += "Environment: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST, LUMVAR_SITE_HOST,\n"
-            "LUMVAR_PROXY, LUMVAR_ARIA2_SECRET, LUMVAR_TRANSMISSION_PASSWORD,\n"
-            "LUMVAR_QBITTORRENT_PASSWORD; without a proxy setting, http_proxy,\n"
-            "https_proxy and no_proxy. Options win over the environment, the environment\n"
-            "over the settings file, the file over the built-in values.\n";
+    text +=
+        "Environment: LUMVAR_MAKER_HOST, LUMVAR_UPDATE_HOST, LUMVAR_SITE_HOST,\n"
+        "LUMVAR_PROXY, LUMVAR_ARIA2_SECRET, LUMVAR_TRANSMISSION_PASSWORD,\n"
+        "LUMVAR_QBITTORRENT_PASSWORD; without a proxy setting, http_proxy,\n"
+        "https_proxy and no_proxy. Options win over the environment, the environment\n"
+        "over the settings file, the file over the built-in values.\n";
     return text;
 }
 
@@ -413,7 +412,8 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (const std::string_view problem = routeProblem(kind, *mode); !problem.empty()) {
             return badValue(key, problem, value);
         }
-        std::erase_if(settings.handoffRoutes, [kind](const HandoffRoute& route) { return route.kind == kind; });
+        std::erase_if(settings.handoffRoutes,
+                      [kind](const HandoffRoute& route) { return route.kind == kind; });
         settings.handoffRoutes.push_back({std::string(kind), *mode});
     } else if (key == "aria2-rpc" || key == "transmission-rpc" || key == "qbittorrent-url") {
         if (auto problem = rpcAddressProblem(value)) return badValue(key, *problem, value);
@@ -498,7 +498,8 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
     for (const auto& [key, value] : commandLine.values) {
         if (auto refusal = commandLineRefusal(key, value)) {
             report(*refusal);
-            if (key == kSecretKey) settings.aria2SecretProblem = "--aria2-secret was given on the command line";
+            if (key == kSecretKey)
+                settings.aria2SecretProblem = "--aria2-secret was given on the command line";
             continue;
         }
         if (auto problem = applySetting(settings, key, value)) report("--" + *problem + "; ignored");
@@ -507,7 +508,8 @@ Settings loadSettings(const CommandLineSettings& commandLine, const EnvironmentL
         applySecretFileOption(settings, kSecretSettings[0], *commandLine.aria2SecretFile, report);
     }
     for (const auto& [key, path] : commandLine.secretFiles) {
-        if (const SecretSetting* secret = secretNamed(key)) applySecretFileOption(settings, *secret, path, report);
+        if (const SecretSetting* secret = secretNamed(key))
+            applySecretFileOption(settings, *secret, path, report);
     }
     return settings;
 }

@@ -49,7 +49,6 @@
 
 namespace lumvar {
 
-
 // The language of the window program's texts: its own Chinese texts, their
 // English translation, or whichever of the two the locale asks for.
 enum class Language { Chinese, English, System };
@@ -70,7 +69,7 @@ enum class Language { Chinese, English, System };
 enum class KeywordHistoryMode { On, Off };
 
 struct Settings {
-    std::string makerHost;   // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080
+    std::string makerHost;  // HOST[:PORT]; an IPv6 host in brackets: [::1]:8080
     std::string updateHost;
     std::string siteHost;
     net::ProxySetting proxy;  // "none": Direct; unset: the environment's
@@ -161,8 +160,7 @@ using SettingsReport = std::function<void(const std::string&)>;
 
 // Built-in, then the file, the environment and the command line on top.
 [[nodiscard]] Settings loadSettings(const CommandLineSettings& commandLine,
-                                    const EnvironmentLookup& environment,
-                                    const SettingsReport& report);
+                                    const EnvironmentLookup& environment, const SettingsReport& report);
 
 // The first mistake of a command line, or nothing: a value applySetting
 // refuses, the secret given as an argument, a --config file or an

@@ -56,14 +56,10 @@ void setUpLibinih() {
 
 std::string_view describeBadLine(BadLineKind kind) {
     switch (kind) {
-    case BadLineKind::TooLong:
-        return "line too long (at most 190 bytes)";
-    case BadLineKind::NulByte:
-        return "line holds a NUL byte";
-    case BadLineKind::UnclosedSection:
-        return "a section header without its ']'";
-    case BadLineKind::NoEquals:
-        return "not a `key = value` line";
+        case BadLineKind::TooLong: return "line too long (at most 190 bytes)";
+        case BadLineKind::NulByte: return "line holds a NUL byte";
+        case BadLineKind::UnclosedSection: return "a section header without its ']'";
+        case BadLineKind::NoEquals: return "not a `key = value` line";
     }
     return "bad line";
 }

@@ -26,8 +26,7 @@ struct StartupAddresses {
 
 // The settings file's whole text, unchanged (line breaks included);
 // `defaultSearchBase` when that text is empty.
-[[nodiscard]] std::string searchBaseFromSettings(std::string_view reply,
-                                                 std::string_view defaultSearchBase);
+[[nodiscard]] std::string searchBaseFromSettings(std::string_view reply, std::string_view defaultSearchBase);
 
 // True when the version file holds exactly 8 bytes of text that differ from
 // `buildDate`: a later or an earlier date alike.

@@ -125,8 +125,8 @@ std::string CompiledMarkers::compile(const site::SearchPageRules& rules) {
                std::to_string(kMaxFirstBytes) + ")";
     }
     if (pairs.size() > kMaxPairs) {
-        return "the markers begin with " + std::to_string(pairs.size()) + " different two-character starts (at most " +
-               std::to_string(kMaxPairs) + ")";
+        return "the markers begin with " + std::to_string(pairs.size()) +
+               " different two-character starts (at most " + std::to_string(kMaxPairs) + ")";
     }
     m_pairCount = pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {

@@ -51,8 +51,8 @@ public:
         const auto key = static_cast<std::uint32_t>(word[0] & 0xFFFFFFU);
         const MarkerRule* slot = m_slot[slotOf(key, m_multiplier)];
         const auto matches = [&](const MarkerRule& rule) {
-            return (((word[0] ^ rule.word[0]) & rule.mask[0]) |
-                    ((word[1] ^ rule.word[1]) & rule.mask[1])) == 0;
+            return (((word[0] ^ rule.word[0]) & rule.mask[0]) | ((word[1] ^ rule.word[1]) & rule.mask[1])) ==
+                   0;
         };
         if (matches(slot[0])) return &slot[0];
         return matches(slot[1]) ? &slot[1] : nullptr;
@@ -92,7 +92,8 @@ public:
             if (size - pos < marker.size()) return false;
             for (std::size_t k = 0; k < marker.size(); ++k) {
                 const auto byte = static_cast<char>(text[pos + k]);
-                if (fold ? ascii::toLower(byte) != ascii::toLower(marker[k]) : byte != marker[k]) return false;
+                if (fold ? ascii::toLower(byte) != ascii::toLower(marker[k]) : byte != marker[k])
+                    return false;
             }
             return true;
         };
@@ -100,28 +101,31 @@ public:
             return simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
                 const auto here = L::load(q);
                 const auto next = L::load(q + 1);
-                const auto entry = L::eq(here, L::load(m_entryBytes[0])) & L::eq(next, L::load(m_entryBytes[1])) &
+                const auto entry = L::eq(here, L::load(m_entryBytes[0])) &
+                                   L::eq(next, L::load(m_entryBytes[1])) &
                                    L::eq(L::load(q + 2), L::load(m_entryBytes[2]));
                 const auto end = L::eq(here | L::load(m_endMasks[0]), L::load(m_endBytes[0])) &
                                  L::eq(next | L::load(m_endMasks[1]), L::load(m_endBytes[1]));
                 return entry | end;
             });
         };
-        forEachBlock<kBlock + 3>(text, size, [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
-                                                 LUMVAR_INLINE_LANES {
-            for (std::uint64_t candidates = filter(block) & inText; candidates != 0; candidates &= candidates - 1) {
-                const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctzll(candidates));
-                if (matchesAt(pos, m_regionEnd, true)) {
-                    if (isCharStart(text, pos, known)) {
-                        extent.end = pos;
-                        return true;
+        forEachBlock<kBlock + 3>(
+            text, size,
+            [&](const unsigned char* block, std::size_t offset, std::uint64_t inText) LUMVAR_INLINE_LANES {
+                for (std::uint64_t candidates = filter(block) & inText; candidates != 0;
+                     candidates &= candidates - 1) {
+                    const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctzll(candidates));
+                    if (matchesAt(pos, m_regionEnd, true)) {
+                        if (isCharStart(text, pos, known)) {
+                            extent.end = pos;
+                            return true;
+                        }
+                    } else if (matchesAt(pos, m_entryEnd, false) && isCharStart(text, pos, known)) {
+                        ++extent.entryEnds;
                     }
-                } else if (matchesAt(pos, m_entryEnd, false) && isCharStart(text, pos, known)) {
-                    ++extent.entryEnds;
                 }
-            }
-            return false;
-        });
+                return false;
+            });
         return extent;
     }
 
@@ -138,8 +142,10 @@ public:
             const __m256i lo = _mm256_and_si256(bytes, low);
             const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low);
             return _mm256_and_si256(
-                _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(m_nibbles[at][0])), lo),
-                _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(m_nibbles[at][1])), hi));
+                _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(m_nibbles[at][0])),
+                                    lo),
+                _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(m_nibbles[at][1])),
+                                    hi));
         };
         std::uint64_t bits = 0;
         for (std::size_t at = 0; at < 64; at += 32) {
@@ -189,9 +195,8 @@ struct CompiledMarkersRef {
 // that function's (simd.h).
 template <typename L, typename Walk>
 [[gnu::always_inline]] inline void walkCompiledBlocks(Walk& walk, const CompiledMarkers& markers) {
-    walkBlocksWith<L>(walk, [&markers](const unsigned char* block) LUMVAR_INLINE_LANES {
-        return markers.template bits<L>(block);
-    });
+    walkBlocksWith<L>(walk, [&markers](const unsigned char* block)
+                                LUMVAR_INLINE_LANES { return markers.template bits<L>(block); });
 }
 template <typename L, typename Walk>
 void walkCompiledWith(Walk& walk, const CompiledMarkers& markers) {
@@ -200,14 +205,14 @@ void walkCompiledWith(Walk& walk, const CompiledMarkers& markers) {
 #if LUMVAR_HAVE_AVX2
 template <typename Walk>
 LUMVAR_AVX2 void walkCompiledAvx2(Walk& walk, const CompiledMarkers& markers) {
-    walkBlocksWith<simd::Lanes<32>>(walk, [&markers](const unsigned char* block) LUMVAR_INLINE_LANES {
-        return markers.bitsAvx2(block);
-    });
+    walkBlocksWith<simd::Lanes<32>>(
+        walk, [&markers](const unsigned char* block) LUMVAR_INLINE_LANES { return markers.bitsAvx2(block); });
 }
 #endif
 
 template <typename L>
-RegionExtent measureCompiledWith(const CompiledMarkers& markers, const unsigned char* text, std::size_t size) {
+RegionExtent measureCompiledWith(const CompiledMarkers& markers, const unsigned char* text,
+                                 std::size_t size) {
     return markers.measureBlocks<L>(text, size);
 }
 #if LUMVAR_HAVE_AVX2
@@ -218,7 +223,8 @@ LUMVAR_AVX2 inline RegionExtent measureCompiledAvx2(const CompiledMarkers& marke
 #endif
 
 // measureRegion with compiled markers (markers.measures() must hold).
-[[nodiscard]] inline RegionExtent measureRegionCompiled(const CompiledMarkers& markers, std::string_view text) {
+[[nodiscard]] inline RegionExtent measureRegionCompiled(const CompiledMarkers& markers,
+                                                        std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if LUMVAR_HAVE_AVX2
     if (simd::haveAvx2()) return measureCompiledAvx2(markers, bytes, text.size());

@@ -18,9 +18,12 @@ const DetailMarkers& builtInMarkers() {
 
 }  // namespace
 
-DetailMarkers::DetailMarkers(std::string_view blockStart, std::string_view blockEnd, std::string_view titleStart,
-                             std::string_view titleEnd, std::string_view linkStart, std::string_view linkEnd)
-    : m_block(blockStart, blockEnd, LetterCase::Ignore), m_title(titleStart, titleEnd, LetterCase::Ignore), m_link(linkStart, linkEnd, LetterCase::Ignore) {}
+DetailMarkers::DetailMarkers(std::string_view blockStart, std::string_view blockEnd,
+                             std::string_view titleStart, std::string_view titleEnd,
+                             std::string_view linkStart, std::string_view linkEnd)
+    : m_block(blockStart, blockEnd, LetterCase::Ignore),
+      m_title(titleStart, titleEnd, LetterCase::Ignore),
+      m_link(linkStart, linkEnd, LetterCase::Ignore) {}
 
 void DetailMarkers::forEachBlock(std::string_view page,
                                  const std::function<void(const DownloadBlockView&)>& each) const {

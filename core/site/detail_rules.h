@@ -57,9 +57,9 @@ struct DownloadBlockView {
 // gets each entry's title and link (views into the page) in order,
 // `blockEnd` is called after each block's entries; either returning false
 // ends the walk, and walkDetailPage then gives false.
-[[nodiscard]] bool walkDetailPage(std::string_view page,
-                                  const std::function<bool(std::string_view title, std::string_view link)>& link,
-                                  const std::function<bool()>& blockEnd);
+[[nodiscard]] bool walkDetailPage(
+    std::string_view page, const std::function<bool(std::string_view title, std::string_view link)>& link,
+    const std::function<bool()>& blockEnd);
 // The same blocks handed over one at a time, in order: no list of every entry
 // of the page is held (a page of millions of links).
 void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each);

@@ -34,10 +34,14 @@ bool isUtf8BeyondAscii(std::string_view text) {
             ++at;
             continue;
         }
-        if ((byte & 0xE0) == 0xC0 && byte >= 0xC2) length = 2;
-        else if ((byte & 0xF0) == 0xE0) length = 3;
-        else if ((byte & 0xF8) == 0xF0 && byte <= 0xF4) length = 4;
-        else return false;
+        if ((byte & 0xE0) == 0xC0 && byte >= 0xC2)
+            length = 2;
+        else if ((byte & 0xF0) == 0xE0)
+            length = 3;
+        else if ((byte & 0xF8) == 0xF0 && byte <= 0xF4)
+            length = 4;
+        else
+            return false;
         if (at + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;
@@ -66,8 +70,8 @@ std::string declaredCharset(std::string_view page) {
 // GB family reads as one: GB2312 and GBK pages are GB18030 too).
 bool declaresOtherEncoding(Encoding encoding, std::string_view charset) {
     if (charset.empty()) return false;
-    const bool gbFamily = charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "cp936" ||
-                          charset == "x-gbk";
+    const bool gbFamily = charset == "gbk" || charset == "gb2312" || charset == "gb18030" ||
+                          charset == "cp936" || charset == "x-gbk";
     const bool utf8 = charset == "utf-8" || charset == "utf8";
     if (!gbFamily && !utf8) return false;
     return encoding == Encoding::Utf8 ? gbFamily : utf8;
@@ -89,12 +93,13 @@ bool wrongEncoding(const SiteDefinition& site, std::string_view page) {
 
 const std::vector<std::string_view>& commonChallengeMarkers() {
     static const std::vector<std::string_view> markers = {
-        "Checking your browser", "Just a moment...", "cf-chl-", "challenge-platform", "Attention Required!",
-        "captcha", "Access denied", "DDoS protection"};
+        "Checking your browser", "Just a moment...", "cf-chl-",       "challenge-platform",
+        "Attention Required!",   "captcha",          "Access denied", "DDoS protection"};
     return markers;
 }
 
-EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutcome& outcome, std::string_view page) {
+EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutcome& outcome,
+                                     std::string_view page) {
     const SiteDefinition& definition = site.definition();
     if (outcome.failed()) {
         const bool blocked = outcome.reply == net::ReplyKind::HttpError &&
@@ -124,8 +129,9 @@ EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutco
         // A region without rows: empty, or entries whose end has changed
         // (fields but no entry end).
         const std::string_view region = scraped.regions.front();
-        const bool holdsFields = std::any_of(definition.results.fields.begin(), definition.results.fields.end(),
-                                             [&](const Between& field) { return holds(region, field.start); });
+        const bool holdsFields =
+            std::any_of(definition.results.fields.begin(), definition.results.fields.end(),
+                        [&](const Between& field) { return holds(region, field.start); });
         if (holdsFields && !holds(region, definition.results.entryEnd)) {
             return {EmptySearch::MarkerMissing, std::string(kEntryEndName)};
         }
@@ -141,7 +147,8 @@ EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutco
         return ended ? EmptySearchReason{EmptySearch::NothingFound, {}}
                      : EmptySearchReason{EmptySearch::MarkerMissing, std::string(kRegionEndName)};
     }
-    if (isBlockStatus(outcome.status) || holdsChallenge(definition, page)) return {EmptySearch::Challenge, {}};
+    if (isBlockStatus(outcome.status) || holdsChallenge(definition, page))
+        return {EmptySearch::Challenge, {}};
     if (wrongEncoding(definition, page)) return {EmptySearch::WrongEncoding, {}};
     return {EmptySearch::MarkerMissing, std::string(kRegionStartName)};
 }

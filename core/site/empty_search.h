@@ -17,12 +17,12 @@
 namespace lumvar::site {
 
 enum class EmptySearch {
-    Listed,          // the page lists rows after all
-    NothingFound,    // the site's no-results text, or a region without entries
-    MarkerMissing,   // the page lacks one of the definition's markers (`marker`)
-    Challenge,       // a challenge or block page (its markers; 403, 429 or 503)
-    WrongEncoding,   // the page is in another encoding than the definition's
-    RequestFailed,   // no page: no reply, an HTTP error, a timeout, ...
+    Listed,         // the page lists rows after all
+    NothingFound,   // the site's no-results text, or a region without entries
+    MarkerMissing,  // the page lacks one of the definition's markers (`marker`)
+    Challenge,      // a challenge or block page (its markers; 403, 429 or 503)
+    WrongEncoding,  // the page is in another encoding than the definition's
+    RequestFailed,  // no page: no reply, an HTTP error, a timeout, ...
 };
 
 struct EmptySearchReason {

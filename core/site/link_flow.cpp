@@ -60,7 +60,8 @@ LinkOutcome fetchLinks(net::Session& session, const site::SiteScraper& site, std
 void forEachLinkRow(std::string_view page, const std::function<void(const LinkRow&)>& each) {
     int number = 0;
     forEachDetailBlock(page, [&](const DownloadBlockView& block) {
-        for (const LinkEntryView& entry : block.links) each(LinkRow{++number, entry.title, entry.link, false});
+        for (const LinkEntryView& entry : block.links)
+            each(LinkRow{++number, entry.title, entry.link, false});
         ++number;  // the separator's place in the list
         each(LinkRow{0, {}, {}, true});
     });

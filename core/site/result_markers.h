@@ -79,8 +79,7 @@ struct MarkerRules {
         end.closes = static_cast<unsigned char>(k);
     }
     MarkerRule& entryEnd = ruleFor(markup::kEntryEnd);
-    rules.fits = rules.fits && entryEnd.opens == kNoField &&
-                 entryEnd.closes == kNoField;
+    rules.fits = rules.fits && entryEnd.opens == kNoField && entryEnd.closes == kNoField;
     entryEnd.entryEnd = true;
     return rules;
 }
@@ -144,8 +143,7 @@ inline constexpr MarkerIndex kMarkerIndex = buildIndex();
     const auto key = static_cast<std::uint32_t>(word[0] & 0xFFFFFFU);
     const MarkerRule* slot = kMarkerIndex.slot[slotOf(key, kMarkerIndex.multiplier)];
     const auto matches = [&](const MarkerRule& rule) {
-        return (((word[0] ^ rule.word[0]) & rule.mask[0]) |
-                ((word[1] ^ rule.word[1]) & rule.mask[1])) == 0;
+        return (((word[0] ^ rule.word[0]) & rule.mask[0]) | ((word[1] ^ rule.word[1]) & rule.mask[1])) == 0;
     };
     if (matches(slot[0])) {
         return &slot[0];
@@ -164,14 +162,12 @@ template <typename L>
     const auto here = L::load(p);
     const auto next = L::load(p + 1);
     const auto after = L::load(p + 2);
-    const auto nearA = [](auto lanes) LUMVAR_INLINE_LANES {
-        return L::eq(lanes | L::splat(3), L::splat(0x63));
-    };
+    const auto nearA = [](auto lanes)
+                           LUMVAR_INLINE_LANES { return L::eq(lanes | L::splat(3), L::splat(0x63)); };
     const auto openLetter = nearA(next) | L::eq(next, L::splat('s'));
     const auto closeLetter = nearA(after) | L::eq(after, L::splat('s')) | L::eq(after, L::splat('o'));
     const auto tag = openLetter | (L::eq(next, L::splat('/')) & closeLetter);
-    return (L::eq(here, L::splat('<')) & tag) |
-           (L::eq(here, L::splat('/')) & L::eq(next, L::splat('"')));
+    return (L::eq(here, L::splat('<')) & tag) | (L::eq(here, L::splat('/')) & L::eq(next, L::splat('"')));
 }
 
 // Per lane, for the region's bounds: '<' then "/o" (an entry end) or '<' then
@@ -201,8 +197,7 @@ template <typename L>
 // Whether a filter passes `text` at its first byte (one lane, plain bytes).
 template <typename Filter>
 [[nodiscard]] constexpr bool admits(Filter filter, std::string_view text) {
-    const unsigned char bytes[3] = {static_cast<unsigned char>(text[0]),
-                                    static_cast<unsigned char>(text[1]),
+    const unsigned char bytes[3] = {static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[1]),
                                     static_cast<unsigned char>(text[2])};
     return filter(bytes) == 0xFF;
 }
@@ -249,10 +244,9 @@ static_assert(markersFitTheWalk(),
     const std::string_view end = markup::kRegionEnd;
     const auto toUpper = [](char c) { return ascii::isLower(c) ? static_cast<char>(c - 0x20) : c; };
     const char upper[3] = {toUpper(end[0]), toUpper(end[1]), toUpper(end[2])};
-    return admits(boundLanes<simd::Byte>, markup::kEntryEnd) &&
-           admits(boundLanes<simd::Byte>, end) &&
-           admits(boundLanes<simd::Byte>, std::string_view(upper, 3)) &&
-           markup::kEntryEnd.size() <= 16 && end.size() <= 32;
+    return admits(boundLanes<simd::Byte>, markup::kEntryEnd) && admits(boundLanes<simd::Byte>, end) &&
+           admits(boundLanes<simd::Byte>, std::string_view(upper, 3)) && markup::kEntryEnd.size() <= 16 &&
+           end.size() <= 32;
 }
 static_assert(boundsFitTheMeasure() && admits(endLanes<simd::Byte>, markup::kRegionEnd) &&
                   admits(endLanes<simd::Byte>, std::string_view("\0\0\0", 3)),

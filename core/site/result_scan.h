@@ -142,8 +142,8 @@ private:
 
 // Hands every candidate in `candidates` to the walk, in order.
 template <typename Walk>
-[[gnu::always_inline]] inline void visitAll(Walk& walk, const unsigned char* bytes,
-                                            std::size_t base, std::uint64_t candidates) {
+[[gnu::always_inline]] inline void visitAll(Walk& walk, const unsigned char* bytes, std::size_t base,
+                                            std::uint64_t candidates) {
     while (candidates != 0) {
         const auto bit = static_cast<std::size_t>(__builtin_ctzll(candidates));
         walk.visit(bytes + bit, base + bit);
@@ -160,9 +160,8 @@ inline constexpr std::size_t kDirect = kBlock + 16;
 // and the block's high bytes.
 template <typename L>
 [[gnu::always_inline]] inline std::uint64_t markerBits(const unsigned char* p) {
-    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
-        return markerLanes<L>(q);
-    });
+    return simd::blockMask<L>(p,
+                              [](const unsigned char* q) LUMVAR_INLINE_LANES { return markerLanes<L>(q); });
 }
 
 // Calls step(block, offset, inText) for every kBlock bytes of `text`, in
@@ -171,8 +170,7 @@ template <typename L>
 // from a zero-padded copy, and `inText` marks which of a block's bytes are
 // text (all of them for a block read in place).
 template <std::size_t direct, typename Step>
-[[gnu::always_inline]] inline bool forEachBlock(const unsigned char* text, std::size_t size,
-                                                Step&& step) {
+[[gnu::always_inline]] inline bool forEachBlock(const unsigned char* text, std::size_t size, Step&& step) {
     std::size_t i = 0;
     for (; size - i >= direct; i += kBlock) {
         if (step(text + i, i, ~std::uint64_t{0})) return true;
@@ -196,22 +194,21 @@ template <std::size_t direct, typename Step>
 template <typename L, typename Walk, typename Bits>
 [[gnu::always_inline]] inline void walkBlocksWith(Walk& walk, const Bits& bits) {
     std::uint64_t carry = 0;
-    forEachBlock<kDirect>(walk.text(), walk.size(),
-                          [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
-                              LUMVAR_INLINE_LANES {
-        const std::uint64_t candidates = bits(block);
-        visitAll(walk, block, offset, candidates & ~secondHalves(highBits<L>(block), carry) & inText);
-        return false;
-    });
+    forEachBlock<kDirect>(
+        walk.text(), walk.size(),
+        [&](const unsigned char* block, std::size_t offset, std::uint64_t inText) LUMVAR_INLINE_LANES {
+            const std::uint64_t candidates = bits(block);
+            visitAll(walk, block, offset, candidates & ~secondHalves(highBits<L>(block), carry) & inText);
+            return false;
+        });
     walk.finish();
 }
 
 // The block loop for one lane width, with the table's filter.
 template <typename L, typename Walk>
 [[gnu::always_inline]] inline void walkBlocks(Walk& walk) {
-    walkBlocksWith<L>(walk, [](const unsigned char* block) LUMVAR_INLINE_LANES {
-        return markerBits<L>(block);
-    });
+    walkBlocksWith<L>(walk,
+                      [](const unsigned char* block) LUMVAR_INLINE_LANES { return markerBits<L>(block); });
 }
 
 // The walk with the lanes of this build's baseline (or plain bytes)...
@@ -253,8 +250,7 @@ struct RegionExtent {
 // passes only region ends and NUL bytes, a NUL ends the search (the page's
 // text ends there), and the pass runs at about the speed of reading the bytes.
 template <typename L, bool kCountEntries>
-[[gnu::always_inline]] inline RegionExtent measureBlocks(const unsigned char* text,
-                                                         std::size_t size) {
+[[gnu::always_inline]] inline RegionExtent measureBlocks(const unsigned char* text, std::size_t size) {
     constexpr std::size_t kDirectBounds = kBlock + 32;  // a region end past a candidate
     const auto filter = [](const unsigned char* p) LUMVAR_INLINE_LANES {
         return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
@@ -286,8 +282,7 @@ template <typename L, bool kCountEntries>
         }
         return false;
     };
-    const auto checkAll = [&](const unsigned char* bytes, std::size_t base,
-                              std::uint64_t candidates) {
+    const auto checkAll = [&](const unsigned char* bytes, std::size_t base, std::uint64_t candidates) {
         for (; candidates != 0; candidates &= candidates - 1) {
             const auto bit = static_cast<std::size_t>(__builtin_ctzll(candidates));
             if (check(bytes + bit, base + bit)) {
@@ -296,11 +291,10 @@ template <typename L, bool kCountEntries>
         }
         return false;
     };
-    forEachBlock<kDirectBounds>(text, size,
-                                [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
-                                    LUMVAR_INLINE_LANES {
-        return checkAll(block, offset, filter(block) & inText);
-    });
+    forEachBlock<kDirectBounds>(
+        text, size,
+        [&](const unsigned char* block, std::size_t offset, std::uint64_t inText)
+            LUMVAR_INLINE_LANES { return checkAll(block, offset, filter(block) & inText); });
     return extent;
 }
 
@@ -334,7 +328,9 @@ template <bool kCountEntries>
 
 // Where the region that begins `text` ends, as measureRegion finds it, when
 // no NUL byte comes before; kUnset otherwise.
-[[nodiscard]] inline std::size_t regionEndBeforeNul(std::string_view text) { return measure<false>(text).end; }
+[[nodiscard]] inline std::size_t regionEndBeforeNul(std::string_view text) {
+    return measure<false>(text).end;
+}
 
 // Splits `region` at every entry end (or, without `splitEntries`, takes it as
 // one entry) and hands each chunk with its fields to `take`.

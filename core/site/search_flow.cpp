@@ -32,7 +32,8 @@ SearchReply requestSearch(net::Session& session, const site::SiteScraper& site, 
     const site::SearchRequest request = site::searchRequestFor(site.definition(), siteAddress, keyword);
     net::Reply reply = session.send(site::netRequestOf(request));
     SearchReply search{outcomeOf(reply), {}};
-    if (!search.request.failed()) search.body = site::pageToGbk(site.definition().encoding, std::move(reply.body));
+    if (!search.request.failed())
+        search.body = site::pageToGbk(site.definition().encoding, std::move(reply.body));
     return search;
 }
 

@@ -21,8 +21,7 @@ const MarkerPair& regionMarkers() {
 // The detail address alone: letter case significant, from the chunk's start.
 const MarkerPair& detailMarkers() {
     static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
-                                     markup::kSearchFields[markup::kDetail].end,
-                                     LetterCase::Exact};
+                                     markup::kSearchFields[markup::kDetail].end, LetterCase::Exact};
     return prepared;
 }
 
@@ -59,8 +58,7 @@ FirstRegion findRegions(std::string_view page, TextViews* regions) {
     if (contentAt >= page.size()) {
         return first;
     }
-    const detail::results::RegionExtent extent =
-        detail::results::measureRegion(page.substr(contentAt));
+    const detail::results::RegionExtent extent = detail::results::measureRegion(page.substr(contentAt));
     if (extent.end == detail::results::kUnset) {
         return first;
     }
@@ -89,14 +87,13 @@ void cutEntries(SearchPage& result, std::size_t entryEnds, EntryRows rows = Entr
     const bool cutRows = rows == EntryRows::Cut;
     result.chunks.reserve(entryEnds + 1);
     if (cutRows) result.rows.reserve(entryEnds);
-    detail::results::scanRegion(
-        region, true,
-        [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
-            result.chunks.push_back(region.substr(begin, end - begin));
-            if (isEntry && cutRows) {
-                result.rows.push_back(rowOf(region, fields));
-            }
-        });
+    detail::results::scanRegion(region, true,
+                                [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
+                                    result.chunks.push_back(region.substr(begin, end - begin));
+                                    if (isEntry && cutRows) {
+                                        result.rows.push_back(rowOf(region, fields));
+                                    }
+                                });
 }
 
 // The first region of the page's text up to its first NUL byte, as
@@ -105,7 +102,8 @@ void cutEntries(SearchPage& result, std::size_t entryEnds, EntryRows rows = Entr
 // stopping at a NUL, and the update time is taken when no NUL precedes it.
 std::string_view firstRegionBeforeNul(std::string_view page) {
     const std::optional<std::size_t> contentAt = regionContentAt(page);
-    if (!contentAt || *contentAt >= page.size() || std::memchr(page.data(), 0, *contentAt) != nullptr) return {};
+    if (!contentAt || *contentAt >= page.size() || std::memchr(page.data(), 0, *contentAt) != nullptr)
+        return {};
     const std::size_t end = detail::results::regionEndBeforeNul(page.substr(*contentAt));
     if (end == detail::results::kUnset) return {};
     return trimText(page.substr(*contentAt, end));
@@ -113,16 +111,13 @@ std::string_view firstRegionBeforeNul(std::string_view page) {
 
 }  // namespace
 
-std::string_view detailAddressOf(std::string_view chunk) {
-    return detailMarkers().firstIn(chunk);
-}
+std::string_view detailAddressOf(std::string_view chunk) { return detailMarkers().firstIn(chunk); }
 
 SearchRow scrapeSearchEntry(std::string_view chunk) {
     SearchRow row;
-    detail::results::scanRegion(chunk, false,
-                                [&](std::size_t, std::size_t, const auto& fields, bool) {
-                                    row = rowOf(chunk, fields);
-                                });
+    detail::results::scanRegion(chunk, false, [&](std::size_t, std::size_t, const auto& fields, bool) {
+        row = rowOf(chunk, fields);
+    });
     return row;
 }
 

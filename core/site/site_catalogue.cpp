@@ -41,8 +41,8 @@ struct Found {
 // Every file of both folders loaded, shipped first.
 std::vector<Found> loadFolders(const SiteFolders& folders) {
     std::vector<Found> found;
-    for (const auto& [folder, origin] : {std::pair{folders.shipped, SiteOrigin::Shipped},
-                                         std::pair{folders.user, SiteOrigin::User}}) {
+    for (const auto& [folder, origin] :
+         {std::pair{folders.shipped, SiteOrigin::Shipped}, std::pair{folders.user, SiteOrigin::User}}) {
         for (std::string& path : definitionFiles(folder)) {
             LoadedSite loaded = loadSiteFile(path);
             found.push_back(Found{std::move(path), origin, std::move(loaded)});
@@ -69,7 +69,8 @@ SiteFolders siteFolders(const SiteEnvironment& environment, std::string executab
     } else {
         std::error_code error;
         if (executable.empty()) executable = fs::read_symlink("/proc/self/exe", error).string();
-        const fs::path installed = fs::path(executable).parent_path().parent_path() / "share" / "lumvar" / "sites";
+        const fs::path installed =
+            fs::path(executable).parent_path().parent_path() / "share" / "lumvar" / "sites";
         if (!executable.empty() && isFolder(installed)) {
             folders.shipped = installed.lexically_normal().string();
         } else if (isFolder(LUMVAR_BUILD_SITES_DIR)) {
@@ -90,26 +91,29 @@ SiteFolders siteFolders(const SiteEnvironment& environment, std::string executab
 std::vector<CatalogueEntry> listSites(const SiteFolders& folders) {
     std::map<std::string, CatalogueEntry> inUse;
     const SiteDefinition& builtIn = builtInSite();
-    inUse[builtIn.id] = CatalogueEntry{builtIn.id, builtIn.name, SiteOrigin::BuiltIn, std::string(kBuiltInSource),
-                                       std::nullopt, std::nullopt, std::nullopt};
+    inUse[builtIn.id] =
+        CatalogueEntry{builtIn.id,   builtIn.name, SiteOrigin::BuiltIn, std::string(kBuiltInSource),
+                       std::nullopt, std::nullopt, std::nullopt};
     std::vector<CatalogueEntry> others;
     // Which file of each folder holds an id first.
     std::map<std::pair<SiteOrigin, std::string>, std::string> firstOfFolder;
     for (Found& found : loadFolders(folders)) {
         if (const SiteDiagnostic* error = found.loaded.firstError()) {
-            others.push_back(CatalogueEntry{stemOf(found.path), {}, found.origin, found.path, std::nullopt, *error,
-                                            std::nullopt});
+            others.push_back(CatalogueEntry{
+                stemOf(found.path), {}, found.origin, found.path, std::nullopt, *error, std::nullopt});
             continue;
         }
         const SiteDefinition& site = *found.loaded.site;
-        CatalogueEntry entry{site.id, site.name, found.origin, found.path, std::nullopt, std::nullopt, std::nullopt};
+        CatalogueEntry entry{site.id,      site.name,    found.origin, found.path,
+                             std::nullopt, std::nullopt, std::nullopt};
         const auto [first, fresh] = firstOfFolder.try_emplace({found.origin, site.id}, found.path);
         if (!fresh) {
             entry.duplicateOf = first->second;
             others.push_back(std::move(entry));
             continue;
         }
-        if (const auto lower = inUse.find(site.id); lower != inUse.end()) entry.overrides = lower->second.path;
+        if (const auto lower = inUse.find(site.id); lower != inUse.end())
+            entry.overrides = lower->second.path;
         inUse[site.id] = std::move(entry);
     }
     std::vector<CatalogueEntry> entries;
@@ -146,9 +150,12 @@ LoadedSite resolveSite(std::string_view idOrFile, const SiteFolders& folders) {
         if (!entry.error && !entry.duplicateOf && entry.id != kBuiltInSiteId) known += ", " + entry.id;
     }
     LoadedSite unknown;
-    unknown.diagnostics.push_back(SiteDiagnostic{
-        Severity::Error, {}, 1, 1,
-        "no site has the id '" + std::string(idOrFile) + "' (known: " + known + ")"});
+    unknown.diagnostics.push_back(
+        SiteDiagnostic{Severity::Error,
+                       {},
+                       1,
+                       1,
+                       "no site has the id '" + std::string(idOrFile) + "' (known: " + known + ")"});
     return unknown;
 }
 

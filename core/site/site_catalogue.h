@@ -74,6 +74,7 @@ struct CatalogueEntry {
 // Why the `site` setting `idOrFile` names no usable definition, in one line
 // ("FILE:LINE:COL: error: MESSAGE", with how many more errors follow); nothing
 // when it names one.
-[[nodiscard]] std::optional<std::string> siteSettingProblem(std::string_view idOrFile, const SiteFolders& folders);
+[[nodiscard]] std::optional<std::string> siteSettingProblem(std::string_view idOrFile,
+                                                            const SiteFolders& folders);
 
 }  // namespace lumvar::site

@@ -49,7 +49,8 @@ bool encodable(std::string_view text, const char* codePage) {
     while (inLeft > 0) {
         char* outPointer = buffer;
         std::size_t outLeft = sizeof buffer;
-        if (iconv(descriptor.get(), &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) &&
+        if (iconv(descriptor.get(), &inPointer, &inLeft, &outPointer, &outLeft) ==
+                static_cast<std::size_t>(-1) &&
             errno != E2BIG) {
             return false;
         }
@@ -114,7 +115,8 @@ std::string excerpt(std::string_view text) {
 
 std::size_t countOf(std::string_view text, std::string_view piece) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size())) {
+    for (std::size_t at = text.find(piece); at != std::string_view::npos;
+         at = text.find(piece, at + piece.size())) {
         ++count;
     }
     return count;
@@ -157,15 +159,16 @@ std::string addressProblem(std::string_view address) {
         }
         if (host.empty()) return "has no host";
         for (char c : host) {
-            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                            c == '-' || c == '_';
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                            c == '.' || c == '-' || c == '_';
             if (!ok) return "has a host with a character other than letters, digits, '.', '-' and '_'";
         }
     }
     if (!port.empty()) {
         long value = 0;
         for (char c : port) {
-            if (c < '0' || c > '9' || port.size() > 5) return "has a port that is not a number from 1 to 65535";
+            if (c < '0' || c > '9' || port.size() > 5)
+                return "has a port that is not a number from 1 to 65535";
             value = value * 10 + (c - '0');
         }
         if (value < 1 || value > 65535) return "has a port that is not a number from 1 to 65535";
@@ -234,26 +237,30 @@ public:
     std::optional<std::string> string(const toml::node* node, std::string_view name) {
         if (node == nullptr) return std::nullopt;
         if (const auto* value = node->as_string()) return value->get();
-        error(*node, "'" + std::string(name) + "' must be a string, not " + std::string(typeName(node->type())));
+        error(*node,
+              "'" + std::string(name) + "' must be a string, not " + std::string(typeName(node->type())));
         return std::nullopt;
     }
 
     std::optional<std::int64_t> integer(const toml::node* node, std::string_view name) {
         if (node == nullptr) return std::nullopt;
         if (const auto* value = node->as_integer()) return value->get();
-        error(*node, "'" + std::string(name) + "' must be an integer, not " + std::string(typeName(node->type())));
+        error(*node,
+              "'" + std::string(name) + "' must be an integer, not " + std::string(typeName(node->type())));
         return std::nullopt;
     }
 
     const toml::table* table(const toml::node* node, std::string_view name) {
         if (node == nullptr) return nullptr;
         if (const auto* value = node->as_table()) return value;
-        error(*node, "'" + std::string(name) + "' must be a table, not " + std::string(typeName(node->type())));
+        error(*node,
+              "'" + std::string(name) + "' must be a table, not " + std::string(typeName(node->type())));
         return nullptr;
     }
 
     // The strings of an array at `node`, each with its node for its place.
-    std::vector<std::pair<std::string, const toml::node*>> strings(const toml::node* node, std::string_view name) {
+    std::vector<std::pair<std::string, const toml::node*>> strings(const toml::node* node,
+                                                                   std::string_view name) {
         std::vector<std::pair<std::string, const toml::node*>> items;
         if (node == nullptr) return items;
         const auto* array = node->as_array();
@@ -336,7 +343,8 @@ private:
     std::optional<Encoding> m_encoding;
 };
 
-void readAddresses(Reader& reader, const toml::node* node, std::string_view name, std::vector<std::string>& out) {
+void readAddresses(Reader& reader, const toml::node* node, std::string_view name,
+                   std::vector<std::string>& out) {
     for (const auto& [address, item] : reader.strings(node, name)) {
         if (const std::string problem = addressProblem(address); !problem.empty()) {
             reader.error(*item, "address " + excerpt(address) + " in '" + std::string(name) + "' " + problem);
@@ -381,11 +389,13 @@ void readSearch(Reader& reader, const toml::table& root, SiteDefinition& site) {
         }
     }
     if (address && (bodyNode == nullptr || body)) {
-        const std::size_t keywords = countOf(*address, "{keyword}") + (body ? countOf(*body, "{keyword}") : 0);
+        const std::size_t keywords =
+            countOf(*address, "{keyword}") + (body ? countOf(*body, "{keyword}") : 0);
         if (keywords != 1) {
             const std::string_view where = keywords == 0 ? "nowhere" : "more than once";
-            reader.error(*addressNode, "{keyword} stands " + std::string(where) +
-                                           " in 'search.address' and 'search.body' (it must stand exactly once)");
+            reader.error(*addressNode,
+                         "{keyword} stands " + std::string(where) +
+                             " in 'search.address' and 'search.body' (it must stand exactly once)");
         }
     }
 }
@@ -401,10 +411,11 @@ void readResults(Reader& reader, const toml::table& root, SiteDefinition& site) 
             site.results.noResults = reader.marker(*text, *node, "results.no-results");
         }
     }
-    const toml::table* fields = reader.table(reader.required(*results, "results", "fields"), "results.fields");
+    const toml::table* fields =
+        reader.table(reader.required(*results, "results", "fields"), "results.fields");
     if (fields == nullptr) return;
-    static constexpr std::array<std::string_view, kFieldCount> kFieldKeys = {"name", "type", "resource", "time",
-                                                                              "detail"};
+    static constexpr std::array<std::string_view, kFieldCount> kFieldKeys = {"name", "type", "resource",
+                                                                             "time", "detail"};
     reader.refuseUnknownKeys(*fields, "results.fields", {"name", "type", "resource", "time", "detail"});
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         site.results.fields[k] = reader.between(*fields, "results.fields", kFieldKeys[k]);
@@ -426,7 +437,8 @@ void readDocument(Reader& reader, const toml::table& root, SiteDefinition& site)
     if (const toml::node* node = reader.required(root, "", "schema")) {
         if (auto schema = reader.integer(node, "schema")) {
             if (*schema != kSiteSchema) {
-                reader.error(*node, "schema " + std::to_string(*schema) + " is not known (this Lumvar reads schema " +
+                reader.error(*node, "schema " + std::to_string(*schema) +
+                                        " is not known (this Lumvar reads schema " +
                                         std::to_string(kSiteSchema) + ")");
                 return;
             }
@@ -521,9 +533,10 @@ LoadedSite parseSiteText(std::string_view text, std::string_view fileName) {
 }
 
 LoadedSite loadSiteFile(const std::string& path) {
-    auto unreadable = [&path](std::string why) {
+    auto unreadable = [&path](const std::string& why) {
         LoadedSite loaded;
-        loaded.diagnostics.push_back(SiteDiagnostic{Severity::Error, path, 1, 1, "cannot read the file: " + why});
+        loaded.diagnostics.push_back(
+            SiteDiagnostic{Severity::Error, path, 1, 1, "cannot read the file: " + why});
         return loaded;
     };
     std::error_code ignored;

@@ -62,11 +62,11 @@ enum SearchField : int { kName, kType, kResource, kTime, kDetail, kSearchFieldCo
 //   <li><span>RESOURCE</span></li><li><strong>TIME</strong></li></ol>
 // so the detail address ends where the name starts.
 inline constexpr Between kSearchFields[kSearchFieldCount] = {
-    {"/\">", "</a>"},          // name
-    {"<b>", "</b>"},           // type
-    {"<span>", "</span>"},     // resource
-    {"<strong>", "</strong>"}, // update time
-    {"<a href=\"", "/\">"},    // detail address, without its last '/'
+    {"/\">", "</a>"},           // name
+    {"<b>", "</b>"},            // type
+    {"<span>", "</span>"},      // resource
+    {"<strong>", "</strong>"},  // update time
+    {"<a href=\"", "/\">"},     // detail address, without its last '/'
 };
 
 // ---- Detail page ----

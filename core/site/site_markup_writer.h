@@ -29,8 +29,8 @@ struct EntryText {
 //   <ol><li><a href="DETAIL/">NAME</a></li><li><b>TYPE</b></li>
 //   <li><span>RESOURCE</span></li><li><strong>TIME</strong></li></ol>
 inline void writeEntry(std::string& out, const EntryText& entry) {
-    const std::string_view cells[kSearchFieldCount] = {entry.name, entry.type, entry.resource,
-                                                       entry.time, entry.detail};
+    const std::string_view cells[kSearchFieldCount] = {entry.name, entry.type, entry.resource, entry.time,
+                                                       entry.detail};
     out += "<ol><li>";
     out += kSearchFields[kDetail].start;
     out += cells[kDetail];
@@ -52,8 +52,8 @@ inline void writeEntry(std::string& out, const EntryText& entry) {
 
 // The list head whose last heading opens the result region (GBK: it ends in
 // kUpdateTime), given the other three headings.
-inline void writeListHead(std::string& out, std::string_view nameHeading,
-                          std::string_view typeHeading, std::string_view resourceHeading) {
+inline void writeListHead(std::string& out, std::string_view nameHeading, std::string_view typeHeading,
+                          std::string_view resourceHeading) {
     out += "<ul class=\"listhead\"><li>";
     for (const std::string_view heading : {nameHeading, typeHeading, resourceHeading}) {
         out += heading;

@@ -75,7 +75,8 @@ struct LinkCells {
 
 // One download block: its start, each link as its link markers then its
 // title markers, its end.
-inline void writeSiteBlock(std::string& out, const SiteDefinition& site, const std::vector<LinkCells>& links) {
+inline void writeSiteBlock(std::string& out, const SiteDefinition& site,
+                           const std::vector<LinkCells>& links) {
     const DetailPageRules& rules = site.links;
     out += rules.block.start;
     out += '\n';

@@ -36,7 +36,8 @@ std::string filledIn(std::string_view pattern, std::string_view siteAddress, std
 }
 
 bool isAscii(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Per lane: an ASCII digit (a four-byte character's second byte), or 0x80
@@ -83,7 +84,8 @@ std::string encodeKeyword(Encoding encoding, std::string_view gbkKeyword) {
         case Encoding::Utf8: return urlEncode(gbkKeyword, true, true);
         case Encoding::Gb18030:
             if (gb18030ReadsAsGbk(gbkKeyword)) return urlEncode(gbkKeyword, true, false);
-            return urlEncode(wideToNarrow(ansiToWide(gbkKeyword, kCodePageGbk), kCodePageGb18030), true, false);
+            return urlEncode(wideToNarrow(ansiToWide(gbkKeyword, kCodePageGbk), kCodePageGb18030), true,
+                             false);
     }
     return urlEncode(gbkKeyword, true, false);
 }

@@ -19,7 +19,8 @@ using detail::results::EntryFields;
 // The search markers are the markup table's: the table's walk serves them.
 bool hasTableMarkers(const SearchPageRules& rules) {
     const SearchPageRules& builtIn = builtInSite().results;
-    return rules.region == builtIn.region && rules.entryEnd == builtIn.entryEnd && rules.fields == builtIn.fields;
+    return rules.region == builtIn.region && rules.entryEnd == builtIn.entryEnd &&
+           rules.fields == builtIn.fields;
 }
 
 SearchRow rowOf(std::string_view region, const EntryFields& fields) {
@@ -58,8 +59,7 @@ struct SiteScraper::Prepared {
     DetailMarkers detail;
 };
 
-SiteScraper::SiteScraper(SiteDefinition definition, WalkChoice choice)
-    : m_definition(std::move(definition)) {
+SiteScraper::SiteScraper(SiteDefinition definition, WalkChoice choice) : m_definition(std::move(definition)) {
     auto prepared = std::make_unique<Prepared>(m_definition);
     m_refusal = prepared->compiled.compile(m_definition.results);
     if (choice == WalkChoice::Fastest && hasTableMarkers(m_definition.results)) {
@@ -118,7 +118,8 @@ SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
     std::size_t end = detail::kNoMatch;
     if (m_walk == SearchWalk::Compiled && m_prepared->compiled.measures()) {
         // One pass finds the end and counts the entries, as the table's walk does.
-        const detail::results::RegionExtent extent = detail::results::measureRegionCompiled(m_prepared->compiled, rest);
+        const detail::results::RegionExtent extent =
+            detail::results::measureRegionCompiled(m_prepared->compiled, rest);
         if (extent.end != detail::results::kUnset) {
             end = extent.end;
             first.entryEnds = extent.entryEnds;
@@ -230,9 +231,8 @@ SearchRow SiteScraper::scrapeSearchEntry(std::string_view chunk) const {
         case SearchWalk::Compiled: {
             SearchRow row;
             detail::results::scanRegionCompiled(chunk, false, m_prepared->compiled,
-                                                [&](std::size_t, std::size_t, const EntryFields& fields, bool) {
-                                                    row = rowOf(chunk, fields);
-                                                });
+                                                [&](std::size_t, std::size_t, const EntryFields& fields,
+                                                    bool) { row = rowOf(chunk, fields); });
             return row;
         }
         case SearchWalk::Reference: break;
@@ -255,9 +255,9 @@ std::vector<DownloadBlockView> SiteScraper::scanDetailPage(std::string_view page
     return m_prepared->detail.scan(page);
 }
 
-bool SiteScraper::walkDetailPage(std::string_view page,
-                                 const std::function<bool(std::string_view title, std::string_view link)>& link,
-                                 const std::function<bool()>& blockEnd) const {
+bool SiteScraper::walkDetailPage(
+    std::string_view page, const std::function<bool(std::string_view title, std::string_view link)>& link,
+    const std::function<bool()>& blockEnd) const {
     return m_prepared->detail.walk(page, link, blockEnd);
 }
 

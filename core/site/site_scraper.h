@@ -68,10 +68,11 @@ public:
     // ---- Detail page (detail_rules.h) ----
     [[nodiscard]] std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) const;
     [[nodiscard]] std::vector<DownloadBlockView> scanDetailPage(std::string_view page) const;
-    [[nodiscard]] bool walkDetailPage(std::string_view page,
-                                      const std::function<bool(std::string_view title, std::string_view link)>& link,
-                                      const std::function<bool()>& blockEnd) const;
-    void forEachDetailBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) const;
+    [[nodiscard]] bool walkDetailPage(
+        std::string_view page, const std::function<bool(std::string_view title, std::string_view link)>& link,
+        const std::function<bool()>& blockEnd) const;
+    void forEachDetailBlock(std::string_view page,
+                            const std::function<void(const DownloadBlockView&)>& each) const;
 
 private:
     struct Prepared;

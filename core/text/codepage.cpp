@@ -24,14 +24,10 @@ constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
 
 [[nodiscard]] const char* iconvNameOf(int codePage) {
     switch (codePage) {
-    case kCodePageGbk:
-        return "CP936";
-    case kCodePageUtf8:
-        return "UTF-8";
-    case kCodePageGb18030:
-        return "GB18030";
-    default:
-        return nullptr;
+        case kCodePageGbk: return "CP936";
+        case kCodePageUtf8: return "UTF-8";
+        case kCodePageGb18030: return "GB18030";
+        default: return nullptr;
     }
 }
 
@@ -134,9 +130,7 @@ template <typename Recover>
     if (descriptor == nullptr) {
         return {};
     }
-    return runIconv(descriptor, text, [](std::string_view) {
-        return Recovery{1, kWideReplacement};
-    });
+    return runIconv(descriptor, text, [](std::string_view) { return Recovery{1, kWideReplacement}; });
 }
 
 [[nodiscard]] unsigned unitAt(std::string_view wide, std::size_t offset) {
@@ -264,9 +258,7 @@ namespace {
 // pair and random texts against iconv itself.
 class GbkTable {
 public:
-    GbkTable() : m_pairs(128 * 256, 0) {
-        m_complete = readSingles() && readPairs();
-    }
+    GbkTable() : m_pairs(128 * 256, 0) { m_complete = readSingles() && readPairs(); }
 
     // False when iconv gave something the table cannot hold (a missing
     // converter, a character outside the BMP); then iconv converts.
@@ -438,8 +430,9 @@ private:
 // of a pair), writing at `dest`, which has room for gbkAsUtf8Room bytes of
 // what it reads. Returns where it stopped.
 template <bool kEscaped>
-[[gnu::always_inline]] inline std::size_t convertStep(const GbkTable& table, std::string_view gbk, std::size_t at,
-                                                      std::size_t stop, char*& dest, const AsciiEscapes* escapes) {
+[[gnu::always_inline]] inline std::size_t convertStep(const GbkTable& table, std::string_view gbk,
+                                                      std::size_t at, std::size_t stop, char*& dest,
+                                                      const AsciiEscapes* escapes) {
     using Runs = RunCopier<kEscaped>;
     const auto* bytes = reinterpret_cast<const unsigned char*>(gbk.data());
     // Held in locals: the bytes written through `to` could alias the table's

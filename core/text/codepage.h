@@ -4,11 +4,10 @@
 // 65001 is UTF-8, 54936 GB18030 (GBK's two-byte characters and four-byte ones
 // for the rest of Unicode). GBK to UTF-8, the direction every scraped text takes on its
 // way out, runs on a table read once from iconv (every single byte and every
-// two-byte pair) and gives exactly iconv's bytes. The UTF-16 form is a byte buffer of little-endian code units.
-// A character the target code page cannot hold becomes "?" instead of ending
-// the conversion; a byte sequence that is not valid in the source code page
-// becomes U+FFFD (or "?" in a code page without it). An unknown code page gives
-// the empty result.
+// two-byte pair) and gives exactly iconv's bytes. The UTF-16 form is a byte buffer of little-endian code
+// units. A character the target code page cannot hold becomes "?" instead of ending the conversion; a byte
+// sequence that is not valid in the source code page becomes U+FFFD (or "?" in a code page without it). An
+// unknown code page gives the empty result.
 #pragma once
 
 #include <array>

@@ -28,8 +28,7 @@ MarkerPair::MarkerPair(std::string_view left, std::string_view right, LetterCase
     }
 }
 
-std::optional<MarkerPair::Occurrence> MarkerPair::find(std::string_view text,
-                                                       std::size_t origin) const {
+std::optional<MarkerPair::Occurrence> MarkerPair::find(std::string_view text, std::size_t origin) const {
     if (origin >= text.size()) {
         return std::nullopt;
     }
@@ -57,8 +56,7 @@ std::optional<MarkerPair::Occurrence> MarkerPair::find(std::string_view text,
 }
 
 std::string_view MarkerPair::firstIn(std::string_view text, int start) const {
-    const std::optional<Occurrence> at =
-        find(text, start > 1 ? static_cast<std::size_t>(start) - 1 : 0);
+    const std::optional<Occurrence> at = find(text, start > 1 ? static_cast<std::size_t>(start) - 1 : 0);
     if (!at) {
         return {};
     }
@@ -71,8 +69,8 @@ int MarkerPair::allIn(std::string_view text, TextViews& out, int maxLength, int 
     return static_cast<int>(out.size());
 }
 
-std::string_view extractBetween(std::string_view text, std::string_view left,
-                                std::string_view right, int start, bool caseInsensitive) {
+std::string_view extractBetween(std::string_view text, std::string_view left, std::string_view right,
+                                int start, bool caseInsensitive) {
     std::string leftStorage;
     std::string rightStorage;
     return MarkerPair(withQuotes(left, leftStorage), withQuotes(right, rightStorage),
@@ -80,16 +78,16 @@ std::string_view extractBetween(std::string_view text, std::string_view left,
         .firstIn(text, start);
 }
 
-int extractAllBetween(std::string_view text, std::string_view left, std::string_view right,
-                      TextList& out, const ExtractOptions& options) {
+int extractAllBetween(std::string_view text, std::string_view left, std::string_view right, TextList& out,
+                      const ExtractOptions& options) {
     out.clear();
     const std::string_view leftPart = options.includeLeftMarker ? left : std::string_view();
     const std::string_view rightPart = options.includeRightMarker ? right : std::string_view();
     MarkerPair(left, right, options.letterCase)
         .forEachIn(text, options.maxLength, options.start, [&](std::string_view content) {
             std::string& item = out.emplace_back();
-            item.reserve(leftPart.size() + options.prefix.size() + content.size() +
-                         options.suffix.size() + rightPart.size());
+            item.reserve(leftPart.size() + options.prefix.size() + content.size() + options.suffix.size() +
+                         rightPart.size());
             item.append(leftPart);
             item.append(options.prefix);
             item.append(content);
@@ -99,8 +97,8 @@ int extractAllBetween(std::string_view text, std::string_view left, std::string_
     return static_cast<int>(out.size());
 }
 
-int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
-                     TextViews& out, LetterCase letterCase, int maxLength, int start) {
+int extractAllPieces(std::string_view text, std::string_view left, std::string_view right, TextViews& out,
+                     LetterCase letterCase, int maxLength, int start) {
     return MarkerPair(left, right, letterCase).allIn(text, out, maxLength, start);
 }
 

@@ -44,15 +44,13 @@ struct ExtractOptions {
     int start = 0;
 };
 
-int extractAllBetween(std::string_view text, std::string_view left, std::string_view right,
-                      TextList& out, const ExtractOptions& options = {});
+int extractAllBetween(std::string_view text, std::string_view left, std::string_view right, TextList& out,
+                      const ExtractOptions& options = {});
 
 // extractAllBetween without prefix, suffix or markers in the items: the same
 // search and stopping rules, each trimmed piece a view into `text` (no copy).
-int extractAllPieces(std::string_view text, std::string_view left, std::string_view right,
-                     TextViews& out, LetterCase letterCase = LetterCase::Ignore,
-                     int maxLength = 0,
-                     int start = 0);
+int extractAllPieces(std::string_view text, std::string_view left, std::string_view right, TextViews& out,
+                     LetterCase letterCase = LetterCase::Ignore, int maxLength = 0, int start = 0);
 
 // A left and a right marker prepared once for many texts: the scraping rules
 // cut thousands of pieces with the same few markers. The markers are taken
@@ -105,8 +103,7 @@ private:
         std::size_t contentAt;
         std::size_t rightAt;
     };
-    [[nodiscard]] std::optional<Occurrence> find(std::string_view text,
-                                                 std::size_t origin) const;
+    [[nodiscard]] std::optional<Occurrence> find(std::string_view text, std::size_t origin) const;
 
     std::string_view m_left;
     std::string_view m_right;
@@ -128,13 +125,11 @@ void MarkerPair::forEachIn(std::string_view text, int maxLength, int start, Take
             return;
         }
         previousLeft = at->leftAt;
-        const std::string_view content =
-            trimText(text.substr(at->contentAt, at->rightAt - at->contentAt));
+        const std::string_view content = trimText(text.substr(at->contentAt, at->rightAt - at->contentAt));
         if (content.empty()) {
             return;
         }
-        if (maxLength != 0 &&
-            static_cast<long long>(content.size()) > static_cast<long long>(maxLength)) {
+        if (maxLength != 0 && static_cast<long long>(content.size()) > static_cast<long long>(maxLength)) {
             return;
         }
         take(content);

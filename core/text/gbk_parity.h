@@ -22,9 +22,7 @@ namespace lumvar::detail {
 // One bit per byte of the 64 at `p`: set for a byte of 0x80 or above.
 template <typename L>
 [[gnu::always_inline]] inline std::uint64_t highBits(const unsigned char* p) {
-    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
-        return L::load(q);
-    });
+    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES { return L::load(q); });
 }
 
 // The second halves of two-byte characters in a block, given its high bytes

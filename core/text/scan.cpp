@@ -34,8 +34,7 @@ struct Window {
 // candidate it did not test. Both loads of a block stay inside the text: the
 // second ends at i + width - 1 + tailOffset <= size - 1.
 template <typename L, typename Accept>
-[[gnu::always_inline]] inline std::size_t scanBlocks(const Window& w, std::size_t& i,
-                                                     const Accept& accept) {
+[[gnu::always_inline]] inline std::size_t scanBlocks(const Window& w, std::size_t& i, const Accept& accept) {
     constexpr std::size_t kWidth = L::kWidth;
     const auto first = L::load(w.splats[0]);
     const auto firstMask = L::load(w.splats[1]);
@@ -135,9 +134,8 @@ template <typename Word>
     return true;
 }
 
-[[gnu::always_inline]] inline bool NeedleFinder::confirm(const unsigned char* text,
-                                                         std::size_t size, std::size_t pos,
-                                                         std::size_t& known) const noexcept {
+[[gnu::always_inline]] inline bool NeedleFinder::confirm(const unsigned char* text, std::size_t size,
+                                                         std::size_t pos, std::size_t& known) const noexcept {
     const std::size_t length = m_needle.size();
     const std::size_t head = length < kComparedAtOnce ? length : kComparedAtOnce;
     if (!headMatches(text + pos, head)) {
@@ -180,8 +178,7 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
     {
         Window head = window;
         head.lastCandidate = std::min(window.lastCandidate, i + kInlineSpan - 1);
-        if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(head, i, accept);
-            hit != kNoMatch) {
+        if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(head, i, accept); hit != kNoMatch) {
             return hit;
         }
     }
@@ -192,8 +189,7 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
         }
     }
 #endif
-    if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(window, i, accept);
-        hit != kNoMatch) {
+    if (const std::size_t hit = scanBlocks<simd::Lanes<16>>(window, i, accept); hit != kNoMatch) {
         return hit;
     }
     // The last candidates, fewer than a vector holds, one lane at a time.

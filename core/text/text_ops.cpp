@@ -19,9 +19,7 @@ using detail::NeedleFinder;
 }
 
 // The byte offset where a scan with a 1-based start position begins.
-[[nodiscard]] std::size_t originOf(int start) {
-    return start > 1 ? static_cast<std::size_t>(start) - 1 : 0;
-}
+[[nodiscard]] std::size_t originOf(int start) { return start > 1 ? static_cast<std::size_t>(start) - 1 : 0; }
 
 [[nodiscard]] int positionOf(std::size_t offset) { return static_cast<int>(offset) + 1; }
 
@@ -225,8 +223,8 @@ std::string removeSpaces(std::string_view text) {
     return out;
 }
 
-std::string replaceText(std::string_view text, std::string_view from, std::string_view to,
-                        int start, std::optional<int> limit, bool caseSensitive) {
+std::string replaceText(std::string_view text, std::string_view from, std::string_view to, int start,
+                        std::optional<int> limit, bool caseSensitive) {
     const std::size_t origin = originOf(start);
     if (text.empty() || from.empty() || origin >= text.size() || (limit && *limit == 0)) {
         return std::string(text);
@@ -269,8 +267,7 @@ std::string replaceText(std::string_view text, std::string_view from, std::strin
     return out;
 }
 
-TextViews splitTextViews(std::string_view text, std::string_view delimiter,
-                         std::optional<int> limit) {
+TextViews splitTextViews(std::string_view text, std::string_view delimiter, std::optional<int> limit) {
     TextViews items;
     if (text.empty() || (limit && *limit <= 0)) {
         return items;
@@ -382,9 +379,7 @@ std::string blankText(int count) {
     return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string();
 }
 
-Bytes blankBytes(int count) {
-    return count > 0 ? Bytes(static_cast<std::size_t>(count), '\0') : Bytes();
-}
+Bytes blankBytes(int count) { return count > 0 ? Bytes(static_cast<std::size_t>(count), '\0') : Bytes(); }
 
 std::string byteToHex(int value) {
     if (value < 0 || value > 255) {

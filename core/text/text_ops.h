@@ -52,8 +52,7 @@ using TextViews = std::vector<std::string_view>;
 // findText's rule with 0-based offsets: the offset of the first match at or
 // after `from` (taken as a character start), or npos. An empty `what` is found
 // at `from` while `from` is inside the text.
-[[nodiscard]] std::size_t findOffset(std::string_view text, std::string_view what,
-                                     std::size_t from = 0,
+[[nodiscard]] std::size_t findOffset(std::string_view text, std::string_view what, std::size_t from = 0,
                                      LetterCase letterCase = LetterCase::Exact);
 // findTextReverse's rule over the whole text with 0-based offsets: the offset
 // of the last match, or npos. An empty `what` is found at the text's end.
@@ -67,8 +66,7 @@ using TextViews = std::vector<std::string_view>;
 // searches the whole text; an explicit end e limits the window to the first
 // min(max(e - 1, 0), length) bytes, so an end of 1 or less finds nothing.
 [[nodiscard]] int findTextReverse(std::string_view text, std::string_view what,
-                                  std::optional<int> end = std::nullopt,
-                                  bool caseInsensitive = false);
+                                  std::optional<int> end = std::nullopt, bool caseInsensitive = false);
 
 // Empty for count <= 0; else the first / last min(count, length) bytes.
 [[nodiscard]] std::string_view leftText(std::string_view text, int count);
@@ -90,9 +88,8 @@ using TextViews = std::vector<std::string_view>;
 // Occurrences of `from` replaced by `to`, scanning from `start`; a limit that is
 // omitted or negative never stops replacing, a limit of 0 replaces nothing.
 // Matches never overlap and replaced text is not searched again.
-[[nodiscard]] std::string replaceText(std::string_view text, std::string_view from,
-                                      std::string_view to = {}, int start = 1,
-                                      std::optional<int> limit = std::nullopt,
+[[nodiscard]] std::string replaceText(std::string_view text, std::string_view from, std::string_view to = {},
+                                      int start = 1, std::optional<int> limit = std::nullopt,
                                       bool caseSensitive = true);
 
 // Pieces between delimiters: an empty item before a leading delimiter and

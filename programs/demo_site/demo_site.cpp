@@ -104,8 +104,7 @@ void MakerSite::cancelDelays() {
 void MakerSite::waitSearchDelay() {
     if (m_searchDelayMs <= 0) return;
     std::unique_lock lock(m_mutex);
-    m_cancelled.wait_for(lock, std::chrono::milliseconds(m_searchDelayMs),
-                         [this] { return m_cancelling; });
+    m_cancelled.wait_for(lock, std::chrono::milliseconds(m_searchDelayMs), [this] { return m_cancelling; });
 }
 
 void installUpdateServer(httplib::Server& server, std::string versionDate) {
@@ -144,9 +143,7 @@ DemoSite::~DemoSite() {
 
 std::string DemoSite::searchBaseUrl() const { return makerUrl() + "search.asp?keyword="; }
 
-std::string DemoSite::detailUrl(int id) const {
-    return makerUrl() + "movie/" + std::to_string(id) + "/";
-}
+std::string DemoSite::detailUrl(int id) const { return makerUrl() + "movie/" + std::to_string(id) + "/"; }
 
 std::string DemoSite::makerUrl() const { return hostUrl(m_makerPort); }
 

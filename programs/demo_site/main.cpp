@@ -93,9 +93,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             if (good) (arg == "--maker-port" ? options.makerPort : options.updatePort) = *port;
         }
         if (!good) {
-            std::fprintf(stderr, "lumvar-demo-site: bad value for %.*s: %.*s\n",
-                         static_cast<int>(arg.size()), arg.data(), static_cast<int>(value->size()),
-                         value->data());
+            std::fprintf(stderr, "lumvar-demo-site: bad value for %.*s: %.*s\n", static_cast<int>(arg.size()),
+                         arg.data(), static_cast<int>(value->size()), value->data());
             return std::nullopt;
         }
     }
@@ -127,8 +126,8 @@ int main(int argc, char** argv) {
         lumvar::demo::DemoSite site(options->site, options->makerPort, options->updatePort);
         std::printf("lumvar-demo-site: film site and settings on %s (search address %s)\n",
                     site.makerUrl().c_str(), site.searchBaseUrl().c_str());
-        std::printf("lumvar-demo-site: update server on %s (version date %s)\n",
-                    site.updateUrl().c_str(), options->site.versionDate.c_str());
+        std::printf("lumvar-demo-site: update server on %s (version date %s)\n", site.updateUrl().c_str(),
+                    options->site.versionDate.c_str());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -11,7 +11,8 @@ namespace {
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n<html><head><meta charset=\"gb18030\">\n"
     "<style>body{font:14px sans-serif;max-width:860px;margin:0 auto}"
-    "li{padding:4px 0;border-bottom:1px solid #eee}em{color:#a33}time{color:#777;margin-right:12px}</style>\n";
+    "li{padding:4px 0;border-bottom:1px solid "
+    "#eee}em{color:#a33}time{color:#777;margin-right:12px}</style>\n";
 
 std::string searchHead(int count) {
     return "<title>演示片库</title></head><body>\n<h1>演示片库</h1>\n<p class=\"sum\">搜索结果：共 " +
@@ -28,7 +29,8 @@ std::string row(const Title& title) {
 
 std::string detail(const Title& title) {
     std::string out = std::string(kHead) + "<title>" + title.name + " - 演示片库</title></head><body>\n<h1>" +
-                      title.name + "</h1>\n<p>" + title.english + "，" + title.kind + "，" + title.updated + "</p>\n";
+                      title.name + "</h1>\n<p>" + title.english + "，" + title.kind + "，" + title.updated +
+                      "</p>\n";
     for (const LinkBlock& block : title.blocks) {
         out += "<h2>" + block.heading + "</h2>\n<div class=\"dl\">\n";
         for (const DownloadLink& link : block.links) {

@@ -35,19 +35,21 @@ constexpr std::string_view kStyle =
 std::string pageEnd() {
     std::string out;
     markup::writeRegionEnd(out);
-    return out + "声明：本站所有资源均为虚构的演示数据，链接不指向任何真实文件。</div>\n"
-                 "</body>\n"
-                 "</html>\n";
+    return out +
+           "声明：本站所有资源均为虚构的演示数据，链接不指向任何真实文件。</div>\n"
+           "</body>\n"
+           "</html>\n";
 }
 
 // Nothing between the list head's "更新时间" and the first entry may look like a
 // field marker of an entry, or the first entry would scrape wrong. GBK: the
 // list head comes from the markup writer, whose region start is GBK already.
 std::string resultsHead() {
-    std::string head = utf8ToGbk(std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" +
-                                 std::string(kStyle) +
-                                 "<div id=\"searchlist\">\n"
-                                 "<h2>共找到 " + std::string(kCountPlaceholder) + " 个相关资源</h2>\n");
+    std::string head =
+        utf8ToGbk(std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" + std::string(kStyle) +
+                  "<div id=\"searchlist\">\n"
+                  "<h2>共找到 " +
+                  std::string(kCountPlaceholder) + " 个相关资源</h2>\n");
     markup::writeListHead(head, utf8ToGbk("名称"), utf8ToGbk("类型"), utf8ToGbk("资源"));
     return head;
 }
@@ -65,8 +67,8 @@ std::string renderNoResultsPage() {
 
 std::string resultRow(const Title& title) {
     std::string row;
-    markup::writeEntry(row, {"/movie/" + std::to_string(title.id), title.name, title.kind,
-                             title.resource, title.updated});
+    markup::writeEntry(
+        row, {"/movie/" + std::to_string(title.id), title.name, title.kind, title.resource, title.updated});
     return row;
 }
 
@@ -81,12 +83,11 @@ std::string downloadBlock(const LinkBlock& block, int number) {
 }
 
 std::string renderDetailPage(const Title& title) {
-    std::string out = std::string(kPageStart) + "<title>" + title.name +
-                      "下载 - 演示影视站</title>\n" + std::string(kStyle) +
-                      "<div id=\"detail\">\n<h1>" + title.name + "</h1>\n" +
-                      "<ul class=\"info\"><li>又名：" + title.english + "</li><li>类型：" +
-                      title.kind + "</li><li>资源：" + title.resource + "</li><li>更新时间：" +
-                      title.updated + "</li></ul>\n";
+    std::string out = std::string(kPageStart) + "<title>" + title.name + "下载 - 演示影视站</title>\n" +
+                      std::string(kStyle) + "<div id=\"detail\">\n<h1>" + title.name + "</h1>\n" +
+                      "<ul class=\"info\"><li>又名：" + title.english + "</li><li>类型：" + title.kind +
+                      "</li><li>资源：" + title.resource + "</li><li>更新时间：" + title.updated +
+                      "</li></ul>\n";
     int number = 1;
     for (const LinkBlock& block : title.blocks) {
         out += downloadBlock(block, number++);

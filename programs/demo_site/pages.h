@@ -42,10 +42,10 @@ public:
 private:
     struct Entry {
         int id;
-        std::string name;     // GBK
-        std::string pinyin;   // ASCII
-        std::string english;  // ASCII
-        std::string row;      // GBK, the <ol>...</ol> line of the result list
+        std::string name;        // GBK
+        std::string pinyin;      // ASCII
+        std::string english;     // ASCII
+        std::string row;         // GBK, the <ol>...</ol> line of the result list
         std::string detailPage;  // GBK
 
         [[nodiscard]] bool matches(std::string_view keyword) const;

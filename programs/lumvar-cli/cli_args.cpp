@@ -107,7 +107,8 @@ std::optional<std::vector<std::pair<int, int>>> parsePick(std::string_view text)
         const std::string_view item = text.substr(0, comma);
         const std::size_t dash = item.find('-');
         const std::optional<int> first = number(item.substr(0, dash));
-        const std::optional<int> last = dash == std::string_view::npos ? first : number(item.substr(dash + 1));
+        const std::optional<int> last =
+            dash == std::string_view::npos ? first : number(item.substr(dash + 1));
         if (!first || !last || *last < *first) return std::nullopt;
         ranges.emplace_back(*first, *last);
         if (comma == std::string_view::npos) return ranges;
@@ -190,8 +191,9 @@ std::variant<CliOptions, UsageError> parseSiteCommand(Scan& scan) {
     const bool check = command == "site" && scan.words.size() > 1 && scan.words[1] == "check";
     if ((options.base && !check) || options.json || options.linksOnly || options.real || options.unique ||
         options.format || options.badFormat || !options.pick.empty() || (options.keyword && !check)) {
-        return UsageError{std::string(command) + " takes none of --base, --json, --links-only, --real, --unique, "
-                                                 "--format and --pick"};
+        return UsageError{std::string(command) +
+                          " takes none of --base, --json, --links-only, --real, --unique, "
+                          "--format and --pick"};
     }
     if (check) {
         if (scan.words.size() > 3) return UsageError{"unexpected argument " + std::string(scan.words[3])};
@@ -202,7 +204,8 @@ std::variant<CliOptions, UsageError> parseSiteCommand(Scan& scan) {
         if (scan.words.size() > 1) return UsageError{"unexpected argument " + std::string(scan.words[1])};
         options.command = Command::Sites;
     } else {
-        if (scan.words.size() < 2) return UsageError{"site needs a subcommand (validate FILE, check [ID|FILE])"};
+        if (scan.words.size() < 2)
+            return UsageError{"site needs a subcommand (validate FILE, check [ID|FILE])"};
         if (scan.words[1] != "validate") {
             return UsageError{"unknown site subcommand " + std::string(scan.words[1]) +
                               " (validate FILE, check [ID|FILE])"};
@@ -260,8 +263,8 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
         return UsageError{std::string(command) + (search ? " needs a keyword" : " needs an address")};
     }
     if (scan.words.size() > 2) {
-        return UsageError{"unexpected argument " + std::string(scan.words[2]) +
-                          " (quote a " + what + " that holds spaces)"};
+        return UsageError{"unexpected argument " + std::string(scan.words[2]) + " (quote a " + what +
+                          " that holds spaces)"};
     }
     if (scan.words[1].empty()) return UsageError{"the " + what + " is empty"};
     options.word = std::string(scan.words[1]);
@@ -271,8 +274,10 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     if (options.badFormat) {
         return UsageError{"--format " + *options.badFormat + " is not list, aria2, json or metalink"};
     }
-    if (options.format && options.command != Command::Links) return UsageError{"--format goes with links only"};
-    if (options.unique && options.command != Command::Links) return UsageError{"--unique goes with links only"};
+    if (options.format && options.command != Command::Links)
+        return UsageError{"--format goes with links only"};
+    if (options.unique && options.command != Command::Links)
+        return UsageError{"--unique goes with links only"};
     if (options.format && (options.json || options.linksOnly)) {
         return UsageError{"--format excludes --json and --links-only"};
     }
@@ -280,7 +285,8 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
         return UsageError{"--real goes with --links-only or --format list only"};
     }
     if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
-    if (!options.pick.empty() && options.command != Command::Send) return UsageError{"--pick goes with send only"};
+    if (!options.pick.empty() && options.command != Command::Send)
+        return UsageError{"--pick goes with send only"};
     if (options.linksOnly && options.json) {
         return UsageError{"--json and --links-only exclude each other"};
     }

@@ -37,14 +37,14 @@ enum class Command { Search, Links, Send, Sites, SiteValidate, SiteCheck, Help, 
 
 struct CliOptions {
     Command command = Command::Help;
-    std::string word;                 // the keyword, the detail address, the definition file or site check's ID|FILE
-    std::optional<std::string> base;  // --base: the search address prefix, or another site's address
+    std::string word;  // the keyword, the detail address, the definition file or site check's ID|FILE
+    std::optional<std::string> base;     // --base: the search address prefix, or another site's address
     std::optional<std::string> keyword;  // --keyword: site check's keyword
     bool json = false;
     bool linksOnly = false;
-    bool real = false;                // --real: wrapper links as their real addresses
-    bool unique = false;              // --unique: each download once
-    std::optional<ExportFormat> format;  // --format
+    bool real = false;                     // --real: wrapper links as their real addresses
+    bool unique = false;                   // --unique: each download once
+    std::optional<ExportFormat> format;    // --format
     std::optional<std::string> badFormat;  // --format with a name not known
     // --pick "1,3-5": the link numbers send hands on, as ranges (a single
     // number is a range of one); empty: every link.

@@ -34,7 +34,8 @@ FormattedLinks formattedLinks(const std::vector<DownloadBlock>& blocks, ExportFo
     FormattedLinks out;
     out.text = std::move(exported.text);
     for (RefusedLink& refused : exported.refused) {
-        out.refused.push_back({links[refused.index].number, std::move(refused.link), std::move(refused.reason)});
+        out.refused.push_back(
+            {links[refused.index].number, std::move(refused.link), std::move(refused.reason)});
     }
     return out;
 }

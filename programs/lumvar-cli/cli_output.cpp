@@ -51,12 +51,12 @@ const AsciiEscapes& tsvEscapes() {
 
 const AsciiEscapes& jsonEscapes() {
     static const AsciiEscapes table = escapeTable("\\u00", {{'"', "\\\""},
-                                                           {'\\', "\\\\"},
-                                                           {'\b', "\\b"},
-                                                           {'\f', "\\f"},
-                                                           {'\n', "\\n"},
-                                                           {'\r', "\\r"},
-                                                           {'\t', "\\t"}});
+                                                            {'\\', "\\\\"},
+                                                            {'\b', "\\b"},
+                                                            {'\f', "\\f"},
+                                                            {'\n', "\\n"},
+                                                            {'\r', "\\r"},
+                                                            {'\t', "\\t"}});
     return table;
 }
 
@@ -187,11 +187,11 @@ private:
 
 std::string_view replyName(net::ReplyKind reply) {
     switch (reply) {
-    case net::ReplyKind::Page: return "page";
-    case net::ReplyKind::HttpError: return "http error";
-    case net::ReplyKind::NoReply: return "no reply";
-    case net::ReplyKind::InvalidAddress: return "invalid address";
-    case net::ReplyKind::TimedOut: return "timed out";
+        case net::ReplyKind::Page: return "page";
+        case net::ReplyKind::HttpError: return "http error";
+        case net::ReplyKind::NoReply: return "no reply";
+        case net::ReplyKind::InvalidAddress: return "invalid address";
+        case net::ReplyKind::TimedOut: return "timed out";
     }
     return "no reply";
 }
@@ -214,7 +214,8 @@ bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
         while (batches.next(batch)) {
             for (const SearchRow& entry : batch) {
                 out.number(++number);
-                for (const std::string_view field : {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
+                for (const std::string_view field :
+                     {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
                     out.text("\t");
                     out.field(field, escapes);
                 }
@@ -334,7 +335,8 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
 bool writeLinksJson(std::string_view page, const BlockSink& sink) {
     // The count leads the document: one walk to count, one to write.
     int count = 0;
-    (void)walkDetailPage(page, [&](std::string_view, std::string_view) { return ++count, true; }, [] { return true; });
+    (void)walkDetailPage(
+        page, [&](std::string_view, std::string_view) { return ++count, true; }, [] { return true; });
     BlockWriter out(sink);
     const AsciiEscapes& escapes = jsonEscapes();
     out.text("{\"count\": ");
@@ -395,7 +397,8 @@ bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& set
             if (link.empty()) return true;
             DownloadList list = downloadListOf({std::string(link)}, listedAddress(real), settings);
             if (!list.refused.empty()) {
-                refused({number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
+                refused(
+                    {number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
                 return true;
             }
             out.field(list.text, AsciiEscapes{});
@@ -422,8 +425,8 @@ std::string errorJson(net::ReplyKind reply, int status, std::string_view message
     if (!detail.empty()) json += jsonString("detail") + ": " + jsonString(detail) + ", ";
     json += jsonString("error") + ": " + jsonString(message) + ", ";
     if (!reason.empty()) json += jsonString("reason") + ": " + jsonString(reason) + ", ";
-    return json + jsonString("reply") + ": " + jsonString(replyName(reply)) + ", " + member("status", status) +
-           "}\n";
+    return json + jsonString("reply") + ": " + jsonString(replyName(reply)) + ", " +
+           member("status", status) + "}\n";
 }
 
 }  // namespace lumvar::cli

@@ -33,8 +33,9 @@ Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, in
         // Copied for the lambda: clang 14 (the fuzz build's) cannot capture a structured binding.
         const auto low = first;
         const auto high = last;
-        const bool any = std::any_of(rows.begin(), rows.end(),
-                                     [&](const LinkRow& row) { return row.number >= low && row.number <= high; });
+        const bool any = std::any_of(rows.begin(), rows.end(), [&](const LinkRow& row) {
+            return row.number >= low && row.number <= high;
+        });
         if (!any) {
             picked.error = first == last ? "--pick: no link numbered " + std::to_string(first)
                                          : "--pick: no link numbered " + std::to_string(first) + " to " +
@@ -69,10 +70,12 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
         return kExitFailure;
     }
     if (settings.mode == HandoffMode::Aria2 && !settings.aria2SecretProblem.empty()) {
-        printError("nothing sent: the aria2 secret asked for could not be had (" + settings.aria2SecretProblem + ")");
+        printError("nothing sent: the aria2 secret asked for could not be had (" +
+                   settings.aria2SecretProblem + ")");
         return kExitFailure;
     }
-    if (const std::string_view warning = missingSecretWarning(settings); !warning.empty()) printError(warning);
+    if (const std::string_view warning = missingSecretWarning(settings); !warning.empty())
+        printError(warning);
     const std::vector<LinkRow>& rows = picked.rows;
     const int links = static_cast<int>(rows.size());
 
@@ -98,7 +101,8 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
             targetFailedBefore = false;
             continue;
         }
-        if (++failed == 1) firstFailure = result.outcome == HandoffResult::Outcome::Failed ? result.detail : summary;
+        if (++failed == 1)
+            firstFailure = result.outcome == HandoffResult::Outcome::Failed ? result.detail : summary;
         if (result.targetFailed && targetFailedBefore) {
             notTried = links - static_cast<int>(i) - 1;
             break;
@@ -107,7 +111,8 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
     }
     const bool written = out.close();
     if (refused > 0) {
-        printError(std::to_string(refused) + " of " + std::to_string(links) + " links refused, not handed on");
+        printError(std::to_string(refused) + " of " + std::to_string(links) +
+                   " links refused, not handed on");
     }
     if (failed > 0) {
         printError(std::to_string(failed + notTried) + " of " + std::to_string(links) +

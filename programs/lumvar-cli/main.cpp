@@ -98,21 +98,21 @@ std::string describe(const Target& target) {
 int failed(const cli::CliOptions& options, const RequestOutcome& request, const Target& target) {
     std::string message;
     switch (request.reply) {
-    case net::ReplyKind::HttpError:
-        message = "HTTP error " + std::to_string(request.status) + " from " + describe(target);
-        break;
-    case net::ReplyKind::InvalidAddress: message = "invalid address " + describe(target); break;
-    case net::ReplyKind::TimedOut: message = "timed out waiting for " + describe(target); break;
-    case net::ReplyKind::NoReply:
-    case net::ReplyKind::Page:
-        message = concatText("no reply from ", describe(target), ": ", request.error);
-        break;
+        case net::ReplyKind::HttpError:
+            message = "HTTP error " + std::to_string(request.status) + " from " + describe(target);
+            break;
+        case net::ReplyKind::InvalidAddress: message = "invalid address " + describe(target); break;
+        case net::ReplyKind::TimedOut: message = "timed out waiting for " + describe(target); break;
+        case net::ReplyKind::NoReply:
+        case net::ReplyKind::Page:
+            message = concatText("no reply from ", describe(target), ": ", request.error);
+            break;
     }
     printError(message);
     if (!request.detail.empty()) printError("  libcurl: " + request.detail);
     if (options.json) {
-        (void)writeAll(cli::errorJson(request.reply, request.status, message, net::failureName(request.failure),
-                                      request.detail));
+        (void)writeAll(cli::errorJson(request.reply, request.status, message,
+                                      net::failureName(request.failure), request.detail));
     }
     return kExitFailure;
 }
@@ -147,8 +147,10 @@ int runSearchTsv(net::Session& session, const cli::CliOptions& options, const Ta
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     RowWalk walk;
     // A failed write stops the walk; close() reports it.
-    (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = forEachSearchRow(reply.body, take); }, toStdout);
-    const int status = finishWritten(output.close(), walk.rows > 0, unlessCut(reply.request, "nothing found"));
+    (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = forEachSearchRow(reply.body, take); },
+                              toStdout);
+    const int status =
+        finishWritten(output.close(), walk.rows > 0, unlessCut(reply.request, "nothing found"));
     return finishPage(status, reply.request, target);
 }
 
@@ -165,8 +167,8 @@ int runSearch(net::Session& session, const cli::CliOptions& options, const Setti
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     (void)cli::writeSearchJson(outcome.page, toStdout);
-    const int status =
-        finishWritten(output.close(), !outcome.page.rows.empty(), unlessCut(outcome.request, "nothing found"));
+    const int status = finishWritten(output.close(), !outcome.page.rows.empty(),
+                                     unlessCut(outcome.request, "nothing found"));
     return finishPage(status, outcome.request, target);
 }
 
@@ -174,7 +176,8 @@ int runSearch(net::Session& session, const cli::CliOptions& options, const Setti
 // the search address (and so perhaps the settings file).
 std::string detailAddress(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
     const std::string detail = utf8ToGbk(options.word);
-    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(session, options, settings)) : detail;
+    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(session, options, settings))
+                                  : detail;
 }
 
 // --links-only: the refused links told on stderr, the rest printed.
@@ -182,9 +185,9 @@ int printLinksOnly(const cli::CliOptions& options, const Settings& settings,
                    const std::vector<DownloadBlock>& blocks, const RequestOutcome& request) {
     const cli::LinksOnly list = cli::linksOnly(blocks, options.real, handoffSettingsOf(settings));
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
-    return finish(list.text, !list.text.empty(),
-                  unlessCut(request,
-                            linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
+    return finish(
+        list.text, !list.text.empty(),
+        unlessCut(request, linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
 }
 
 // --format: the refused links told on stderr, the rest in the format.
@@ -192,9 +195,9 @@ int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlo
                    const RequestOutcome& request) {
     const cli::FormattedLinks list = cli::formattedLinks(blocks, *options.format, options.real);
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
-    return finish(list.text, !list.text.empty(),
-                  unlessCut(request,
-                            linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
+    return finish(
+        list.text, !list.text.empty(),
+        unlessCut(request, linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
 }
 
 // --unique and --format need the page's blocks to fold or shape them.
@@ -218,7 +221,8 @@ int printLinkBlocks(const cli::CliOptions& options, const Settings& settings, Li
 
 int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
                        const std::string& address) {
-    return printLinkBlocks(options, settings, fetchLinks(session, address), Target{address, std::nullopt, {}});
+    return printLinkBlocks(options, settings, fetchLinks(session, address),
+                           Target{address, std::nullopt, {}});
 }
 
 // `links` otherwise streams its output from the page itself: a page of
@@ -236,23 +240,25 @@ int runLinks(net::Session& session, const cli::CliOptions& options, const Settin
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     int links = 0;
-    (void)walkDetailPage(page, [&links](std::string_view, std::string_view) { return ++links, true; },
-                         [] { return true; });
+    (void)walkDetailPage(
+        page, [&links](std::string_view, std::string_view) { return ++links, true; }, [] { return true; });
     if (options.linksOnly) {
         bool anyPrinted = false;
         const cli::BlockSink counted = [&](std::string_view block) {
             anyPrinted = anyPrinted || !block.empty();
             return toStdout(block);
         };
-        (void)cli::writeLinksOnly(page, options.real, handoffSettingsOf(settings), counted,
-                                  [](const cli::RefusedRow& refused) { printError(cli::refusedMessage(refused)); });
-        const int status = finishWritten(output.close(), anyPrinted,
-                                         unlessCut(request, links > 0 ? "no link may be handed on"
-                                                                      : "no download links found"));
+        (void)cli::writeLinksOnly(
+            page, options.real, handoffSettingsOf(settings), counted,
+            [](const cli::RefusedRow& refused) { printError(cli::refusedMessage(refused)); });
+        const int status = finishWritten(
+            output.close(), anyPrinted,
+            unlessCut(request, links > 0 ? "no link may be handed on" : "no download links found"));
         return finishPage(status, request, target);
     }
     (void)(options.json ? cli::writeLinksJson(page, toStdout) : cli::writeLinksTsv(page, toStdout));
-    const int status = finishWritten(output.close(), links > 0, unlessCut(request, "no download links found"));
+    const int status =
+        finishWritten(output.close(), links > 0, unlessCut(request, "no download links found"));
     return finishPage(status, request, target);
 }
 
@@ -292,39 +298,45 @@ struct EmptyVerdict {
     std::string marker;
 };
 
-EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& request, std::string_view page) {
+EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& request,
+                          std::string_view page) {
     const site::SiteDefinition& definition = site.definition();
     const site::EmptySearchReason why = site::explainEmptySearch(site, request, page);
     const std::string id = quoted(definition.id);
     switch (why.kind) {
-    case site::EmptySearch::MarkerMissing:
-        // A site that writes no known text for an empty search: a page
-        // without the region start may simply have found nothing.
-        if (why.marker == site::kRegionStartName && definition.results.noResults.empty()) break;
-        return {concatText("nothing found: the page has no \"", why.marker, "\" marker of site \"", id,
-                           "\" (the site may have changed; see lumvar-cli site check)"),
-                kExitSiteChanged, "marker missing", why.marker};
-    case site::EmptySearch::Challenge:
-        return {concatText("nothing found: site \"", id,
-                           "\" answered with a challenge or block page (open it in a browser or try later; see "
-                           "lumvar-cli site check)"),
-                kExitSiteChanged, "challenge page", {}};
-    case site::EmptySearch::WrongEncoding:
-        return {concatText("nothing found: the page of site \"", id, "\" is not in its definition's encoding (",
-                           site::encodingName(definition.encoding), "; see lumvar-cli site check)"),
-                kExitSiteChanged, "wrong encoding", {}};
-    case site::EmptySearch::Listed:
-    case site::EmptySearch::NothingFound:
-    case site::EmptySearch::RequestFailed:
-        break;
+        case site::EmptySearch::MarkerMissing:
+            // A site that writes no known text for an empty search: a page
+            // without the region start may simply have found nothing.
+            if (why.marker == site::kRegionStartName && definition.results.noResults.empty()) break;
+            return {concatText("nothing found: the page has no \"", why.marker, "\" marker of site \"", id,
+                               "\" (the site may have changed; see lumvar-cli site check)"),
+                    kExitSiteChanged, "marker missing", why.marker};
+        case site::EmptySearch::Challenge:
+            return {concatText(
+                        "nothing found: site \"", id,
+                        "\" answered with a challenge or block page (open it in a browser or try later; see "
+                        "lumvar-cli site check)"),
+                    kExitSiteChanged,
+                    "challenge page",
+                    {}};
+        case site::EmptySearch::WrongEncoding:
+            return {concatText("nothing found: the page of site \"", id,
+                               "\" is not in its definition's encoding (",
+                               site::encodingName(definition.encoding), "; see lumvar-cli site check)"),
+                    kExitSiteChanged,
+                    "wrong encoding",
+                    {}};
+        case site::EmptySearch::Listed:
+        case site::EmptySearch::NothingFound:
+        case site::EmptySearch::RequestFailed: break;
     }
     return {"nothing found", kExitNothingFound, {}, {}};
 }
 
 // The search document of a page that listed nothing, with why.
 std::string emptySearchJson(const EmptyVerdict& verdict) {
-    std::string json = R"({"found": false, "count": 0, "rows": [], "error": )" + cli::jsonString(verdict.message) +
-                       ", \"reason\": " + cli::jsonString(verdict.reason);
+    std::string json = R"({"found": false, "count": 0, "rows": [], "error": )" +
+                       cli::jsonString(verdict.message) + ", \"reason\": " + cli::jsonString(verdict.reason);
     if (!verdict.marker.empty()) json += ", \"marker\": " + cli::jsonString(verdict.marker);
     return json + "}\n";
 }
@@ -335,8 +347,8 @@ int failedAtSite(const cli::CliOptions& options, const site::SiteScraper& site, 
     const int status = failed(options, request, target);
     if (site::explainEmptySearch(site, request, {}).kind == site::EmptySearch::Challenge) {
         printError(concatText("  site \"", quoted(site.definition().id),
-                              "\" refuses with a challenge or block page (status ", std::to_string(request.status),
-                              ")"));
+                              "\" refuses with a challenge or block page (status ",
+                              std::to_string(request.status), ")"));
     }
     return status;
 }
@@ -370,8 +382,8 @@ int runSiteSearch(net::Session& session, const cli::CliOptions& options, const C
         (void)cli::writeSearchJson(page, toStdout);
     } else {
         RowWalk walk;
-        (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = site.forEachSearchRow(reply.body, take); },
-                                  toStdout);
+        (void)cli::writeSearchTsv(
+            [&](const RowTaker& take) { walk = site.forEachSearchRow(reply.body, take); }, toStdout);
         rows = walk.rows;
         if (const auto verdict = explained(rows)) {
             printError(verdict->message);
@@ -411,21 +423,21 @@ int runSiteSend(net::Session& session, const cli::CliOptions& options, const Set
 
 std::string_view walkName(const site::SiteScraper& site) {
     switch (site.searchWalk()) {
-    case site::SearchWalk::Table: return "table (the built-in's markers, compiled with the program)";
-    case site::SearchWalk::Compiled: return "fast (markers compiled at load time)";
-    case site::SearchWalk::Reference: return "reference rules";
+        case site::SearchWalk::Table: return "table (the built-in's markers, compiled with the program)";
+        case site::SearchWalk::Compiled: return "fast (markers compiled at load time)";
+        case site::SearchWalk::Reference: return "reference rules";
     }
     return {};
 }
 
 std::string outcomeText(const RequestOutcome& request) {
     switch (request.reply) {
-    case net::ReplyKind::Page:
-        return request.pageCut ? "a page, cut (" + request.error + ")" : std::string("a page");
-    case net::ReplyKind::HttpError: return "HTTP error " + std::to_string(request.status);
-    case net::ReplyKind::InvalidAddress: return "invalid address";
-    case net::ReplyKind::TimedOut: return "timed out";
-    case net::ReplyKind::NoReply: return "no reply: " + request.error;
+        case net::ReplyKind::Page:
+            return request.pageCut ? "a page, cut (" + request.error + ")" : std::string("a page");
+        case net::ReplyKind::HttpError: return "HTTP error " + std::to_string(request.status);
+        case net::ReplyKind::InvalidAddress: return "invalid address";
+        case net::ReplyKind::TimedOut: return "timed out";
+        case net::ReplyKind::NoReply: return "no reply: " + request.error;
     }
     return {};
 }
@@ -435,9 +447,11 @@ std::string outcomeText(const RequestOutcome& request) {
 int runSiteCheck(net::Session& session, const cli::CliOptions& options, const site::SiteScraper& site,
                  const std::vector<std::string>& addresses) {
     const site::SiteDefinition& definition = site.definition();
-    std::string out = concatText("site: ", definition.id, " (", definition.name, ") from ", definition.source, "\n");
+    std::string out =
+        concatText("site: ", definition.id, " (", definition.name, ") from ", definition.source, "\n");
     out += concatText("search walk: ", walkName(site), "\n");
-    if (!site.fastWalkRefusal().empty()) out += concatText("  the fast walk refuses: ", site.fastWalkRefusal(), "\n");
+    if (!site.fastWalkRefusal().empty())
+        out += concatText("  the fast walk refuses: ", site.fastWalkRefusal(), "\n");
     const std::string keyword = utf8ToGbk(options.keyword.value_or("a"));
     site::SiteVisits visits(session, site, addresses);
     const SearchReply reply = visits.search(keyword);
@@ -454,7 +468,8 @@ int runSiteCheck(net::Session& session, const cli::CliOptions& options, const si
     }
     const site::SearchRequest request = site::searchRequestFor(definition, visits.answered(), keyword);
     out += concatText("answered: ", quoted(visits.answered()), "\n");
-    out += concatText("request: ", request.method == net::Method::Get ? "GET " : "POST ", quoted(request.address),
+    out += concatText("request: ", request.method == net::Method::Get ? "GET " : "POST ",
+                      quoted(request.address),
                       request.body.empty() ? std::string() : " body " + quoted(request.body), "\n");
     const SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
     out += concatText("rows found for \"", quoted(keyword), "\": ", std::to_string(page.rows.size()), "\n");
@@ -518,8 +533,9 @@ int runSiteValidate(const cli::CliOptions& options) {
         out += concatText(options.word, ": valid: site '", loaded.site->id, "' (", loaded.site->name, "), ",
                           std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
     } else {
-        out += concatText(options.word, ": invalid: ", std::to_string(errors), errors == 1 ? " error, " : " errors, ",
-                          std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
+        out += concatText(options.word, ": invalid: ", std::to_string(errors),
+                          errors == 1 ? " error, " : " errors, ", std::to_string(warnings),
+                          warnings == 1 ? " warning\n" : " warnings\n");
     }
     if (!writeAll(out)) return kExitFailure;
     return loaded.site ? kExitResults : kExitSiteInvalid;
@@ -550,22 +566,20 @@ int main(int argc, char** argv) {
     }
     const cli::CliOptions& options = std::get<cli::CliOptions>(parsed);
     const auto settings = [&options] {
-        return loadSettings(options.settings, [](const char* name) { return std::getenv(name); },
-                            [](const std::string& message) { printError(message); });
+        return loadSettings(
+            options.settings, [](const char* name) { return std::getenv(name); },
+            [](const std::string& message) { printError(message); });
     };
     switch (options.command) {
-    case cli::Command::Help:
-        return finish(cli::usageText(), true, {});
-    case cli::Command::Version:
-        return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
-    case cli::Command::SiteValidate:
-        return runSiteValidate(options);
-    case cli::Command::Sites:
-    case cli::Command::SiteCheck:
-    case cli::Command::Search:
-    case cli::Command::Links:
-    case cli::Command::Send:
-        break;
+        case cli::Command::Help: return finish(cli::usageText(), true, {});
+        case cli::Command::Version:
+            return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
+        case cli::Command::SiteValidate: return runSiteValidate(options);
+        case cli::Command::Sites:
+        case cli::Command::SiteCheck:
+        case cli::Command::Search:
+        case cli::Command::Links:
+        case cli::Command::Send: break;
     }
     const site::SiteFolders siteFolders = site::siteFolders(environmentValue);
     if (const auto wanted = commandLineSite(options.settings)) {
@@ -589,7 +603,8 @@ int main(int argc, char** argv) {
     if (!wanted.empty()) {
         site::LoadedSite resolved = site::resolveSite(wanted, siteFolders);
         if (!resolved.site) {
-            const std::string problem = resolved.diagnostics.empty() ? "no definition" : resolved.diagnostics[0].text();
+            const std::string problem =
+                resolved.diagnostics.empty() ? "no definition" : resolved.diagnostics[0].text();
             printError(wanted + ": " + problem);
             return kExitFailure;
         }
@@ -609,18 +624,18 @@ int main(int argc, char** argv) {
     if (chosen) {
         const ChosenSite site{chosen, addresses};
         switch (options.command) {
-        case cli::Command::Search: return runSiteSearch(session, options, site);
-        case cli::Command::Links: return runSiteLinks(session, options, loaded, site);
-        case cli::Command::Send: return runSiteSend(session, options, loaded, site);
-        default: break;
+            case cli::Command::Search: return runSiteSearch(session, options, site);
+            case cli::Command::Links: return runSiteLinks(session, options, loaded, site);
+            case cli::Command::Send: return runSiteSend(session, options, loaded, site);
+            default: break;
         }
         return kExitFailure;
     }
     switch (options.command) {
-    case cli::Command::Search: return runSearch(session, options, loaded);
-    case cli::Command::Links: return runLinks(session, options, loaded);
-    case cli::Command::Send: return runSend(session, options, loaded);
-    default: break;
+        case cli::Command::Search: return runSearch(session, options, loaded);
+        case cli::Command::Links: return runLinks(session, options, loaded);
+        case cli::Command::Send: return runSend(session, options, loaded);
+        default: break;
     }
     return kExitFailure;
 }

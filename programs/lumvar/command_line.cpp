@@ -133,7 +133,8 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     // A --site that names no usable definition stops the start, as a bad
     // value does; the last --site counts.
     if (const std::string& wanted = lastSiteValue(result.settings); !wanted.empty()) {
-        const site::SiteFolders folders = site::siteFolders([](const char* name) { return std::getenv(name); });
+        const site::SiteFolders folders =
+            site::siteFolders([](const char* name) { return std::getenv(name); });
         if (auto problem = site::siteSettingProblem(wanted, folders)) {
             result.action = WindowCommandLine::Action::Error;
             result.text = QStringLiteral("--site ") + QString::fromStdString(wanted) + QStringLiteral(": ") +
@@ -148,24 +149,21 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     const WindowCommandLine commandLine = parseWindowCommandLine(arguments);
     switch (commandLine.action) {
-    case WindowCommandLine::Action::Help:
-    case WindowCommandLine::Action::Version:
-        print(stdout, commandLine.text);
-        std::exit(EXIT_SUCCESS);
-    case WindowCommandLine::Action::Error:
-        print(stderr, QStringLiteral("lumvar: ") + commandLine.text);
-        std::exit(2);
-    case WindowCommandLine::Action::Run:
-        break;
+        case WindowCommandLine::Action::Help:
+        case WindowCommandLine::Action::Version: print(stdout, commandLine.text); std::exit(EXIT_SUCCESS);
+        case WindowCommandLine::Action::Error:
+            print(stderr, QStringLiteral("lumvar: ") + commandLine.text);
+            std::exit(2);
+        case WindowCommandLine::Action::Run: break;
     }
-    Settings settings = loadSettings(commandLine.settings, [](const char* name) { return std::getenv(name); },
-                                     [](const std::string& message) {
-                                         std::fprintf(stderr, "lumvar: %s\n", message.c_str());
-                                     });
+    Settings settings = loadSettings(
+        commandLine.settings, [](const char* name) { return std::getenv(name); },
+        [](const std::string& message) { std::fprintf(stderr, "lumvar: %s\n", message.c_str()); });
     // A site named by the settings file or environment that cannot be used
     // is told, and the built-in site stays (the command line's was checked).
     if (!settings.site.empty() && lastSiteValue(commandLine.settings).empty()) {
-        const site::SiteFolders folders = site::siteFolders([](const char* name) { return std::getenv(name); });
+        const site::SiteFolders folders =
+            site::siteFolders([](const char* name) { return std::getenv(name); });
         if (auto problem = site::siteSettingProblem(settings.site, folders)) {
             std::fprintf(stderr, "lumvar: site %s: %s; the built-in site is used\n", settings.site.c_str(),
                          problem->c_str());
@@ -173,7 +171,8 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
         }
     }
     // Once for the session: every hand-off of it goes to this aria2.
-    if (const std::string_view warning = missingSecretWarning(handoffSettingsOf(settings)); !warning.empty()) {
+    if (const std::string_view warning = missingSecretWarning(handoffSettingsOf(settings));
+        !warning.empty()) {
         std::fprintf(stderr, "lumvar: %.*s\n", static_cast<int>(warning.size()), warning.data());
     }
     return settings;

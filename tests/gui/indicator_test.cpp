@@ -60,10 +60,11 @@ TEST(Indicator, AStopEndsItAtOnce) {
     program->startWorker([&, label = QPointer<QLabel>(window.statusLabel())](const std::stop_token& stop) {
         animateSearchStatus(*program, stop, label);
     });
-    ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText; }));
+    ASSERT_TRUE(
+        testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText; }));
     QElapsedTimer clock;
     clock.start();
-    program.reset();  // requests the stop and waits for the worker
+    program.reset();                    // requests the stop and waits for the worker
     EXPECT_LT(clock.elapsed(), 20000);  // not the 200 s of its 1000 steps
 }
 

@@ -223,10 +223,10 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
         EXPECT_TRUE(catalogue.contains(text));
     }
     // The run saw the texts of every kind.
-    for (std::string_view shown : {gbk::kSearchButtonCaption, gbk::kVersionCaption, gbk::kLinkHintCaption,
-                                   gbk::kCopyAllCaption, gbk::kLinkHeading, gbk::kSearchingText,
-                                   gbk::kEmptyKeywordText, gbk::kCopiedOneText, gbk::kCopiedAllText,
-                                   gbk::kUpdatePromptText, gbk::kUpdatePromptTitle}) {
+    for (std::string_view shown :
+         {gbk::kSearchButtonCaption, gbk::kVersionCaption, gbk::kLinkHintCaption, gbk::kCopyAllCaption,
+          gbk::kLinkHeading, gbk::kSearchingText, gbk::kEmptyKeywordText, gbk::kCopiedOneText,
+          gbk::kCopiedAllText, gbk::kUpdatePromptText, gbk::kUpdatePromptTitle}) {
         EXPECT_TRUE(seen.contains(translatedQt(shown))) << translatedQt(shown).toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("Search complete!  Results:  2.")));
@@ -235,16 +235,26 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
 TEST_F(LanguageRun, ChineseShowsTheProgramsOwnTextsByteForByte) {
     scriptedRun("zh");
     const std::vector<std::string> expected = {
-        std::string(gbk::kSearchButtonCaption), std::string(gbk::kHelpTitleCaption),
-        std::string(gbk::kHelpLineCaption),     std::string(gbk::kVersionCaption),
-        std::string(gbk::kNumberHeading),       std::string(gbk::kNameHeading),
-        std::string(gbk::kTypeHeading),         std::string(gbk::kResourceHeading),
-        std::string(gbk::kUpdateTimeHeading),   std::string(gbk::kLinkHeading),
-        std::string(gbk::kLinkHintCaption),     std::string(gbk::kCopyAllCaption),
-        std::string(gbk::kSearchingText),       std::string(gbk::kEmptyKeywordText),
-        std::string(gbk::kEmptyKeywordTitle),   std::string(gbk::kCopiedOneText),
-        std::string(gbk::kCopiedAllText),       std::string(gbk::kFriendlyTitle),
-        std::string(gbk::kUpdatePromptText),    std::string(gbk::kUpdatePromptTitle),
+        std::string(gbk::kSearchButtonCaption),
+        std::string(gbk::kHelpTitleCaption),
+        std::string(gbk::kHelpLineCaption),
+        std::string(gbk::kVersionCaption),
+        std::string(gbk::kNumberHeading),
+        std::string(gbk::kNameHeading),
+        std::string(gbk::kTypeHeading),
+        std::string(gbk::kResourceHeading),
+        std::string(gbk::kUpdateTimeHeading),
+        std::string(gbk::kLinkHeading),
+        std::string(gbk::kLinkHintCaption),
+        std::string(gbk::kCopyAllCaption),
+        std::string(gbk::kSearchingText),
+        std::string(gbk::kEmptyKeywordText),
+        std::string(gbk::kEmptyKeywordTitle),
+        std::string(gbk::kCopiedOneText),
+        std::string(gbk::kCopiedAllText),
+        std::string(gbk::kFriendlyTitle),
+        std::string(gbk::kUpdatePromptText),
+        std::string(gbk::kUpdatePromptTitle),
         concatText(gbk::kCountTextHead, "2", gbk::kCountTextTail),
         concatText(gbk::kCountTextHead, "3", gbk::kCountTextTail),  // the link window's downloads
     };

@@ -47,9 +47,9 @@ const std::string kEd2k = "ed2k://|file|a.mkv|1|ABC|/";
 
 // Rows: 0 thunder, 1 flashget, 2 qqdl, 3 separator, 4 magnet, 5 ed2k,
 // 6 http, 7 thunder around file:, 8 separator.
-const std::string kPage = block({{kThunder, "T"}, {kFlashget, "F"}, {kQqdl, "Q"}}) +
-                          block({{kMagnet, "M"}, {kEd2k, "E"}, {"http://127.0.0.1/h.mp4", "H"},
-                                 {kThunderFile, "X"}});
+const std::string kPage =
+    block({{kThunder, "T"}, {kFlashget, "F"}, {kQqdl, "Q"}}) +
+    block({{kMagnet, "M"}, {kEd2k, "E"}, {"http://127.0.0.1/h.mp4", "H"}, {kThunderFile, "X"}});
 constexpr int kPageLinks = 7;
 
 // The form in which aria2 reports an address it was given: non-ASCII bytes
@@ -143,7 +143,8 @@ TEST_F(LinkHandOffTest, ADoubleClickedWrapperReachesAria2AsItsRealAddress) {
     // download in green.
     EXPECT_EQ(status(), gbk::kHandingOffText);
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_TRUE(status().starts_with(concatText(gbk::kHandedOnText, targetNote("aria2", "handoff"), "  gid ")))
+    EXPECT_TRUE(
+        status().starts_with(concatText(gbk::kHandedOnText, targetNote("aria2", "handoff"), "  gid ")))
         << status();
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
     EXPECT_EQ(aria2->knownUris(), std::vector<std::string>{asAria2Knows(kThunderReal)});
@@ -171,8 +172,9 @@ TEST_F(LinkHandOffTest, AWholePageHandedLinkByLinkReachesAria2ExceptWhatItCannot
     // A wrapper around file: is what the allowlist refuses: today's message.
     EXPECT_EQ(messages[1], gbk::kRefusedLinkText);
 
-    std::vector<std::string> expected = {asAria2Knows(kThunderReal), "ftp://127.0.0.1/b.rmvb", "http://127.0.0.1/c",
-                                         asAria2Knows(kMagnet), "http://127.0.0.1/h.mp4"};
+    std::vector<std::string> expected = {asAria2Knows(kThunderReal), "ftp://127.0.0.1/b.rmvb",
+                                         "http://127.0.0.1/c", asAria2Knows(kMagnet),
+                                         "http://127.0.0.1/h.mp4"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(aria2->knownUris(), expected);
 }
@@ -290,7 +292,9 @@ TEST_F(LinkHandOffTest, AWrapperCellShowsItsRealAddressAsItsTooltip) {
     open(kPage);
     ASSERT_TRUE(waitForCount(kPageLinks));
     const QAbstractItemModel* model = window->linkList()->model();
-    auto tip = [&](int r, int column) { return gbkFromQt(model->index(r, column).data(Qt::ToolTipRole).toString()); };
+    auto tip = [&](int r, int column) {
+        return gbkFromQt(model->index(r, column).data(Qt::ToolTipRole).toString());
+    };
     EXPECT_EQ(tip(0, 2), kThunderReal);
     EXPECT_EQ(tip(2, 2), "http://127.0.0.1/c");
     EXPECT_EQ(tip(0, 1), "");  // the title's cell
@@ -332,11 +336,11 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         program.handoff.mode = HandoffMode::Command;
-        program.handoff.command = {
-            "sh", "-c",
-            "echo \"$1\" >> \"$0/log\"; case \"$1\" in *fast*) ;; *) while [ ! -e \"$0/gate\" ]; do sleep 0.02; done ;; "
-            "esac; case \"$1\" in *fail*) exit 3 ;; esac",
-            dir, "%u"};
+        program.handoff.command = {"sh", "-c",
+                                   "echo \"$1\" >> \"$0/log\"; case \"$1\" in *fast*) ;; *) while [ ! -e "
+                                   "\"$0/gate\" ]; do sleep 0.02; done ;; "
+                                   "esac; case \"$1\" in *fail*) exit 3 ;; esac",
+                                   dir, "%u"};
     }
     void TearDown() override {
         openGate();
@@ -351,24 +355,30 @@ protected:
     std::string dir;
 };
 
-const std::string kGatedPage =
-    block({{"http://127.0.0.1/a", "A"}, {"http://127.0.0.1/b", "B"}, {"http://127.0.0.1/c", "C"},
-           {"http://127.0.0.1/d", "D"}, {"http://127.0.0.1/e", "E"}, {"http://127.0.0.1/fail", "F"},
-           {"http://127.0.0.1/fast", "G"}, {"http://127.0.0.1/fast-fail", "H"}});
+const std::string kGatedPage = block({{"http://127.0.0.1/a", "A"},
+                                      {"http://127.0.0.1/b", "B"},
+                                      {"http://127.0.0.1/c", "C"},
+                                      {"http://127.0.0.1/d", "D"},
+                                      {"http://127.0.0.1/e", "E"},
+                                      {"http://127.0.0.1/fail", "F"},
+                                      {"http://127.0.0.1/fast", "G"},
+                                      {"http://127.0.0.1/fast-fail", "H"}});
 
 TEST_F(GatedHandOffTest, HoldingEnterStartsOneHandOff) {
     open(kGatedPage);
     // Key events go to the active window; on a bare X server (no window
     // manager to activate it) the offscreen pass carries this test.
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs)) GTEST_SKIP() << "the window could not be made active here";
+    if (!QTest::qWaitForWindowActive(window, lumvar::testing::kWindowWaitMs))
+        GTEST_SKIP() << "the window could not be made active here";
     ASSERT_TRUE(waitForCount(8));
     LinkList* list = window->linkList();
     list->setFocus();
     select(0);
     // A key held down: one press, then the keyboard's repeats.
     QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), false);
-    for (int i = 0; i < 12; ++i) QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), true);
+    for (int i = 0; i < 12; ++i)
+        QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), true);
     QTest::simulateEvent(window->windowHandle(), false, Qt::Key_Return, {}, QString(), false);
     EXPECT_EQ(window->handOffsInFlight(), 1U);
     EXPECT_EQ(status(), gbk::kHandingOffText);  // the repeats were not even presses
@@ -437,8 +447,8 @@ TEST_F(GatedHandOffTest, TheStatusLineGivesTheNewestOutcome) {
 }
 
 TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
-    const auto result = [](HandoffResult::Outcome outcome, HandoffMode mode, std::string detail, bool unanswered = false,
-                           std::string real = {}) {
+    const auto result = [](HandoffResult::Outcome outcome, HandoffMode mode, std::string detail,
+                           bool unanswered = false, std::string real = {}) {
         HandoffResult r;
         r.outcome = outcome;
         r.mode = mode;
@@ -453,30 +463,44 @@ TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
         HandoffResult result;
         HandOffStatus status;
     } cases[] = {
-        {"aria2 took it", result(O::HandedOn, HandoffMode::Aria2, "2089b05ecca3d829"),
+        {"aria2 took it",
+         result(O::HandedOn, HandoffMode::Aria2, "2089b05ecca3d829"),
          {concatText(gbk::kHandedOnText, targetNote("aria2"), "  gid 2089b05ecca3d829"), kHandedOnColour}},
-        {"a program took it", result(O::HandedOn, HandoffMode::System, "still running"),
+        {"a program took it",
+         result(O::HandedOn, HandoffMode::System, "still running"),
          {concatText(gbk::kHandedOnText, targetNote(gbk::kSystemTargetName)), kHandedOnColour}},
-        {"Transmission took it", result(O::HandedOn, HandoffMode::Transmission, "0123abcd, already added"),
-         {concatText(gbk::kHandedOnText, targetNote("Transmission"), "  0123abcd, already added"), kHandedOnColour}},
-        {"no handler", result(O::NoHandler, HandoffMode::System, "magnet"),
-         {concatText(gbk::kNoHandlerText, "(magnet)", targetNote(gbk::kSystemTargetName)), kHandOffFailedColour}},
-        {"refused by the target", result(O::Refused, HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
+        {"Transmission took it",
+         result(O::HandedOn, HandoffMode::Transmission, "0123abcd, already added"),
+         {concatText(gbk::kHandedOnText, targetNote("Transmission"), "  0123abcd, already added"),
+          kHandedOnColour}},
+        {"no handler",
+         result(O::NoHandler, HandoffMode::System, "magnet"),
+         {concatText(gbk::kNoHandlerText, "(magnet)", targetNote(gbk::kSystemTargetName)),
+          kHandOffFailedColour}},
+        {"refused by the target",
+         result(O::Refused, HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
          {concatText(gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links", targetNote("aria2")),
           kHandOffFailedColour}},
-        {"refused by qBittorrent", result(O::Refused, HandoffMode::Qbittorrent, "qbittorrent: Fails."),
-         {concatText(gbk::kNotHandedOnText, "qbittorrent: Fails.", targetNote("qBittorrent")), kHandOffFailedColour}},
-        {"Transmission unreachable", result(O::Failed, HandoffMode::Transmission, "transmission not reachable at h"),
+        {"refused by qBittorrent",
+         result(O::Refused, HandoffMode::Qbittorrent, "qbittorrent: Fails."),
+         {concatText(gbk::kNotHandedOnText, "qbittorrent: Fails.", targetNote("qBittorrent")),
+          kHandOffFailedColour}},
+        {"Transmission unreachable",
+         result(O::Failed, HandoffMode::Transmission, "transmission not reachable at h"),
          {concatText(gbk::kHandOffFailedText, "transmission not reachable at h", targetNote("Transmission")),
           kHandOffFailedColour}},
-        {"a wrapper around file:", result(O::Refused, HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
+        {"a wrapper around file:",
+         result(O::Refused, HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
          {std::string(gbk::kRefusedLinkText), kHandOffFailedColour}},
-        {"refused at once", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
-         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)", targetNote("aria2")),
-          kHandOffFailedColour}},
-        {"no answer in time", result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
-         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText, "aria2 not reachable at h (timed out)",
+        {"refused at once",
+         result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
+         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)",
                      targetNote("aria2")),
+          kHandOffFailedColour}},
+        {"no answer in time",
+         result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
+         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText,
+                     "aria2 not reachable at h (timed out)", targetNote("aria2")),
           kHandOffFailedColour}},
     };
     for (const Case& c : cases) {
@@ -540,8 +564,9 @@ TEST_F(SaveLinksTest, WritesEveryLinkOrTheSelectedOnesAsADownloadersList) {
     // as downloaders read them); ed2k stays as it is, a wrapper around file:
     // is left out and counted.
     window->linkList()->clearSelection();
-    EXPECT_EQ(saveTo("lumvar_all.txt"), gbkToUtf8(kThunderReal) + "\nftp://127.0.0.1/b.rmvb\nhttp://127.0.0.1/c\n" +
-                                            kMagnet + "\n" + kEd2k + "\nhttp://127.0.0.1/h.mp4\n");
+    EXPECT_EQ(saveTo("lumvar_all.txt"), gbkToUtf8(kThunderReal) +
+                                            "\nftp://127.0.0.1/b.rmvb\nhttp://127.0.0.1/c\n" + kMagnet +
+                                            "\n" + kEd2k + "\nhttp://127.0.0.1/h.mp4\n");
     EXPECT_EQ(message, concatText(gbk::kSavedHead, "6", gbk::kSavedTail, "\n", gbk::kSkippedHead, "1",
                                   gbk::kSkippedTail));
 
@@ -559,7 +584,8 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
     for (const char* path : {"/a.mkv", "/b.mkv"}) site.serve(path, "film");
     const std::string a = site.url("/a.mkv");
     const std::string b = site.url("/b.mkv");
-    const std::string thunderB = "thunder://" + QByteArray::fromStdString("AA" + b + "ZZ").toBase64().toStdString();
+    const std::string thunderB =
+        "thunder://" + QByteArray::fromStdString("AA" + b + "ZZ").toBase64().toStdString();
     open(block({{a, "\xB5\xE7\xD3\xB0 A"}, {thunderB, "B"}, {a, "A again"}}) +
          block({{kMagnet, "M"}, {kEd2k, "E"}}));
     ASSERT_TRUE(waitForCount(4));
@@ -580,7 +606,8 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     (void)saveTo("lumvar_http.aria2", ExportFormat::Aria2);
     EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
-    const std::string fetched = testing::aria2DryRun("--input-file=" + ::testing::TempDir() + "lumvar_http.aria2", outDir);
+    const std::string fetched =
+        testing::aria2DryRun("--input-file=" + ::testing::TempDir() + "lumvar_http.aria2", outDir);
     for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
         EXPECT_TRUE(testing::aria2CheckedOk(fetched, outDir + "/" + name)) << name << fetched;
     }
@@ -589,15 +616,17 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
 
     (void)saveTo("lumvar_links.json", ExportFormat::Json);
     EXPECT_EQ(message, savedFour);
-    EXPECT_EQ(testing::readerOutput({"jq", "-r", "(.count|tostring), (.links[] | \"\\(.number) \\(.address)\")",
-                                     ::testing::TempDir() + "lumvar_links.json"}),
-              "4\n1 " + a + "\n2 " + b + "\n5 " + kMagnet + "\n6 " + kEd2k + "\n");
+    EXPECT_EQ(
+        testing::readerOutput({"jq", "-r", "(.count|tostring), (.links[] | \"\\(.number) \\(.address)\")",
+                               ::testing::TempDir() + "lumvar_links.json"}),
+        "4\n1 " + a + "\n2 " + b + "\n5 " + kMagnet + "\n6 " + kEd2k + "\n");
 
     (void)saveTo("lumvar_links.meta4", ExportFormat::Metalink);
     const std::string fromMetalink =
         testing::aria2DryRun("--metalink-file=" + ::testing::TempDir() + "lumvar_links.meta4", outDir);
     for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
-        EXPECT_NE(fromMetalink.find("|" + outDir + "/" + name + "\n"), std::string::npos) << name << fromMetalink;
+        EXPECT_NE(fromMetalink.find("|" + outDir + "/" + name + "\n"), std::string::npos)
+            << name << fromMetalink;
     }
 }
 
@@ -609,8 +638,9 @@ TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
     EXPECT_TRUE(program.waitForIdle());
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 
-    window->setSaveFileChooser(
-        [](QWidget*) { return LinkWindow::SaveChoice{QStringLiteral("/nonexistent-dir/links.txt"), ExportFormat::List}; });
+    window->setSaveFileChooser([](QWidget*) {
+        return LinkWindow::SaveChoice{QStringLiteral("/nonexistent-dir/links.txt"), ExportFormat::List};
+    });
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
     window->saveLinks();

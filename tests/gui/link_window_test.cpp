@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "gui/program.h"
 #include "gui/qt_text.h"
 #include "gui/status_texts.h"
@@ -27,12 +26,15 @@ using testing::block;
 using testing::LinkWindowTest;
 using testing::RecordingOpener;
 
-const std::string kTitle1 = "\xB5\xDA" "1\xBC\xAF";  // 第1集
-const std::string kTwoBlocks =
-    "<html><body>" +
-    block({{"thunder://QUFhYmM=", kTitle1}, {"ed2k://|file|b.mkv|1|B|/", "B title"},
-           {"magnet:?xt=urn:btih:c", "C"}}) +
-    block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) + "</body></html>";
+const std::string kTitle1 =
+    "\xB5\xDA"
+    "1\xBC\xAF";  // 第1集
+const std::string kTwoBlocks = "<html><body>" +
+                               block({{"thunder://QUFhYmM=", kTitle1},
+                                      {"ed2k://|file|b.mkv|1|B|/", "B title"},
+                                      {"magnet:?xt=urn:btih:c", "C"}}) +
+                               block({{"ftp://h/d.mp4", "D"}, {"file:///etc/passwd", "E"}}) +
+                               "</body></html>";
 
 TEST_F(LinkWindowTest, LayoutAndInitialState) {
     open("");
@@ -116,9 +118,11 @@ TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
     EXPECT_EQ(row(6), (std::vector<std::string>{"", "", ""}));
     // The list's rows are the numbered rows of the page's blocks.
     EXPECT_EQ(listedRows(), numberedLinkRows(scrapeDetailPage(kTwoBlocks)));
-    EXPECT_EQ(copyAllText(listedRows()),
-              kTitle1 + "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
-                        "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
+    EXPECT_EQ(
+        copyAllText(listedRows()),
+        kTitle1 +
+            "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
+            "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
     // The main window's status is left alone after a finished search.
     EXPECT_EQ(mainStatus->text(), QStringLiteral("main status"));
 }
@@ -132,7 +136,8 @@ TEST_F(LinkWindowTest, MarkupVariants) {
     } cases[] = {
         {"upper-case block start", block({{"http://a", "A"}}, "<UL CLASS=\"DOWNURL\""), 1, 2},
         {"titles with outer spaces", block({{" http://a ", "  A b  "}}), 1, 2},
-        {"block without a title", "<ul class=\"downurl\"><li>none</li></ul><script>echoDown()</script>", 0, 1},
+        {"block without a title", "<ul class=\"downurl\"><li>none</li></ul><script>echoDown()</script>", 0,
+         1},
         {"more titles than links",
          "<ul class=\"downurl\"><a href=\"http://a\" title=\"A\" target=\"_\"><i title=\"B\" target=\"_\">"
          "</ul><script>echoDown()</script>",
@@ -173,7 +178,8 @@ TEST_F(LinkWindowTest, AFailedFetchSaysSoInRedAndNoMessage) {
         } else {
             open(kTwoBlocks, 0, c.status);
         }
-        ASSERT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(window->linkStatusLabel()) == c.text; }));
+        ASSERT_TRUE(
+            testing::waitFor([&] { return testing::gbkTextOf(window->linkStatusLabel()) == c.text; }));
         EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kRed);
         EXPECT_EQ(window->linkList()->rowCount(), 0);
         EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
@@ -240,7 +246,11 @@ TEST_F(LinkWindowTest, RightPressCopiesThePressedRowOrTheSelectionItBelongsTo) {
     } cases[] = {
         {"another row than the selected one", {0}, 2, "magnet:?xt=urn:btih:c", gbk::kCopiedOneText, {2}},
         {"a row without a selection", {}, 4, "ftp://h/d.mp4", gbk::kCopiedOneText, {4}},
-        {"a row of a selection of several", {0, 4}, 4, "thunder://QUFhYmM=\nftp://h/d.mp4", gbk::kCopiedSelectedText,
+        {"a row of a selection of several",
+         {0, 4},
+         4,
+         "thunder://QUFhYmM=\nftp://h/d.mp4",
+         gbk::kCopiedSelectedText,
          {0, 4}},
         {"below the last row", {1}, -1, "old", {}, {1}},
     };
@@ -251,8 +261,8 @@ TEST_F(LinkWindowTest, RightPressCopiesThePressedRowOrTheSelectionItBelongsTo) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(r));
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        const QPoint at = c.pressed >= 0 ? centre(c.pressed)
-                                         : QPoint(centre(0).x(), list->viewport()->height() - 2);
+        const QPoint at =
+            c.pressed >= 0 ? centre(c.pressed) : QPoint(centre(0).x(), list->viewport()->height() - 2);
         const auto press = [&] { QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at); };
         if (c.message.empty()) {
             press();
@@ -283,8 +293,9 @@ TEST_F(LinkWindowTest, NothingToCopyLeavesTheClipboardAloneAndSaysSo) {
         SCOPED_TRACE(c.name);
         window->linkList()->clearSelection();
         for (const int r : c.selected) {
-            window->linkList()->selectionModel()->select(window->linkList()->model()->index(r, 0),
-                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            window->linkList()->selectionModel()->select(
+                window->linkList()->model()->index(r, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
         EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), gbk::kNothingToCopyText);
@@ -351,13 +362,17 @@ TEST_F(LinkWindowTest, FoldsDuplicatesButCopyAllKeepsEveryRow) {
     const std::string magnetHex = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567";
     const std::string magnet32 = "magnet:?xt=urn:btih:AERUKZ4JVPG66AJDIVTYTK6N54ASGRLH&dn=m";
     const std::string page = block({{a, "A"}, {thunderA, "A thunder"}, {magnetHex, "M"}}) +
-                             block({{a, "A again"}, {magnet32, "M 32"}}) + block({{"http://127.0.0.1/b.mkv", "B"}});
+                             block({{a, "A again"}, {magnet32, "M 32"}}) +
+                             block({{"http://127.0.0.1/b.mkv", "B"}});
     open(page);
     ASSERT_TRUE(waitForCount(3));
     LinkList* list = window->linkList();
     ASSERT_EQ(list->rowCount(), 5);
-    const std::vector<std::vector<std::string>> shown = {
-        {"1", "A", a}, {"3", "M", magnetHex}, {"", "", ""}, {"8", "B", "http://127.0.0.1/b.mkv"}, {"", "", ""}};
+    const std::vector<std::vector<std::string>> shown = {{"1", "A", a},
+                                                         {"3", "M", magnetHex},
+                                                         {"", "", ""},
+                                                         {"8", "B", "http://127.0.0.1/b.mkv"},
+                                                         {"", "", ""}};
     for (int r = 0; r < 5; ++r) EXPECT_EQ(row(r), shown[static_cast<std::size_t>(r)]) << r;
     const auto toolTip = [&](int r, int column) {
         return gbkFromQt(list->model()->data(list->model()->index(r, column), Qt::ToolTipRole).toString());

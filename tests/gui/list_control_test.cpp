@@ -21,16 +21,20 @@ TEST(ListCells, ALongCellShowsWholeCharactersUpToTheLimit) {
         {"short", "abc", 3},
         {"exactly the limit", std::string(kShownCellBytes, 'a'), kShownCellBytes},
         {"one byte over", std::string(kShownCellBytes + 1, 'a'), kShownCellBytes},
-        {"GBK characters fit evenly", [&] {
+        {"GBK characters fit evenly",
+         [&] {
              std::string s;
              while (s.size() < kShownCellBytes + 10) s += gbkChar;
              return s;
-         }(), kShownCellBytes},
-        {"a character would straddle the limit", [&] {
+         }(),
+         kShownCellBytes},
+        {"a character would straddle the limit",
+         [&] {
              std::string s = "a";
              while (s.size() < kShownCellBytes + 11) s += gbkChar;
              return s;
-         }(), kShownCellBytes - 1},
+         }(),
+         kShownCellBytes - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

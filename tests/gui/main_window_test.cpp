@@ -109,18 +109,18 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
     EXPECT_EQ(window.resultList()->height(), 397);
     EXPECT_EQ(window.statusLabel()->font().pixelSize(), 22);
     // The longest status text the window shows.
-    window.statusLabel()->setText(
-        qtFromGbk(concatText(gbk::kCountTextHead, "10000", gbk::kCountTextTail)));
+    window.statusLabel()->setText(qtFromGbk(concatText(gbk::kCountTextHead, "10000", gbk::kCountTextTail)));
     EXPECT_EQ(testing::clippedControls(window), std::vector<std::string>{});
 }
 
 TEST(MainWindowLayout, ResultListHasFiveFixedColumnsAndRowSelection) {
     MainWindow window;
     ResultList* list = window.resultList();
-    const std::vector<std::pair<std::string_view, int>> expected = {
-        {gbk::kNumberHeading, 50},    {gbk::kNameHeading, 200},
-        {gbk::kTypeHeading, 200},     {gbk::kResourceHeading, 200},
-        {gbk::kUpdateTimeHeading, 212}};
+    const std::vector<std::pair<std::string_view, int>> expected = {{gbk::kNumberHeading, 50},
+                                                                    {gbk::kNameHeading, 200},
+                                                                    {gbk::kTypeHeading, 200},
+                                                                    {gbk::kResourceHeading, 200},
+                                                                    {gbk::kUpdateTimeHeading, 212}};
     ASSERT_EQ(list->model()->columnCount(), 5);
     for (int column = 0; column < 5; ++column) {
         SCOPED_TRACE(column);
@@ -183,8 +183,8 @@ TEST(MainWindowKeys, EnterOnTheResultListOpensTheSelectedResult) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, lumvar::testing::kWindowWaitMs));
     ResultList* list = window.resultList();
-    (void)list->results().setPage(std::make_shared<const SearchPage>(scrapeSearchPage(
-        testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));
+    (void)list->results().setPage(std::make_shared<const SearchPage>(
+        scrapeSearchPage(testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));
     list->selectRow(1);
     int opened = 0;
     QObject::connect(&window, &MainWindow::resultDoubleClicked, &window, [&] { ++opened; });

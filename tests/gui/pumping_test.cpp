@@ -46,7 +46,8 @@ TEST(Pumping, WaitsServeTheCallingThreadsEventsMeanwhile) {
 
 TEST(Pumping, DelayOfOneDispatchesWhatIsPending) {
     int delivered = 0;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++delivered; }, Qt::QueuedConnection);
     delayPumping(1);
     EXPECT_EQ(delivered, 1);
 }

@@ -21,8 +21,8 @@ TEST(ResultTableModel, RowsAreTheEntriesOfTheListedPage) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.cellText(0, 1), "");
     const std::string longName(5'000'000, 'N');
-    const auto page = pageOf({{"\xB7\xE7\xC9\xF9", "K", "R", "2016-06-01", "/x/y"},
-                              {longName, "K2", "", "T2", "/m/" + longName}});
+    const auto page = pageOf(
+        {{"\xB7\xE7\xC9\xF9", "K", "R", "2016-06-01", "/x/y"}, {longName, "K2", "", "T2", "/m/" + longName}});
     EXPECT_EQ(model.setPage(page), nullptr);
     ASSERT_EQ(model.rowCount(), 2);
     ASSERT_EQ(model.columnCount(), 5);
@@ -60,7 +60,6 @@ TEST(ResultTableModel, HeadingsAreTheFiveColumnNames) {
     }
     EXPECT_FALSE(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).isValid());
 }
-
 
 // Sorting and filtering, case by case: each row's expected shown order is
 // the page numbers of the entries, worked out by hand.
@@ -119,7 +118,8 @@ TEST(ResultTableModel, SortAndFilterOutliveThePageAndKeepTheSelection) {
     ResultTableModel model;
     model.setFilter("keep");
     model.sort(1, Qt::DescendingOrder);
-    (void)model.setPage(pageOf({{"keep a", "", "", "", "/a"}, {"drop", "", "", "", "/b"}, {"keep b", "", "", "", "/c"}}));
+    (void)model.setPage(
+        pageOf({{"keep a", "", "", "", "/a"}, {"drop", "", "", "", "/b"}, {"keep b", "", "", "", "/c"}}));
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.cellText(0, 1), "keep b");
     QPersistentModelIndex held(model.index(1, 1));

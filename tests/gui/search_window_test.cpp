@@ -65,10 +65,11 @@ protected:
         QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     }
     bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
-        return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; },
-                                timeoutMs);
+        return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; }, timeoutMs);
     }
-    const std::shared_ptr<const SearchPage>& listedPage() const { return window->resultList()->results().page(); }
+    const std::shared_ptr<const SearchPage>& listedPage() const {
+        return window->resultList()->results().page();
+    }
     std::vector<std::string> row(int r) const {
         std::vector<std::string> cells;
         for (int c = 0; c < 5; ++c) cells.push_back(window->resultList()->cellText(r, c));
@@ -174,7 +175,8 @@ TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
         {"region without entries", concatText(gbk::kUpdateTimeMarker, " just text <div id=\"xinxii\">"),
          countText(0)},
         {"region ending in the entry end",
-         concatText(gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
+         concatText(gbk::kUpdateTimeMarker,
+                    "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
          countText(1)},
     };
     for (const Case& c : cases) {
@@ -295,8 +297,10 @@ TEST_F(SearchWindow, DoubleClickStoresTheDetailAddressAndOpensTheLinkWindow) {
 // the model held there before.
 TEST_F(SearchWindow, OpensTheClickedRowUnderSortAndFilter) {
     const std::vector<Entry> entries = {
-        {"delta keep", "K", "R", "T", "/d"}, {"alpha keep", "K", "R", "T", "/a"},
-        {"charlie", "K", "R", "T", "/c"},    {"bravo keep", "K", "R", "T", "/b"},
+        {"delta keep", "K", "R", "T", "/d"},
+        {"alpha keep", "K", "R", "T", "/a"},
+        {"charlie", "K", "R", "T", "/c"},
+        {"bravo keep", "K", "R", "T", "/b"},
     };
     site.serve("/search.asp", testing::resultsPage(entries));
     search(QStringLiteral("x"));
@@ -366,8 +370,11 @@ TEST_F(SearchWindow, KeepsEarlierKeywordsMostRecentFirst) {
     KeywordHistory reread(path);
     EXPECT_EQ(reread.load(), (std::vector<std::string>{"one", "\xE9\xA3\x8E\xE5\xA3\xB0"}));
     const auto offered = [&] {
-        return window->keywordBox()->completer()->model()->data(
-            window->keywordBox()->completer()->model()->index(0, 0)).toString();
+        return window->keywordBox()
+            ->completer()
+            ->model()
+            ->data(window->keywordBox()->completer()->model()->index(0, 0))
+            .toString();
     };
     EXPECT_EQ(offered(), QStringLiteral("one"));
     for (int i = 0; i < 120; ++i) (void)reread.record("k" + std::to_string(i));
@@ -470,7 +477,8 @@ TEST_F(SearchWindow, ALongFieldAndManyRowsKeepTheGuiThreadServed) {
         EXPECT_LE(heartbeat.longestHeldMs(), 4 * testing::Heartbeat::limitMs());
         if (c.rows > 1) {
             // No count between none and all: the rows came in one step.
-            EXPECT_EQ(std::count_if(countsSeen.begin(), countsSeen.end(), [&](int n) { return n > 0 && n < c.rows; }),
+            EXPECT_EQ(std::count_if(countsSeen.begin(), countsSeen.end(),
+                                    [&](int n) { return n > 0 && n < c.rows; }),
                       0);
             EXPECT_EQ(window->resultList()->cellText(c.rows - 1, 1), "Name19999");
         }
@@ -509,7 +517,8 @@ TEST(SearchWindowTimings, TheCountFollowsTheLastRowAfterTheRealDelay) {
 TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
     testing::LoopbackServer site;
     std::vector<Entry> many;
-    for (int i = 1; i <= 400; ++i) many.push_back({"film " + std::to_string(i), "Kind", "Res", "2016", "/m/1"});
+    for (int i = 1; i <= 400; ++i)
+        many.push_back({"film " + std::to_string(i), "Kind", "Res", "2016", "/m/1"});
     const std::string page = testing::resultsPage(many);
     site.serve("/search.asp", page);
     net::Transport capped;

@@ -93,7 +93,8 @@ TEST_F(SiteWindow, SearchesTheChosenSiteAndASwitchChangesTheNextSearch) {
     QComboBox* box = window->siteBox();
     EXPECT_EQ(box->count(), 3);  // builtin, demo-other, the broken file
     EXPECT_EQ(box->currentData().toString(), QStringLiteral("demo-other"));
-    EXPECT_TRUE(box->toolTip().endsWith(QStringLiteral("Demo film library (other markup)"))) << box->toolTip().toStdString();
+    EXPECT_TRUE(box->toolTip().endsWith(QStringLiteral("Demo film library (other markup)")))
+        << box->toolTip().toStdString();
     EXPECT_GE(box->geometry().left(), window->searchButton()->geometry().right());
 
     search("xinghe");
@@ -105,7 +106,8 @@ TEST_F(SiteWindow, SearchesTheChosenSiteAndASwitchChangesTheNextSearch) {
     choose(QStringLiteral("builtin"));
     EXPECT_EQ(program.state.site.get(), nullptr);
     search("xinghe");
-    ASSERT_TRUE(testing::waitFor([&] { return window->resultList()->results().detailAddress(0) == "/movie/12"; }, 10000));
+    ASSERT_TRUE(testing::waitFor(
+        [&] { return window->resultList()->results().detailAddress(0) == "/movie/12"; }, 10000));
     EXPECT_EQ(window->resultList()->cellText(0, 1), kStarWatcher);
 
     // An empty search on the site's no-results page is "nothing found".
@@ -149,7 +151,8 @@ TEST(SiteStatusTexts, EmptySearchesSayWhy) {
     EXPECT_EQ(emptySearchStatusText({site::EmptySearch::MarkerMissing, "entry end"}),
               translated(gbk::kMarkerMissingHead) + "entry end" + translated(gbk::kMarkerMissingTail));
     EXPECT_EQ(emptySearchStatusText({site::EmptySearch::Challenge, {}}), translated(gbk::kChallengePageText));
-    EXPECT_EQ(emptySearchStatusText({site::EmptySearch::WrongEncoding, {}}), translated(gbk::kWrongEncodingText));
+    EXPECT_EQ(emptySearchStatusText({site::EmptySearch::WrongEncoding, {}}),
+              translated(gbk::kWrongEncodingText));
     EXPECT_EQ(emptySearchStatusText({site::EmptySearch::NothingFound, {}}), nothingFoundStatusText());
 }
 

@@ -76,7 +76,8 @@ TEST(RemoteSettings, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
          {QStringLiteral("lumvar"), QStringLiteral("--maker-host"), QString::fromStdString(host(maker)),
           QStringLiteral("--site-host"), QString::fromStdString(host(optionSite))},
          host(optionSite)},
-        {"settings file", {QStringLiteral("lumvar"), QStringLiteral("--config"), QString::fromLatin1(config)},
+        {"settings file",
+         {QStringLiteral("lumvar"), QStringLiteral("--config"), QString::fromLatin1(config)},
          host(fileSite)},
     };
     for (const Case& c : cases) {
@@ -110,7 +111,11 @@ TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {
         {"date and CRLF", "20160610\r\n", false},
         {"other date and CRLF", "20170101\r\n", false},
         {"empty", "", false},
-        {"NUL inside", std::string("2017\0" "0101", 9), false},
+        {"NUL inside",
+         std::string("2017\0"
+                     "0101",
+                     9),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,8 +134,8 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
 
     QPointer<MainWindow> window = new MainWindow;
     window->show();
-    program.startWorker([&, main = window->controls(), url = update.url("/soft/tulvex/version.html")](
-                            const std::stop_token& stop) {
+    program.startWorker([&, main = window->controls(),
+                         url = update.url("/soft/tulvex/version.html")](const std::stop_token& stop) {
         checkForUpdate(program, stop, main, url, "http://maker.example");
     });
 
@@ -165,8 +170,8 @@ TEST(UpdateCheck, ClosingTheWindowOverThePromptEndsTheCheckWithoutOpeningAnythin
 
     QPointer<MainWindow> window = new MainWindow;
     window->show();
-    program.startWorker([&, main = window->controls(), url = update.url("/soft/tulvex/version.html")](
-                            const std::stop_token& stop) {
+    program.startWorker([&, main = window->controls(),
+                         url = update.url("/soft/tulvex/version.html")](const std::stop_token& stop) {
         checkForUpdate(program, stop, main, url, "http://maker.example");
     });
     QPointer<QMessageBox> box = testing::waitForMessageBox(15000);
@@ -184,8 +189,10 @@ TEST(UpdateCheck, TheSameDateLeavesTheWindowAlone) {
     program.state.buildDate.set("20160610");
     MainWindow window;
     window.show();
-    program.startWorker([&, main = window.controls(), url = update.url("/soft/tulvex/version.html")](
-                            const std::stop_token& stop) { checkForUpdate(program, stop, main, url, "http://maker.example"); });
+    program.startWorker([&, main = window.controls(),
+                         url = update.url("/soft/tulvex/version.html")](const std::stop_token& stop) {
+        checkForUpdate(program, stop, main, url, "http://maker.example");
+    });
     ASSERT_TRUE(program.waitForIdle());
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
@@ -211,8 +218,8 @@ TEST(InitMainWindow, ResetsTheFlagsAndStartsBothWorkersWithoutWaiting) {
     EXPECT_FALSE(program.state.searchFinished.load());
     EXPECT_FALSE(program.state.keywordBoxCleared.load());
     EXPECT_EQ(program.state.buildDate.get(), "20160610");
-    EXPECT_TRUE(testing::waitFor(
-        [&] { return program.state.searchBaseUrl.get() == "http://site.example/s?k="; }));
+    EXPECT_TRUE(
+        testing::waitFor([&] { return program.state.searchBaseUrl.get() == "http://site.example/s?k="; }));
     // The window is usable while the update check waits.
     QTest::keyClicks(window.keywordBox(), QStringLiteral("ok"));
     EXPECT_EQ(window.keywordBox()->text(), QStringLiteral("ok"));

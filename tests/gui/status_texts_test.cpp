@@ -54,8 +54,8 @@ TEST(StatusTexts, FailureTooltipSaysWhyAndWhere) {
     };
     const std::string address = "http://127.0.0.1:1/s?k=x";
     const auto lines = [&](std::string_view reason, std::string_view detail) {
-        return concatText(gbk::kReasonLabel, reason, "\n", gbk::kAddressLabel, address, "\n", gbk::kDetailLabel,
-                          detail);
+        return concatText(gbk::kReasonLabel, reason, "\n", gbk::kAddressLabel, address, "\n",
+                          gbk::kDetailLabel, detail);
     };
     struct Case {
         const char* name;
@@ -64,9 +64,11 @@ TEST(StatusTexts, FailureTooltipSaysWhyAndWhere) {
     } cases[] = {
         {"refused", outcome(net::ReplyKind::NoReply, 0, net::Failure::Refused, "Failed to connect", address),
          lines(gbk::kRefusedReason, "Failed to connect")},
-        {"host not found", outcome(net::ReplyKind::NoReply, 0, net::Failure::HostNotFound, "Could not resolve", address),
+        {"host not found",
+         outcome(net::ReplyKind::NoReply, 0, net::Failure::HostNotFound, "Could not resolve", address),
          lines(gbk::kHostNotFoundReason, "Could not resolve")},
-        {"timed out", outcome(net::ReplyKind::TimedOut, 0, net::Failure::TimedOut, "Operation timed out", address),
+        {"timed out",
+         outcome(net::ReplyKind::TimedOut, 0, net::Failure::TimedOut, "Operation timed out", address),
          lines(gbk::kTimedOutReason, "Operation timed out")},
         {"TLS", outcome(net::ReplyKind::NoReply, 0, net::Failure::Tls, "handshake", address),
          lines(gbk::kTlsReason, "handshake")},
@@ -74,7 +76,8 @@ TEST(StatusTexts, FailureTooltipSaysWhyAndWhere) {
          lines(gbk::kProxyReason, "proxy")},
         {"HTTP error, no detail", outcome(net::ReplyKind::HttpError, 404, net::Failure::None, "", address),
          concatText(gbk::kReasonLabel, gbk::kHttpErrorReason, "404", "\n", gbk::kAddressLabel, address)},
-        {"invalid address: the short reason", outcome(net::ReplyKind::InvalidAddress, 0, net::Failure::None, "", ""),
+        {"invalid address: the short reason",
+         outcome(net::ReplyKind::InvalidAddress, 0, net::Failure::None, "", ""),
          concatText(gbk::kReasonLabel, gbk::kInvalidAddressReason, "\n", gbk::kDetailLabel, "short reason")},
         {"a page has none", outcome(net::ReplyKind::Page, 200, net::Failure::None, "", ""), ""},
     };

@@ -114,8 +114,8 @@ TEST(SmallScreen, BothWindowsStayInsideTheScreenCentred) {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
         const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(free.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                          << frame.height();
+        EXPECT_TRUE(free.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         EXPECT_LE(std::abs(frame.center().x() - free.center().x()), 1);
         EXPECT_LE(std::abs(frame.center().y() - free.center().y()), 1);
         EXPECT_GE(window->width(), window->minimumSizeHint().width());

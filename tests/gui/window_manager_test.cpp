@@ -66,10 +66,10 @@ struct Desktop {
         if (server == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(kScreenWidth) + "x" +
-                                       std::to_string(kScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            const std::string screen =
+                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -159,8 +159,8 @@ struct MotifHints {
 std::optional<MotifHints> motifHints(WId window) {
     unsigned flags = 0;
     MotifHints hints;
-    if (std::sscanf(property(window, "_MOTIF_WM_HINTS").c_str(), "%x, %x, %x", &flags,
-                    &hints.functions, &hints.decorations) != 3) {
+    if (std::sscanf(property(window, "_MOTIF_WM_HINTS").c_str(), "%x, %x, %x", &flags, &hints.functions,
+                    &hints.decorations) != 3) {
         return std::nullopt;
     }
     return hints;
@@ -201,8 +201,8 @@ TEST_F(WindowManagerTest, MainWindowIsFramedAtItsSizeInTheCentreWithoutMaximise)
     EXPECT_NE(hints->functions & kMwmFunctionMinimise, 0U);
     EXPECT_NE(hints->decorations & kMwmDecorationMinimise, 0U);
     const std::string actions = property(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
-                               "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE"}) {
+    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE",
+                               "_NET_WM_ACTION_RESIZE"}) {
         EXPECT_NE(actions.find(action), std::string::npos) << action << " in " << actions;
     }
     delete window;
@@ -213,8 +213,8 @@ TEST_F(WindowManagerTest, LinkWindowIsFramedAtItsSizeInTheCentreAndOffersNoMaxim
     EXPECT_EQ(showAndSettle(window, centred(880, 587)), centred(880, 587));
 
     const std::string actions = property(window->winId(), "_NET_WM_ALLOWED_ACTIONS");
-    for (const char* absent : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
-                               "_NET_WM_ACTION_RESIZE"}) {
+    for (const char* absent :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}) {
         EXPECT_EQ(actions.find(absent), std::string::npos) << absent << " in " << actions;
     }
     for (const char* present : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"}) {
@@ -250,7 +250,8 @@ TEST_F(WindowManagerTest, UnderAFrameEveryControlKeepsItsDesignedPlaceAndSize) {
     ASSERT_EQ(showAndSettle(main, centred(920, 658)), centred(920, 658));
     // Openbox's frame (1, 1, 20, 5) leaves 918 x 633; the layout follows the
     // last resize, which a loaded machine may bring late.
-    ASSERT_TRUE(testing::waitFor([&] { return main->size() == QSize(918, 633); }, 20000)) << main->width() << "x" << main->height();
+    ASSERT_TRUE(testing::waitFor([&] { return main->size() == QSize(918, 633); }, 20000))
+        << main->width() << "x" << main->height();
     testing::waitFor([&] { return main->resultList()->geometry() == QRect(21, 91, 867, 397); }, 5000);
     EXPECT_EQ(main->resultList()->geometry(), QRect(21, 91, 867, 397));
     EXPECT_EQ(main->keywordBox()->geometry(), QRect(83, 17, 560, 28));
@@ -312,8 +313,7 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     lumvar::Desktop desktop;
     lumvar::g_desktopUp = lumvar::haveTool("Xvfb") && lumvar::haveTool("openbox") &&
-                          lumvar::haveTool("xprop") && lumvar::haveTool("xwininfo") &&
-                          desktop.start();
+                          lumvar::haveTool("xprop") && lumvar::haveTool("xwininfo") && desktop.start();
     int status = 0;
     if (lumvar::g_desktopUp) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -104,7 +104,9 @@ TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
     ops::setText(window.controls().keywordBox, chinese);
     EXPECT_EQ(window.keywordBox()->text(), QString::fromUtf8("中文"));
     // A character GBK cannot hold comes back as "?".
-    window.keywordBox()->setText(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"));
+    window.keywordBox()->setText(
+        QString::fromUtf8("a\xF0\x9F\x98\x80"
+                          "b"));
     EXPECT_EQ(ops::text(window.controls().keywordBox), "a?b");
 }
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,8 +40,6 @@ using test::RecordingProxy;
 using Clock = std::chrono::steady_clock;
 
 std::string hostOf(int port) { return "127.0.0.1:" + std::to_string(port); }
-
-
 
 struct LinkWindowSeen {
     bool opened = false;
@@ -203,7 +200,7 @@ TEST_F(WholeWindowProgram, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSea
     DemoSite fileSite;
     const std::string empty = hostOf(emptyMaker.port());
     const test::TempConfig config("[lumvar]\nmaker-host = " + empty + "\nupdate-host = " + empty +
-                            "\nsite-host = " + hostOf(fileSite.makerPort()) + "\n");
+                                  "\nsite-host = " + hostOf(fileSite.makerPort()) + "\n");
     RawServer front(RawServer::OnIpv6{}, test::forwardingTo(optionSite.makerPort()));
     struct Case {
         const char* name;
@@ -305,8 +302,9 @@ TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
     RawServer drippingPage(test::dripping());
     RawServer drippingDetail(test::dripping());
     testing::LoopbackServer results;
-    results.serve("/search.asp", testing::resultsPage({{"Name", "Kind", "Res", "2016-06-01",
-                                                        drippingDetail.url("/movie/1")}}));
+    results.serve(
+        "/search.asp",
+        testing::resultsPage({{"Name", "Kind", "Res", "2016-06-01", drippingDetail.url("/movie/1")}}));
     RawServer maker(test::replyWith(test::okReply(results.url("/search.asp?keyword="))));
     this->start({"--maker-host", hostOf(maker.port()), "--update-host", hostOf(emptyUpdate.port()),
                  "--page-timeout", "1"});

@@ -113,13 +113,15 @@ const std::vector<Row>& rows() {
         {"chunk size not hex", mode::kBadChunk, ReplyKind::Page, false, [] { return std::string("hello"); }},
         {"chunk size of 20 hex digits", mode::kHugeChunk, ReplyKind::Page, false,
          [] { return std::string("hello"); }},
-        {"negative chunk size", mode::kNegativeChunk, ReplyKind::Page, false, [] { return std::string("hello"); }},
+        {"negative chunk size", mode::kNegativeChunk, ReplyKind::Page, false,
+         [] { return std::string("hello"); }},
         {"1,700 headers", mode::kManyHeaders, ReplyKind::Page, true, [] { return std::string("many ok"); }},
         {"header block just over 5,000 bytes", mode::kLongHeaders, ReplyKind::Page, true,
          [] { return std::string("long ok"); }},
         {"redirect loop", mode::kLoop, ReplyKind::NoReply, false, [] { return std::string(); }},
         {"redirect to file:", mode::kToFile, ReplyKind::NoReply, false, [] { return std::string(); }},
-        {"gzip body not inflated", mode::kGzip, ReplyKind::Page, true, [] { return HostileServer::gzipBody(); }},
+        {"gzip body not inflated", mode::kGzip, ReplyKind::Page, true,
+         [] { return HostileServer::gzipBody(); }},
     };
     return table;
 }
@@ -133,7 +135,8 @@ protected:
 TEST_F(HostileNet, EveryRowEndsAsItsKindWithTheDocumentedBody) {
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.name);
-        for (const Timed& got : {page(server.url(std::string(row.path) + "?k=x")), file(server.url(row.path))}) {
+        for (const Timed& got :
+             {page(server.url(std::string(row.path) + "?k=x")), file(server.url(row.path))}) {
             EXPECT_EQ(got.reply.kind, row.kind) << got.reply.error;
             EXPECT_EQ(got.reply.bodyComplete, row.complete);
             EXPECT_EQ(got.reply.body, row.expectedBody());
@@ -162,7 +165,8 @@ TEST_F(HostileNet, StallsEndWithinTheLowSpeedLimit) {
 TEST_F(HostileNet, ADripAboveTheSpeedLimitEndsAtTheDeadline) {
     net::Transport transport = quickTransport();
     transport.limits.deadline = std::chrono::milliseconds(1500);
-    for (const Timed& got : {page(server.url(mode::kDrip), transport), file(server.url(mode::kDrip), transport)}) {
+    for (const Timed& got :
+         {page(server.url(mode::kDrip), transport), file(server.url(mode::kDrip), transport)}) {
         EXPECT_EQ(got.reply.kind, ReplyKind::TimedOut);
         EXPECT_EQ(got.reply.error, "timed out");
         EXPECT_EQ(got.reply.status, 200);
@@ -176,8 +180,8 @@ TEST_F(HostileNet, ADripAboveTheSpeedLimitEndsAtTheDeadline) {
 TEST_F(HostileNet, RefusedAddressesAreInvalidAndNothingIsSent) {
     const std::string port = std::to_string(server.port());
     const std::string addresses[] = {
-        "http://127.0.0.1:" + port + "\x1b[2J/",                      // odd bytes after the host
-        "http://127.0.0.1\r\nX: 1/",                                   // a line break in the host
+        "http://127.0.0.1:" + port + "\x1b[2J/",                          // odd bytes after the host
+        "http://127.0.0.1\r\nX: 1/",                                      // a line break in the host
         "http://127.0.0.1:" + port + "/s?k=" + std::string(70'000, 'k'),  // a keyword too long to send
     };
     for (const std::string& address : addresses) {
@@ -278,14 +282,16 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
     const std::string fallback = "http://site.example/search.asp?keyword=";
-    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-empty")), fallback), fallback);
+    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-empty")), fallback),
+              fallback);
     // The settings file is a small file: cut at its 8 KiB cap.
     const Reply capped = session.fetchFile(server.url("/settings-1mb"));
     EXPECT_FALSE(capped.bodyComplete);
     EXPECT_EQ(searchBaseFromSettings(capped.body, fallback), megabyte.substr(0, 8 * 1024));
     EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-crlf")), fallback),
               "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-nul")), fallback), fallback);
+    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-nul")), fallback),
+              fallback);
 
     struct Version {
         const char* name;
@@ -294,7 +300,11 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     } versions[] = {
         {"7 bytes", "2016061", false},
         {"9 bytes", "201606100", false},
-        {"NUL inside the date", std::string("2016\0" "611", 8), false},
+        {"NUL inside the date",
+         std::string("2016\0"
+                     "611",
+                     8),
+         false},
         {"NUL right after another date", std::string("20170101\0", 9), true},
         {"the build date and a NUL", std::string("20160610\0x", 10), false},
     };

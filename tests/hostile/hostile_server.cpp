@@ -22,7 +22,8 @@ constexpr std::string_view kGzipBytes(
     48);
 
 std::string okHead(std::string_view extra) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + std::string(extra) + "\r\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n" + std::string(extra) +
+           "\r\n";
 }
 
 }  // namespace
@@ -71,8 +72,7 @@ public:
     }
 
     void holdUntilClosed() {
-        while (pause(1000)) {
-        }
+        while (pause(1000)) {}
     }
 
     // Ends the connection with a reset instead of a close.
@@ -208,13 +208,11 @@ void HostileServer::handle(int fd) {
         // Twice the low-speed limit, so only an overall deadline ends it.
         c.send(okHead("Content-Length: 100000000\r\n"));
         const std::string piece = bodyPrefix(20);
-        while (c.send(piece) && c.pause(100)) {
-        }
+        while (c.send(piece) && c.pause(100)) {}
     } else if (path == mode::kEndless) {
         c.send(okHead(""));
         const std::string piece = bodyPrefix(64 * 1024);
-        while (c.send(piece)) {
-        }
+        while (c.send(piece)) {}
     } else if (path == mode::kShort || path == mode::kReset) {
         c.send(okHead("Content-Length: " + std::to_string(kDeclaredLength) + "\r\n") +
                bodyPrefix(kSentBeforeClose));
@@ -235,9 +233,12 @@ void HostileServer::handle(int fd) {
     } else if (path == mode::kLongHeaders) {
         c.send(longHeaderBlock() + "long ok");
     } else if (path == mode::kLoop) {
-        c.send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: " + path + "\r\nContent-Length: 4\r\n\r\nloop");
+        c.send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: " + path +
+               "\r\nContent-Length: 4\r\n\r\nloop");
     } else if (path == mode::kToFile) {
-        c.send("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: file:///etc/passwd\r\nContent-Length: 5\r\n\r\nmoved");
+        c.send(
+            "HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: file:///etc/passwd\r\nContent-Length: "
+            "5\r\n\r\nmoved");
     } else if (path == mode::kGzip) {
         c.send(okHead("Content-Encoding: gzip\r\nContent-Length: " + std::to_string(kGzipBytes.size()) +
                       "\r\n") +

@@ -20,20 +20,20 @@ namespace lumvar::testing {
 
 // How the server misbehaves; each value is the path segment that selects it.
 namespace mode {
-inline constexpr std::string_view kSilent = "/silent";           // reads the request, never answers
-inline constexpr std::string_view kDribble = "/dribble";         // the reply one byte every 2 s
-inline constexpr std::string_view kDrip = "/drip";               // headers, then a body at 200 B/s without end
-inline constexpr std::string_view kEndless = "/endless";         // a body that never ends
-inline constexpr std::string_view kShort = "/short";             // Content-Length 4096, 1000 bytes, close
-inline constexpr std::string_view kReset = "/reset";             // 1000 of 4096 bytes, then a TCP reset
-inline constexpr std::string_view kBadChunk = "/bad-chunk";      // "hello" in a chunk, then size "zz"
-inline constexpr std::string_view kHugeChunk = "/huge-chunk";    // a chunk size of 20 hex digits
-inline constexpr std::string_view kNegativeChunk = "/neg-chunk"; // a chunk size of "-5"
+inline constexpr std::string_view kSilent = "/silent";         // reads the request, never answers
+inline constexpr std::string_view kDribble = "/dribble";       // the reply one byte every 2 s
+inline constexpr std::string_view kDrip = "/drip";             // headers, then a body at 200 B/s without end
+inline constexpr std::string_view kEndless = "/endless";       // a body that never ends
+inline constexpr std::string_view kShort = "/short";           // Content-Length 4096, 1000 bytes, close
+inline constexpr std::string_view kReset = "/reset";           // 1000 of 4096 bytes, then a TCP reset
+inline constexpr std::string_view kBadChunk = "/bad-chunk";    // "hello" in a chunk, then size "zz"
+inline constexpr std::string_view kHugeChunk = "/huge-chunk";  // a chunk size of 20 hex digits
+inline constexpr std::string_view kNegativeChunk = "/neg-chunk";   // a chunk size of "-5"
 inline constexpr std::string_view kManyHeaders = "/many-headers";  // 1,700 header lines
 inline constexpr std::string_view kLongHeaders = "/long-headers";  // a header block of 5,040 bytes
-inline constexpr std::string_view kLoop = "/loop";               // redirects to itself
-inline constexpr std::string_view kToFile = "/to-file";          // redirects to file:///etc/passwd
-inline constexpr std::string_view kGzip = "/gzip";               // a gzip body nobody asked for
+inline constexpr std::string_view kLoop = "/loop";                 // redirects to itself
+inline constexpr std::string_view kToFile = "/to-file";            // redirects to file:///etc/passwd
+inline constexpr std::string_view kGzip = "/gzip";                 // a gzip body nobody asked for
 }  // namespace mode
 
 class HostileServer {

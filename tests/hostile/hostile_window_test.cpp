@@ -45,10 +45,9 @@ const std::vector<testing::Entry> kThree = {
 // with the failure text; those that never send a whole status line with the
 // failure text.
 const std::string_view kFailingModes[] = {
-    mode::kSilent,    mode::kDribble,     mode::kEndless,        mode::kShort,
-    mode::kReset,     mode::kBadChunk,    mode::kHugeChunk,      mode::kNegativeChunk,
-    mode::kManyHeaders, mode::kLongHeaders, mode::kLoop,         mode::kToFile,
-    mode::kGzip,
+    mode::kSilent,   mode::kDribble,   mode::kEndless,       mode::kShort,       mode::kReset,
+    mode::kBadChunk, mode::kHugeChunk, mode::kNegativeChunk, mode::kManyHeaders, mode::kLongHeaders,
+    mode::kLoop,     mode::kToFile,    mode::kGzip,
 };
 bool sendsNoStatusLine(std::string_view path) { return path == mode::kSilent || path == mode::kDribble; }
 
@@ -160,7 +159,8 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
     // high bytes ends where it should; after an odd number, the closing quote
     // is the second byte of a character and the title has no end.
     server.serve("/detail-utf8-even", detailPage({{"thunder://QUFh", "\xE7\xAC\xAC\xE4\xB8\x80"}}));  // 第一
-    server.serve("/detail-utf8-odd", detailPage({{"thunder://QUFh", "\xE7\xAC\xAC\x31\xE9\x9B\x86"}}));  // 第1集
+    server.serve("/detail-utf8-odd",
+                 detailPage({{"thunder://QUFh", "\xE7\xAC\xAC\x31\xE9\x9B\x86"}}));  // 第1集
 
     struct Case {
         std::string path;
@@ -205,7 +205,8 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
                 << gbkToUtf8(status);
         } else {
             // A page cut after its last whole block keeps its count, with the note.
-            EXPECT_TRUE(status == countText(cases[i].count) || status == countStatusText(cases[i].count, true))
+            EXPECT_TRUE(status == countText(cases[i].count) ||
+                        status == countStatusText(cases[i].count, true))
                 << gbkToUtf8(status);
         }
     }
@@ -229,8 +230,9 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
 
     const auto load = [&](const std::string& path) {
         program.state.searchBaseUrl.set("stale");
-        program.startWorker(
-            [&, url = server.url(path)](const std::stop_token&) { loadRemoteSettings(program, url, "http://site.example/search.asp?keyword="); });
+        program.startWorker([&, url = server.url(path)](const std::stop_token&) {
+            loadRemoteSettings(program, url, "http://site.example/search.asp?keyword=");
+        });
         EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(60)));
         return program.state.searchBaseUrl.get();
     };
@@ -258,14 +260,17 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
 TEST_F(HostileWindow, VersionFilesOfHostileSizesAndBytesPromptNothing) {
     server.serve("/v7", "2016061");
     server.serve("/v9", "201606100");
-    server.serve("/v-nul", std::string("2016\0" "611", 8));
+    server.serve("/v-nul", std::string("2016\0"
+                                       "611",
+                                       8));
     program.state.buildDate.set(std::string(kBuildDate));
 
     Heartbeat heartbeat;
     for (const char* path : {"/v7", "/v9", "/v-nul"}) {
-        program.startWorker([&, main = window->controls(), url = server.url(path)](const std::stop_token& stop) {
-            checkForUpdate(program, stop, main, url, "http://127.0.0.1:1/");
-        });
+        program.startWorker(
+            [&, main = window->controls(), url = server.url(path)](const std::stop_token& stop) {
+                checkForUpdate(program, stop, main, url, "http://127.0.0.1:1/");
+            });
     }
     EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(60)));
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);

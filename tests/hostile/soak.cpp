@@ -181,10 +181,11 @@ int run(const Options& options) {
     std::printf("searches: %d in %.1f s; resident after %d: %ld KiB, after all: %ld KiB (%+ld KiB)\n",
                 options.searches, searchSeconds, warmSearches, afterWarmSearches, afterSearches,
                 afterSearches - afterWarmSearches);
-    std::printf("link windows: %d in %.1f s, %d at a time; resident after two batches: %ld KiB, "
-                "after all: %ld KiB (%+ld KiB)\n",
-                options.linkWindows, windowSeconds, options.batch, afterWarmWindows, afterWindows,
-                afterWindows - afterWarmWindows);
+    std::printf(
+        "link windows: %d in %.1f s, %d at a time; resident after two batches: %ld KiB, "
+        "after all: %ld KiB (%+ld KiB)\n",
+        options.linkWindows, windowSeconds, options.batch, afterWarmWindows, afterWindows,
+        afterWindows - afterWarmWindows);
     std::fflush(stdout);
 
     int status = 0;

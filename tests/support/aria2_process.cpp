@@ -132,10 +132,9 @@ std::vector<std::string> Aria2Process::knownUris() const {
     // that order misses none; one that moves between two calls is seen twice
     // and counted once, by its gid.
     std::map<std::string, std::set<std::string>> byGid;
-    for (const auto& [method, params] :
-         {std::pair{"aria2.tellWaiting", nlohmann::json::array({0, 1000})},
-          std::pair{"aria2.tellActive", nlohmann::json::array()},
-          std::pair{"aria2.tellStopped", nlohmann::json::array({0, 1000})}}) {
+    for (const auto& [method, params] : {std::pair{"aria2.tellWaiting", nlohmann::json::array({0, 1000})},
+                                         std::pair{"aria2.tellActive", nlohmann::json::array()},
+                                         std::pair{"aria2.tellStopped", nlohmann::json::array({0, 1000})}}) {
         const net::Aria2Reply reply = net::callAria2(endpoint, method, params);
         if (!reply.ok()) throw std::runtime_error(std::string(method) + ": " + reply.message);
         for (const nlohmann::json& download : reply.result) {

@@ -32,7 +32,8 @@ std::size_t contentLengthOf(std::string_view head) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         }
         if (name == "content-length") {
-            return static_cast<std::size_t>(std::strtoul(std::string(line.substr(colon + 1)).c_str(), nullptr, 10));
+            return static_cast<std::size_t>(
+                std::strtoul(std::string(line.substr(colon + 1)).c_str(), nullptr, 10));
         }
     }
     return 0;

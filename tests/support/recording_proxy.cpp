@@ -49,7 +49,8 @@ std::optional<Target> targetOf(std::string_view line) {
     } else if (host != "127.0.0.1" && host != "localhost") {
         return std::nullopt;
     }
-    if (!port.empty() && std::from_chars(port.data(), port.data() + port.size(), target.port).ec != std::errc{}) {
+    if (!port.empty() &&
+        std::from_chars(port.data(), port.data() + port.size(), target.port).ec != std::errc{}) {
         return std::nullopt;
     }
     target.originLine = std::string(line.substr(0, methodEnd + 1)) + std::string(path) +
@@ -116,7 +117,8 @@ std::string exchangeWith(const Target& target, const std::string& request) {
         }
         char buffer[16384];
         ssize_t got = 0;
-        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(got));
+        while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
     return reply;
@@ -227,7 +229,8 @@ std::string RecordingProxy::address() const { return "http://127.0.0.1:" + std::
 
 std::vector<std::string> RecordingProxy::requestLines() const {
     std::vector<std::string> lines;
-    for (const std::string& request : m_server.requests()) lines.push_back(request.substr(0, request.find("\r\n")));
+    for (const std::string& request : m_server.requests())
+        lines.push_back(request.substr(0, request.find("\r\n")));
     return lines;
 }
 

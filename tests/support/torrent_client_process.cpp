@@ -69,17 +69,26 @@ void writeQbittorrentSettings(const std::string& dir, int webPort, int peerPort,
         << "[LegalNotice]\nAccepted=true\n\n"
            "[BitTorrent]\n"
            "Session\\DHTEnabled=false\nSession\\PeXEnabled=false\nSession\\LSDEnabled=false\n"
-           "Session\\Port=" << peerPort << "\n"
+           "Session\\Port="
+        << peerPort
+        << "\n"
            "Session\\Interface=lo\nSession\\InterfaceName=lo\nSession\\InterfaceAddress=127.0.0.1\n"
-           "Session\\DefaultSavePath=" << dir << "/downloads\n"
+           "Session\\DefaultSavePath="
+        << dir
+        << "/downloads\n"
            "Session\\AddTorrentPaused=true\nSession\\AnonymousModeEnabled=true\n\n"
            "[Network]\nPortForwardingEnabled=false\n\n"
            "[Preferences]\n"
            "Connection\\UPnP=false\nConnection\\ResolvePeerCountries=false\nGeneral\\Locale=en\n"
-           "WebUI\\Enabled=true\nWebUI\\Address=127.0.0.1\nWebUI\\Port=" << webPort << "\n"
+           "WebUI\\Enabled=true\nWebUI\\Address=127.0.0.1\nWebUI\\Port="
+        << webPort
+        << "\n"
            "WebUI\\UseUPnP=false\nWebUI\\LocalHostAuth=true\n"
-           "WebUI\\Username=" << user << "\n"
-           "WebUI\\Password_PBKDF2=\"" << kQbittorrentHash << "\"\n";
+           "WebUI\\Username="
+        << user
+        << "\n"
+           "WebUI\\Password_PBKDF2=\""
+        << kQbittorrentHash << "\"\n";
 }
 
 }  // namespace
@@ -142,7 +151,8 @@ bool TorrentClientProcess::start() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     const int failed = ::posix_spawnp(&m_pid, argv.front().c_str(), &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -84,13 +84,15 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, links, [&, links] {
             if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
                 links->linkList()->selectRow(0);
-                linkShotTaken = save(links, outDir + QStringLiteral("/link-window") + suffix +
-                                                QStringLiteral(".png"));
+                linkShotTaken =
+                    save(links, outDir + QStringLiteral("/link-window") + suffix + QStringLiteral(".png"));
                 links->openSelectedLink();
                 QMessageBox* box = nullptr;
-                linkShotTaken = linkShotTaken && QTest::qWaitFor([&] { return (box = visibleMessageBox()) != nullptr; }, 20000) &&
-                                QTest::qWaitForWindowExposed(box) &&
-                                save(box, outDir + QStringLiteral("/handoff-message") + suffix + QStringLiteral(".png"));
+                linkShotTaken =
+                    linkShotTaken &&
+                    QTest::qWaitFor([&] { return (box = visibleMessageBox()) != nullptr; }, 20000) &&
+                    QTest::qWaitForWindowExposed(box) &&
+                    save(box, outDir + QStringLiteral("/handoff-message") + suffix + QStringLiteral(".png"));
                 if (box != nullptr) box->close();
                 (void)program.waitForIdle();
             }

@@ -29,9 +29,10 @@ namespace fs = std::filesystem;
 const std::string kGbkThunder = "thunder://QUFodHRwOi8vMTI3LjAuMC4xL7Xn07AubWt2Wlo=";
 const std::string kGbkReal = "http://127.0.0.1/\xB5\xE7\xD3\xB0.mkv";
 const std::string kUtf8Real = "http://127.0.0.1/\xE7\x94\xB5\xE5\xBD\xB1.mkv";
-const std::string kThunderFile = "thunder://QUFmaWxlOi8vL2V0Yy9wYXNzd2RaWg==";       // file:///etc/passwd
-const std::string kThunderScript = "thunder://QUFqYXZhc2NyaXB0OmFsZXJ0KDEpWlo=";     // javascript:alert(1)
-const std::string kThunderEd2k = "thunder://QUFlZDJrOi8vfGZpbGV8YS5ta3Z8MXxBQkN8L1pa";  // ed2k://|file|a.mkv|1|ABC|/
+const std::string kThunderFile = "thunder://QUFmaWxlOi8vL2V0Yy9wYXNzd2RaWg==";    // file:///etc/passwd
+const std::string kThunderScript = "thunder://QUFqYXZhc2NyaXB0OmFsZXJ0KDEpWlo=";  // javascript:alert(1)
+const std::string kThunderEd2k =
+    "thunder://QUFlZDJrOi8vfGZpbGV8YS5ta3Z8MXxBQkN8L1pa";  // ed2k://|file|a.mkv|1|ABC|/
 
 // Fake programs in a directory of their own: a handler query that knows the
 // given schemes, and recorders that write "<argc>" then "[arg]" lines to a log
@@ -46,13 +47,18 @@ public:
 
     std::string handlerQuery(const std::vector<std::string>& schemes) {
         std::string cases;
-        for (const std::string& scheme : schemes) cases += "x-scheme-handler/" + scheme + ") echo fake.desktop;; ";
+        for (const std::string& scheme : schemes)
+            cases += "x-scheme-handler/" + scheme + ") echo fake.desktop;; ";
         return script("xdg-mime", "case \"$3\" in " + cases + "*) ;; esac\n");
     }
     std::string recorder(const std::string& name, int exitStatus = 0) {
-        return script(name, "printf '%s\\n' \"$#\" >> '" + log() + "'\n"
-                            "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log() + "'; done\n"
-                            "exit " + std::to_string(exitStatus) + "\n");
+        return script(name, "printf '%s\\n' \"$#\" >> '" + log() +
+                                "'\n"
+                                "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" +
+                                log() +
+                                "'; done\n"
+                                "exit " +
+                                std::to_string(exitStatus) + "\n");
     }
     [[nodiscard]] std::string recorded() const {
         std::ifstream in(log());
@@ -282,7 +288,11 @@ TEST_F(Aria2HandOff, AriaKnowsExactlyTheRealAddressesOfWhatMayGo) {
         }
     }
     // aria2 percent-encodes the UTF-8 bytes it is given.
-    std::vector<std::string> expected = {http, ftp, magnet, "http://127.0.0.1/%E7%94%B5%E5%BD%B1.mkv", "ftp://127.0.0.1/b.rmvb",
+    std::vector<std::string> expected = {http,
+                                         ftp,
+                                         magnet,
+                                         "http://127.0.0.1/%E7%94%B5%E5%BD%B1.mkv",
+                                         "ftp://127.0.0.1/b.rmvb",
                                          "http://127.0.0.1/c"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(aria2.knownUris(), expected);
@@ -305,7 +315,8 @@ TEST_F(Aria2HandOff, AWrongSecretOrAStoppedAriaSaysSoAndNeverShowsTheSecret) {
     EXPECT_EQ(result.sent, link);  // still there to copy
 
     HandoffSettings withPassword = settingsFor(aria2.secret());
-    withPassword.aria2Rpc = "http://me:" + aria2.secret() + "@127.0.0.1:" + std::to_string(aria2.port()) + "/jsonrpc";
+    withPassword.aria2Rpc =
+        "http://me:" + aria2.secret() + "@127.0.0.1:" + std::to_string(aria2.port()) + "/jsonrpc";
     EXPECT_EQ(handOff(link, withPassword).detail.find(aria2.secret()), std::string::npos);
 }
 
@@ -320,7 +331,8 @@ std::string base64(std::string_view bytes) {
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                            static_cast<unsigned char>(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0}) out += kDigits[(v >> shift) & 63];
     }
@@ -328,13 +340,16 @@ std::string base64(std::string_view bytes) {
         const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
         out += std::string{kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63]} + "==";
     } else if (i + 2 == bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += std::string{kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63], kDigits[(v >> 6) & 63]} + "=";
     }
     return out;
 }
 
-std::string thunder(std::string_view address) { return "thunder://" + base64("AA" + std::string(address) + "ZZ"); }
+std::string thunder(std::string_view address) {
+    return "thunder://" + base64("AA" + std::string(address) + "ZZ");
+}
 
 std::string globalOption(const testing::Aria2Process& aria2, const std::string& name) {
     net::Aria2Endpoint endpoint;
@@ -374,12 +389,12 @@ TEST(HandOffCheck, EveryModeAndTheSavedListRefuseTheSameLinks) {
         {"http://127.0.0.1:1/\xFF\xFF.mkv", "", ""},  // not GBK
         {"http://127.0.0.1:1/a\r\nfile:///x", "", ""},
     };
-    for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port, "LOCALHOST.:" + port,
-                                    "127.1:" + port, "0x7f000001:" + port, "2130706433:" + port,
-                                    "0177.0.0.1:" + port, "[::1]:" + port, "[::ffff:127.0.0.1]:" + port,
-                                    "0.0.0.0:" + port, "me:pw@127.0.0.1:" + port, "127.0.0.%31:" + port,
-                                    "127.0.0.1:0" + port, "evil.example\\@127.0.0.1:" + port,
-                                    "127.0.0.1:" + port + "\\@evil.example"}) {
+    for (const std::string& host :
+         {"127.0.0.1:" + port, "localhost:" + port, "LOCALHOST.:" + port, "127.1:" + port,
+          "0x7f000001:" + port, "2130706433:" + port, "0177.0.0.1:" + port, "[::1]:" + port,
+          "[::ffff:127.0.0.1]:" + port, "0.0.0.0:" + port, "me:pw@127.0.0.1:" + port, "127.0.0.%31:" + port,
+          "127.0.0.1:0" + port, "evil.example\\@127.0.0.1:" + port,
+          "127.0.0.1:" + port + "\\@evil.example"}) {
         cases.push_back({"http://" + host + attack, "", ""});
     }
     cases.push_back({"HTTP://127.0.0.1:" + port + "/JSONRPC", "", ""});
@@ -408,9 +423,11 @@ TEST(HandOffCheck, EveryModeAndTheSavedListRefuseTheSameLinks) {
             const HandoffResult result = handOff(c.link, *settings);
             const std::string& expected = settings == &system ? c.systemSent : c.sent;
             if (expected.empty()) {
-                EXPECT_EQ(result.outcome, Outcome::Refused) << handoffModeName(settings->mode) << ": " << result.summary();
+                EXPECT_EQ(result.outcome, Outcome::Refused)
+                    << handoffModeName(settings->mode) << ": " << result.summary();
             } else {
-                EXPECT_EQ(result.outcome, Outcome::HandedOn) << handoffModeName(settings->mode) << ": " << result.summary();
+                EXPECT_EQ(result.outcome, Outcome::HandedOn)
+                    << handoffModeName(settings->mode) << ": " << result.summary();
                 EXPECT_EQ(result.sent, expected) << handoffModeName(settings->mode);
             }
         }
@@ -432,7 +449,8 @@ TEST(HandOffCheck, EveryModeAndTheSavedListRefuseTheSameLinks) {
 
     // aria2 took the four good links and kept its own options.
     EXPECT_EQ(globalOption(aria2, "dir"), aria2.downloadDir());
-    for (const std::string& uri : aria2.knownUris()) EXPECT_EQ(uri.find(":" + port), std::string::npos) << uri;
+    for (const std::string& uri : aria2.knownUris())
+        EXPECT_EQ(uri.find(":" + port), std::string::npos) << uri;
     EXPECT_EQ(aria2.knownUris().size(), 4U);
 }
 

@@ -81,7 +81,7 @@ std::string base64Of(std::string_view bytes) {
     return out;
 }
 
-const std::string kFilm = "\xB5\xE7\xD3\xB0";       // 电影, GBK
+const std::string kFilm = "\xB5\xE7\xD3\xB0";  // 电影, GBK
 const std::string kFilmUtf8 = "\xE7\x94\xB5\xE5\xBD\xB1";
 
 TEST(SafeFileName, ATitleBecomesANameNoDownloaderMisreads) {
@@ -89,11 +89,11 @@ TEST(SafeFileName, ATitleBecomesANameNoDownloaderMisreads) {
         std::string title, address, name;
     } cases[] = {
         {kFilm + " 1080p", "http://h/x/a.mkv", kFilmUtf8 + " 1080p.mkv"},
-        {kFilm + ".MKV", "http://h/a.mkv?x=1", kFilmUtf8 + ".MKV"},       // extension there already
-        {"../../.bashrc", "http://h/b.mp4", "_.._.bashrc.mp4"},           // no '/', no leading dot
-        {"--help", "ftp://h/c", "help"},                                  // no leading dash
+        {kFilm + ".MKV", "http://h/a.mkv?x=1", kFilmUtf8 + ".MKV"},  // extension there already
+        {"../../.bashrc", "http://h/b.mp4", "_.._.bashrc.mp4"},      // no '/', no leading dot
+        {"--help", "ftp://h/c", "help"},                             // no leading dash
         {" .-x\x01y\\z. ", "http://h/", "x_y_z"},
-        {"", "http://h/dir/name.iso", "name.iso"},                        // no title: the address's
+        {"", "http://h/dir/name.iso", "name.iso"},  // no title: the address's
         {"...", "magnet:?xt=urn:btih:00", "download"},
         {std::string(300, 'a'), "http://h/a.mkv", std::string(196, 'a') + ".mkv"},
     };
@@ -113,7 +113,11 @@ TEST(SafeFileName, ATitleBecomesANameNoDownloaderMisreads) {
 bool isUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -128,21 +132,36 @@ bool isUtf8(std::string_view text) {
 // empty, never over the cap.
 TEST(SafeFileName, AnyBytesGiveANameThatKeepsTheRules) {
     std::mt19937 random(21);
-    const std::string pieces[] = {"/", "\\", ".", "-", " ", "\x01", "\x7f", "\n", kFilm, "\xB5", "\x80",
-                                  "\xFF\xFF", "a", ".mkv", std::string(120, 'x'), std::string(1, '\0')};
+    const std::string pieces[] = {"/",
+                                  "\\",
+                                  ".",
+                                  "-",
+                                  " ",
+                                  "\x01",
+                                  "\x7f",
+                                  "\n",
+                                  kFilm,
+                                  "\xB5",
+                                  "\x80",
+                                  "\xFF\xFF",
+                                  "a",
+                                  ".mkv",
+                                  std::string(120, 'x'),
+                                  std::string(1, '\0')};
     for (int round = 0; round < 3000; ++round) {
         std::string title, address = "http://h/";
-        for (int n = static_cast<int>(random() % 12); n > 0; --n) title += pieces[random() % std::size(pieces)];
-        for (int n = static_cast<int>(random() % 4); n > 0; --n) address += pieces[random() % std::size(pieces)];
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            title += pieces[random() % std::size(pieces)];
+        for (int n = static_cast<int>(random() % 4); n > 0; --n)
+            address += pieces[random() % std::size(pieces)];
         const std::string name = safeFileName(title, address);
         SCOPED_TRACE(::testing::PrintToString(title) + " " + ::testing::PrintToString(address));
         ASSERT_TRUE(isUtf8(name)) << ::testing::PrintToString(name);
         ASSERT_FALSE(name.empty());
         ASSERT_LE(name.size(), kMaxFileNameBytes);
         ASSERT_EQ(name.find('/'), std::string::npos);
-        ASSERT_TRUE(std::none_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        }));
+        ASSERT_TRUE(std::none_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }));
         ASSERT_TRUE(name.front() != '.' && name.front() != '-' && name.front() != ' ') << name;
     }
 }
@@ -181,10 +200,13 @@ protected:
     // Runs a reader to its end; its standard output.
     static std::string read(const std::vector<std::string>& argv) { return testing::readerOutput(argv); }
     // aria2c on loopback only, checking what it would fetch and where.
-    std::string aria2DryRun(const std::string& option) { return testing::aria2DryRun(option, m_dir + "/out"); }
+    std::string aria2DryRun(const std::string& option) {
+        return testing::aria2DryRun(option, m_dir + "/out");
+    }
     static std::vector<std::string> refusedIndexes(const ExportedLinks& exported) {
         std::vector<std::string> out;
-        for (const RefusedLink& refused : exported.refused) out.push_back(std::to_string(refused.index) + " " + refused.reason);
+        for (const RefusedLink& refused : exported.refused)
+            out.push_back(std::to_string(refused.index) + " " + refused.reason);
         return out;
     }
 
@@ -197,19 +219,19 @@ protected:
 
 TEST_F(ExportFormats, Aria2InputFileNamesEveryHttpDownloadAfterItsTitle) {
     const ExportedLinks exported = exportLinks(links, ExportFormat::Aria2);
-    EXPECT_EQ(exported.text, a + "\n  out=" + kFilmUtf8 + " A.mkv\n" +
-                                 server.url("/b.mp4") + "\n  out=_.._.bashrc.mp4\n" +
-                                 server.url("/c.mkv") + "\n  out=rf.mkv\n" +
-                                 a + "?again=1&x=<y>\n  out=" + kFilmUtf8 + " A (2).mkv\n" +
+    EXPECT_EQ(exported.text, a + "\n  out=" + kFilmUtf8 + " A.mkv\n" + server.url("/b.mp4") +
+                                 "\n  out=_.._.bashrc.mp4\n" + server.url("/c.mkv") + "\n  out=rf.mkv\n" + a +
+                                 "?again=1&x=<y>\n  out=" + kFilmUtf8 + " A (2).mkv\n" +
                                  "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=m\n");
-    EXPECT_EQ(refusedIndexes(exported), (std::vector<std::string>{"5 aria2 does not handle ed2k:// links",
-                                                                 "6 not a download scheme"}));
+    EXPECT_EQ(refusedIndexes(exported),
+              (std::vector<std::string>{"5 aria2 does not handle ed2k:// links", "6 not a download scheme"}));
     // A dry run cancels torrents as an error, so aria2c reads the http part:
     // every file checked on the server, under its name.
     links.erase(links.begin() + 4);
     const std::string results =
         aria2DryRun("--input-file=" + write("links.txt", exportLinks(links, ExportFormat::Aria2).text));
-    for (const std::string& name : std::vector<std::string>{kFilmUtf8 + " A.mkv", "_.._.bashrc.mp4", "rf.mkv", kFilmUtf8 + " A (2).mkv"}) {
+    for (const std::string& name : std::vector<std::string>{kFilmUtf8 + " A.mkv", "_.._.bashrc.mp4", "rf.mkv",
+                                                            kFilmUtf8 + " A (2).mkv"}) {
         EXPECT_TRUE(testing::aria2CheckedOk(results, m_dir + "/out/" + name)) << name << "\n" << results;
     }
     EXPECT_EQ(results.find("|ERR |"), std::string::npos) << results;
@@ -217,9 +239,9 @@ TEST_F(ExportFormats, Aria2InputFileNamesEveryHttpDownloadAfterItsTitle) {
 
 TEST_F(ExportFormats, MetalinkOfTheHttpAndFtpLinksReadsBackAsWritten) {
     const ExportedLinks exported = exportLinks(links, ExportFormat::Metalink);
-    EXPECT_EQ(refusedIndexes(exported), (std::vector<std::string>{"4 not an http or ftp link",
-                                                                 "5 not an http or ftp link",
-                                                                 "6 not a download scheme"}));
+    EXPECT_EQ(refusedIndexes(exported),
+              (std::vector<std::string>{"4 not an http or ftp link", "5 not an http or ftp link",
+                                        "6 not a download scheme"}));
     const std::string path = write("links.meta4", exported.text);
     // The RFC's structure, by an XML parser: the namespace, one name and at
     // least one url per file, names unique.
@@ -235,12 +257,15 @@ TEST_F(ExportFormats, MetalinkOfTheHttpAndFtpLinksReadsBackAsWritten) {
         "    names.append(f.get('name'))\n"
         "    print(f.get('name') + '\\t' + '\\t'.join(urls))\n"
         "assert len(set(names)) == len(names)\n";
-    EXPECT_EQ(read({"python3", "-c", script, path}),
-              kFilmUtf8 + " A.mkv\t" + a + "\n" + "_.._.bashrc.mp4\t" + server.url("/b.mp4") + "\n" +
-                  "rf.mkv\t" + server.url("/c.mkv") + "\n" + kFilmUtf8 + " A (2).mkv\t" + a + "?again=1&x=<y>\n");
+    EXPECT_EQ(read({"python3", "-c", script, path}), kFilmUtf8 + " A.mkv\t" + a + "\n" + "_.._.bashrc.mp4\t" +
+                                                         server.url("/b.mp4") + "\n" + "rf.mkv\t" +
+                                                         server.url("/c.mkv") + "\n" + kFilmUtf8 +
+                                                         " A (2).mkv\t" + a + "?again=1&x=<y>\n");
     const std::string results = aria2DryRun("--metalink-file=" + path);
-    for (const std::string& name : std::vector<std::string>{kFilmUtf8 + " A.mkv", "_.._.bashrc.mp4", "rf.mkv"}) {
-        EXPECT_NE(results.find("|" + m_dir + "/out/" + name + "\n"), std::string::npos) << name << "\n" << results;
+    for (const std::string& name :
+         std::vector<std::string>{kFilmUtf8 + " A.mkv", "_.._.bashrc.mp4", "rf.mkv"}) {
+        EXPECT_NE(results.find("|" + m_dir + "/out/" + name + "\n"), std::string::npos) << name << "\n"
+                                                                                        << results;
     }
     EXPECT_TRUE(exportLinks({links[4], links[5]}, ExportFormat::Metalink).text.empty());
 }
@@ -251,14 +276,16 @@ TEST_F(ExportFormats, JsonAndListReadBackByJqAndLineByLine) {
     EXPECT_EQ(read({"jq", "-r", ".count, (.links[] | [.number, .title, .name, .address, .link] | @tsv)",
                     write("links.json", json.text)}),
               "6\n"
-              "1\t" + kFilmUtf8 + " A\t" + kFilmUtf8 + " A.mkv\t" + a + "\t" + a + "\n" +
-              "2\t../../.bashrc\t_.._.bashrc.mp4\t" + server.url("/b.mp4") + "\t" + server.url("/b.mp4") + "\n" +
-              "3\t-rf\trf.mkv\t" + server.url("/c.mkv") + "\t" + thunder + "\n" +
-              "5\t" + kFilmUtf8 + " A\t" + kFilmUtf8 + " A (2).mkv\t" + a + "?again=1&x=<y>\t" + a + "?again=1&x=<y>\n" +
-              "6\tmagnet\tmagnet\tmagnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=m\t"
-              "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=m\n"
-              "7\ted2k\ted2k\ted2k://|file|e.mkv|1|5BB6A28FE4763F2D40344A8DAA7ABE8A|/\t"
-              "ed2k://|file|e.mkv|1|5BB6A28FE4763F2D40344A8DAA7ABE8A|/\n");
+              "1\t" +
+                  kFilmUtf8 + " A\t" + kFilmUtf8 + " A.mkv\t" + a + "\t" + a + "\n" +
+                  "2\t../../.bashrc\t_.._.bashrc.mp4\t" + server.url("/b.mp4") + "\t" + server.url("/b.mp4") +
+                  "\n" + "3\t-rf\trf.mkv\t" + server.url("/c.mkv") + "\t" + thunder + "\n" + "5\t" +
+                  kFilmUtf8 + " A\t" + kFilmUtf8 + " A (2).mkv\t" + a + "?again=1&x=<y>\t" + a +
+                  "?again=1&x=<y>\n" +
+                  "6\tmagnet\tmagnet\tmagnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=m\t"
+                  "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=m\n"
+                  "7\ted2k\ted2k\ted2k://|file|e.mkv|1|5BB6A28FE4763F2D40344A8DAA7ABE8A|/\t"
+                  "ed2k://|file|e.mkv|1|5BB6A28FE4763F2D40344A8DAA7ABE8A|/\n");
     EXPECT_EQ(read({"jq", "-c", ".", write("none.json", exportLinks({}, ExportFormat::Json).text)}),
               "{\"count\":0,\"links\":[]}\n");
 

@@ -45,9 +45,10 @@ HandoffSettings settingsFor(const TorrentClientProcess& client, Client kind) {
 }
 
 void setPassword(HandoffSettings& settings, const std::string& user, const std::string& password) {
-    (settings.mode == HandoffMode::Transmission ? settings.transmissionUser : settings.qbittorrentUser) = user;
-    (settings.mode == HandoffMode::Transmission ? settings.transmissionPassword : settings.qbittorrentPassword) =
-        password;
+    (settings.mode == HandoffMode::Transmission ? settings.transmissionUser : settings.qbittorrentUser) =
+        user;
+    (settings.mode == HandoffMode::Transmission ? settings.transmissionPassword
+                                                : settings.qbittorrentPassword) = password;
 }
 
 class TorrentClients : public ::testing::TestWithParam<Client> {};
@@ -62,7 +63,8 @@ TEST_P(TorrentClients, TakeMagnetsAndTheMagnetsInsideWrapperLinks) {
 
     const HandoffResult first = handOff(kMagnetA, settings);
     EXPECT_EQ(first.outcome, Outcome::HandedOn) << first.summary();
-    EXPECT_EQ(first.summary(), transmission ? "handed to transmission (hash " + kHashA + ")" : "handed to qbittorrent");
+    EXPECT_EQ(first.summary(),
+              transmission ? "handed to transmission (hash " + kHashA + ")" : "handed to qbittorrent");
     const HandoffResult wrapped = handOff(kThunderMagnetB, settings);
     EXPECT_EQ(wrapped.outcome, Outcome::HandedOn) << wrapped.summary();
     EXPECT_EQ(wrapped.sent, "magnet:?xt=urn:btih:" + kHashB);
@@ -114,16 +116,15 @@ TEST_P(TorrentClients, AWrongOrMissingPasswordOrNoClientIsAFailureThatNamesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealClients, TorrentClients,
-                         ::testing::Values(Client::Transmission, Client::Qbittorrent),
-                         [](const auto& info) {
+                         ::testing::Values(Client::Transmission, Client::Qbittorrent), [](const auto& info) {
                              return info.param == Client::Transmission ? "Transmission" : "Qbittorrent";
                          });
 
 TEST(HandoffRoutes, EachKindGoesToItsTargetTheRestToTheDefault) {
     HandoffSettings settings;
     settings.mode = HandoffMode::Command;
-    settings.routes = {{"magnet", HandoffMode::Transmission}, {"http", HandoffMode::Aria2},
-                       {"ed2k", HandoffMode::System}};
+    settings.routes = {
+        {"magnet", HandoffMode::Transmission}, {"http", HandoffMode::Aria2}, {"ed2k", HandoffMode::System}};
     struct Case {
         std::string link;
         std::string_view kind;

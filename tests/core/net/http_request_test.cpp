@@ -45,8 +45,8 @@ TEST_F(HttpRequestTest, GetWithNothingGivenSendsTheFourDefaultLines) {
     EXPECT_EQ(sendHttpRequest(session, address, options), "hello");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "GET /page?x=1 HTTP/1.1\r\n" + hostLine(server) +
-                                        std::string(kDefaultAgentLine) + "Referer: " + address +
-                                        "\r\n" + std::string(kDefaultTail) + "\r\n");
+                                        std::string(kDefaultAgentLine) + "Referer: " + address + "\r\n" +
+                                        std::string(kDefaultTail) + "\r\n");
     EXPECT_EQ(options.extraHeaders, "Referer: " + address +
                                         "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
                                         "Content-Type: application/x-www-form-urlencoded");
@@ -84,10 +84,10 @@ TEST_F(HttpRequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
         const std::string length =
             row.sentBody ? "Content-Length: " + std::to_string(row.sentBody->size()) + "\r\n" : "";
         ASSERT_EQ(server.requests().size(), 1u);
-        EXPECT_EQ(server.requests()[0],
-                  std::string(row.verb) + " /search.asp?keyword=%C4%E3 HTTP/1.1\r\n" + hostLine(server) +
-                      std::string(kDefaultAgentLine) + "Referer: " + address + "\r\n" +
-                      std::string(kDefaultTail) + length + "\r\n" + std::string(row.sentBody.value_or("")));
+        EXPECT_EQ(server.requests()[0], std::string(row.verb) + " /search.asp?keyword=%C4%E3 HTTP/1.1\r\n" +
+                                            hostLine(server) + std::string(kDefaultAgentLine) +
+                                            "Referer: " + address + "\r\n" + std::string(kDefaultTail) +
+                                            length + "\r\n" + std::string(row.sentBody.value_or("")));
         EXPECT_EQ(options.postBytes, row.sentBody ? *row.sentBody : row.postBytes);
     }
 }
@@ -111,7 +111,8 @@ TEST_F(HttpRequestTest, CallersHeaderLinesComeFirstAndDefaultsFillTheGaps) {
         {"lower-case referer gets a Referer too", "referer: http://r.example/",
          "#referer: http://r.example/\r\nReferer: @\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
          "Content-Type: application/x-www-form-urlencoded\r\n"},
-        {"caller's own defaults stay", "Referer: http://r.example/\r\nAccept: text/html\r\n"
+        {"caller's own defaults stay",
+         "Referer: http://r.example/\r\nAccept: text/html\r\n"
          "Accept-Language: en\r\nContent-Type: text/plain",
          "#Referer: http://r.example/\r\nAccept: text/html\r\nAccept-Language: en\r\n"
          "Content-Type: text/plain\r\n"},
@@ -155,21 +156,26 @@ TEST_F(HttpRequestTest, AddressLineBreaksCannotSplitTheRequest) {
     const std::string escaped = server.url("/a%20b%0D%0AX-Evil:%201");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], "GET /a%20b%0D%0AX-Evil:%201 HTTP/1.1\r\n" + hostLine(server) +
-                                        std::string(kDefaultAgentLine) + "Referer: " + escaped +
-                                        "\r\n" + std::string(kDefaultTail) + "\r\n");
+                                        std::string(kDefaultAgentLine) + "Referer: " + escaped + "\r\n" +
+                                        std::string(kDefaultTail) + "\r\n");
 }
 
 TEST_F(HttpRequestTest, ProxyGetsTheAbsoluteAddress) {
     RawServer proxy(replyWith(okReply("via proxy")));
-    const std::string address = "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1";
+    const std::string address =
+        "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1";
     HttpRequestOptions options;
     options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
     EXPECT_EQ(sendHttpRequest(session, address, options), "via proxy");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 HTTP/1.1\r\n"
-                                   "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n" +
-                                       std::string(kDefaultAgentLine) + "Referer: " + address +
-                                       "\r\n" + std::string(kDefaultTail) + "\r\n");
+    EXPECT_EQ(
+        proxy.requests()[0],
+        "GET "
+        "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 "
+        "HTTP/1.1\r\n"
+        "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n" +
+            std::string(kDefaultAgentLine) + "Referer: " + address + "\r\n" + std::string(kDefaultTail) +
+            "\r\n");
 }
 
 TEST_F(HttpRequestTest, SecureAddressSpeaksTls) {
@@ -220,11 +226,12 @@ TEST_F(HttpRequestTest, GivenCookieTextReceivesTheMergedCookiesAndTheStoreStaysO
 }
 
 TEST_F(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
-    RawServer server(test::replyInTurn({"HTTP/1.1 200 OK\r\n"
-                                         "Set-Cookie: a=1; path=/store\r\n"
-                                         "Set-Cookie: b=2; HttpOnly\r\n"
-                                         "Content-Length: 0\r\n\r\n",
-                                         okReply("")}));
+    RawServer server(
+        test::replyInTurn({"HTTP/1.1 200 OK\r\n"
+                           "Set-Cookie: a=1; path=/store\r\n"
+                           "Set-Cookie: b=2; HttpOnly\r\n"
+                           "Content-Length: 0\r\n\r\n",
+                           okReply("")}));
     const std::string address = server.url("/store/x");
     HttpRequestOptions options;
     sendHttpRequest(session, address, options);
@@ -243,8 +250,7 @@ TEST_F(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
     EXPECT_EQ(sent, (std::vector<std::string>{"a=1", "b=2"}));
     EXPECT_EQ(second.substr(0, begin + 2) + second.substr(end + 2),
               "GET /store/x HTTP/1.1\r\n" + hostLine(server) + std::string(kDefaultAgentLine) +
-                  "Referer: " + address + "\r\n" +
-                  std::string(kDefaultTail) + "\r\n");
+                  "Referer: " + address + "\r\n" + std::string(kDefaultTail) + "\r\n");
 }
 
 TEST_F(HttpRequestTest, SetCookieWithoutSemicolonGivesAnEmptyEntry) {
@@ -259,8 +265,8 @@ TEST_F(HttpRequestTest, SetCookieWithoutSemicolonGivesAnEmptyEntry) {
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        RawServer server(replyWith("HTTP/1.1 200 OK\r\n" + std::string(row.cookieLines) +
-                                   "Content-Length: 0\r\n\r\n"));
+        RawServer server(
+            replyWith("HTTP/1.1 200 OK\r\n" + std::string(row.cookieLines) + "Content-Length: 0\r\n\r\n"));
         HttpRequestOptions options;
         options.cookieText = "";  // keeps the store out of it
         sendHttpRequest(session, server.url("/"), options);
@@ -286,7 +292,8 @@ TEST_F(HttpRequestTest, ReturnedHeadersHoldTheLastLocationElseTheRawBlock) {
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        const std::string head = "HTTP/1.1 200 OK\r\n" + std::string(row.headerLines) + "Content-Length: 2\r\n";
+        const std::string head =
+            "HTTP/1.1 200 OK\r\n" + std::string(row.headerLines) + "Content-Length: 2\r\n";
         RawServer server(replyWith(head + "\r\nok"));
         HttpRequestOptions options;
         options.returnedHeaders = std::string(row.before);
@@ -351,7 +358,8 @@ TEST_F(HttpRequestTest, PostRedirectedBy302IsFetchedWithGet) {
 }
 
 TEST_F(HttpRequestTest, RawHeaderBlockEndsAfter4999Bytes) {
-    const std::string head = "HTTP/1.1 200 OK\r\nX-Big: " + std::string(6000, 'x') + "\r\nContent-Length: 0\r\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nX-Big: " + std::string(6000, 'x') + "\r\nContent-Length: 0\r\n";
     RawServer server(replyWith(head + "\r\n"));
     HttpRequestOptions options;
     sendHttpRequest(session, server.url("/"), options);
@@ -395,8 +403,8 @@ TEST_F(HttpRequestTest, UnopenableRequestLeavesEveryOptionAsItWas) {
         // A host without an address: a label over 63 bytes fails without
         // asking any name server.
         "http://" + std::string(70, 'n') + ".test/p",
-        "http://x.y.z?q=1",              // the query stays in the host name
-        "http://127.0.0.1:70000/",       // no such port
+        "http://x.y.z?q=1",         // the query stays in the host name
+        "http://127.0.0.1:70000/",  // no such port
     };
     for (const std::string_view address : kAddresses) {
         SCOPED_TRACE(address);

@@ -42,7 +42,8 @@ std::string expectedRequest(const RawServer& server, std::string_view object) {
 
 TEST_F(PlainFetchTest, SendsAnOldStyleGetAndReturnsTheBody) {
     RawServer server(replyWith(okReply("http://127.0.0.1:18080/search.asp?keyword=")));
-    EXPECT_EQ(fetchUrlBytes(session, server.url("/tulvex/dizhi.html")), "http://127.0.0.1:18080/search.asp?keyword=");
+    EXPECT_EQ(fetchUrlBytes(session, server.url("/tulvex/dizhi.html")),
+              "http://127.0.0.1:18080/search.asp?keyword=");
     EXPECT_EQ(server.requests(), std::vector<std::string>{expectedRequest(server, "/tulvex/dizhi.html")});
 }
 
@@ -104,11 +105,18 @@ TEST_F(PlainFetchTest, RedirectsAreFollowedAndAnyStatusGivesItsBody) {
 TEST_F(PlainFetchTest, SystemProxyConfigurationIsUsed) {
     RawServer proxy(replyWith(okReply("proxied")));
     const ScopedEnv useProxy("http_proxy", proxy.url("").c_str());
-    EXPECT_EQ(fetchUrlBytes(session, "http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html"), "proxied");
+    EXPECT_EQ(fetchUrlBytes(
+                  session,
+                  "http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/"
+                  "tulvex/dizhi.html"),
+              "proxied");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/tulvex/dizhi.html HTTP/1.0\r\n"
-                                   "Host: maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid\r\n" +
-                                       std::string(kAgentLine) + "Accept: */*\r\n\r\n");
+    EXPECT_EQ(proxy.requests()[0],
+              "GET "
+              "http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/"
+              "tulvex/dizhi.html HTTP/1.0\r\n"
+              "Host: maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid\r\n" +
+                  std::string(kAgentLine) + "Accept: */*\r\n\r\n");
 }
 
 TEST_F(PlainFetchTest, TwoThreadsFetchingAtOnceBothGetTheirBodies) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace lumvar::net {
 namespace {
 
@@ -21,9 +20,9 @@ TEST(RequestRulesTest, AgentChoice) {
         {"", "*"},
         {"X-A: 1", "*"},
         {"User-Agent:  abc \r\nX-More: 1", "abc"},
-        {"user-agent: abc", "abc"},                       // found any case, taken by the fallback
-        {"X-Info: 1\r\nX-Q: User-Agent:", "1"},           // fallback cut at its line break
-        {"User-Agent:\r\nX: y", "\r\nX: y"},              // see below
+        {"user-agent: abc", "abc"},              // found any case, taken by the fallback
+        {"X-Info: 1\r\nX-Q: User-Agent:", "1"},  // fallback cut at its line break
+        {"User-Agent:\r\nX: y", "\r\nX: y"},     // see below
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.block);
@@ -52,9 +51,10 @@ TEST(RequestRulesTest, HeaderBlockCompletion) {
     const Row kRows[] = {
         {"nothing given", "", std::nullopt, "Referer: http://h/a%20b" + tail},
         {"caller's lines first", "X-A: 1", std::nullopt, "X-A: 1\r\nReferer: http://h/a%20b" + tail},
-        {"lower-case referer gets one too", "referer: r", std::nullopt, "referer: r\r\nReferer: http://h/a%20b" + tail},
-        {"own defaults stay", "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: c", std::nullopt,
-         "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: c"},
+        {"lower-case referer gets one too", "referer: r", std::nullopt,
+         "referer: r\r\nReferer: http://h/a%20b" + tail},
+        {"own defaults stay", "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: c",
+         std::nullopt, "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: c"},
         {"empty cookie text adds no line", "", std::string(), "Referer: http://h/a%20b" + tail},
         {"cookie line even beside the caller's", "Cookie: x=1", std::string("a=1"),
          "Cookie: x=1\r\nReferer: http://h/a%20b" + tail + "\r\nCookie: a=1"},
@@ -86,18 +86,29 @@ TEST(RequestRulesTest, WhatTheRoutineAndTheFetchAskFor) {
     };
     Headers withOwn = {{"user-agent", "mine"}, {"Accept", "text/html"}};
     const Row kRows[] = {
-        {"routine get", pageRequest("http://h/a b", Method::Get), Method::Get, false, kRoutineAgent, std::nullopt,
+        {"routine get", pageRequest("http://h/a b", Method::Get), Method::Get, false, kRoutineAgent,
+         std::nullopt, true, routineDefaults},
+        {"routine post", pageRequest("http://h/a b", Method::Post), Method::Post, false, kRoutineAgent, "",
          true, routineDefaults},
-        {"routine post", pageRequest("http://h/a b", Method::Post), Method::Post, false, kRoutineAgent, "", true,
-         routineDefaults},
-        {"routine, own agent and Accept", pageRequest("http://h/a b", Method::Get, withOwn), Method::Get, false,
-         "", std::nullopt, true,
+        {"routine, own agent and Accept",
+         pageRequest("http://h/a b", Method::Get, withOwn),
+         Method::Get,
+         false,
+         "",
+         std::nullopt,
+         true,
          {{"user-agent", "mine"},
           {"Accept", "text/html"},
           {"Referer", "http://h/a%20b"},
           {"Accept-Language", "zh-cn"},
           {"Content-Type", "application/x-www-form-urlencoded"}}},
-        {"fetch", fileRequest("http://h/f#top"), Method::Get, true, kFetchAgent, std::nullopt, false,
+        {"fetch",
+         fileRequest("http://h/f#top"),
+         Method::Get,
+         true,
+         kFetchAgent,
+         std::nullopt,
+         false,
          {{"Accept", "*/*"}}},
     };
     for (const Row& row : kRows) {
@@ -160,7 +171,8 @@ TEST(RequestRulesTest, AddressChecksAndTheTransferUrl) {
             EXPECT_EQ(transferUrl(parts), row.url);
         }
     }
-    EXPECT_EQ(addressProblem(splitAddress("http://" + std::string(255, 'h') + "/" + std::string(64 * 1024 - 1, 'o'))),
+    EXPECT_EQ(addressProblem(
+                  splitAddress("http://" + std::string(255, 'h') + "/" + std::string(64 * 1024 - 1, 'o'))),
               std::nullopt);
 }
 

@@ -84,8 +84,8 @@ TEST(RequestTest, PostCarriesOnlyTheCallersLinesHostAgentAndLength) {
     RawServer server(replyHello);
     // Large enough that a client would normally ask for "100-continue".
     const std::string body(2 * 1024 * 1024, 'b');
-    Request request = requestFor(server.url("/p?q=1"),
-                                 "User-Agent: agent/1.0\r\nX-One: 1\r\nX-Two: 2\r\n" + std::string(kOwnDefaults));
+    Request request = requestFor(server.url("/p?q=1"), "User-Agent: agent/1.0\r\nX-One: 1\r\nX-Two: 2\r\n" +
+                                                           std::string(kOwnDefaults));
     request.method = Method::Post;
     request.body = body;
     const Reply reply = send(request);
@@ -123,8 +123,8 @@ TEST(RequestTest, CallersUserAgentLineReplacesTheRoutinesAndTheFetchSpeaksHttp10
     (void)send(requestFor(server.url("/"), "user-agent: mine\r\n" + std::string(kOwnDefaults)));
     (void)fetchFile(server.url("/f"), direct());
     ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[0],
-              "GET / HTTP/1.1\r\n" + hostLine(server) + "user-agent: mine\r\n" + std::string(kOwnDefaultLines) + "\r\n");
+    EXPECT_EQ(server.requests()[0], "GET / HTTP/1.1\r\n" + hostLine(server) + "user-agent: mine\r\n" +
+                                        std::string(kOwnDefaultLines) + "\r\n");
     EXPECT_EQ(server.requests()[1], "GET /f HTTP/1.0\r\n" + hostLine(server) + "User-Agent: " +
                                         std::string(kFetchAgent) + "\r\nAccept: */*\r\n\r\n");
 }
@@ -149,7 +149,8 @@ TEST(RequestTest, LineBreaksNeverReachTheWireRaw) {
 
 TEST(RequestTest, SecureRequestSpeaksTls) {
     RawServer server([](RawConnection& c) { c.record(c.readSome()); });
-    const Reply reply = requestPage("https://127.0.0.1:" + std::to_string(server.port()) + "/", Method::Get, quick());
+    const Reply reply =
+        requestPage("https://127.0.0.1:" + std::to_string(server.port()) + "/", Method::Get, quick());
     EXPECT_EQ(reply.kind, ReplyKind::NoReply);
     EXPECT_EQ(reply.body, "");
     ASSERT_EQ(server.requests().size(), 1u);
@@ -177,8 +178,8 @@ TEST(RequestTest, AddressesThatCannotNameAServerAreRefusedBeforeSending) {
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.address.substr(0, 40));
-        for (const Reply& reply : {requestPage(row.address, Method::Post, quick()),
-                                   fetchFile(row.address, quick())}) {
+        for (const Reply& reply :
+             {requestPage(row.address, Method::Post, quick()), fetchFile(row.address, quick())}) {
             EXPECT_EQ(reply.kind, row.kind);
             EXPECT_FALSE(reply.error.empty());
             // A quoted address stays a short excerpt.
@@ -211,15 +212,24 @@ TEST(RequestTest, Ipv6LiteralsWorkEverywhere) {
 
 TEST(RequestTest, ExplicitProxyGetsTheAbsoluteFormAndNoProxyHeaders) {
     RawServer proxy(replyHello);
-    Request request = requestFor("http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1", "X-A: 1\r\n" + std::string(kOwnDefaults));
+    Request request = requestFor(
+        "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1",
+        "X-A: 1\r\n" + std::string(kOwnDefaults));
     request.transport->proxy = {ProxySetting::Mode::Explicit, "127.0.0.1:" + std::to_string(proxy.port())};
     const Reply reply = send(request);
     EXPECT_EQ(reply.body, "hello");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_EQ(proxy.requests()[0], "GET http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 HTTP/1.1\r\n"
-                                   "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n"
-                                   "User-Agent: " + std::string(kRoutineAgent) + "\r\n"
-                                   "X-A: 1\r\n" + std::string(kOwnDefaultLines) + "\r\n");
+    EXPECT_EQ(
+        proxy.requests()[0],
+        "GET "
+        "http://films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080/p?q=1 "
+        "HTTP/1.1\r\n"
+        "Host: films.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:8080\r\n"
+        "User-Agent: " +
+            std::string(kRoutineAgent) +
+            "\r\n"
+            "X-A: 1\r\n" +
+            std::string(kOwnDefaultLines) + "\r\n");
 }
 
 // Every request of the API goes through the transport's proxy: given outright
@@ -243,18 +253,43 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     environment.proxy.mode = ProxySetting::Mode::Environment;
 
     for (const Transport& transport : {explicitProxy, environment}) {
-        EXPECT_EQ(requestPage("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1", Method::Post, transport).body, "via proxy");
-        EXPECT_EQ(fetchFile("http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/f.html", transport).body, "via proxy");
-        Request request = requestFor("http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/1.html");
+        EXPECT_EQ(requestPage(
+                      "http://"
+                      "site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1",
+                      Method::Post, transport)
+                      .body,
+                  "via proxy");
+        EXPECT_EQ(
+            fetchFile(
+                "http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/"
+                "f.html",
+                transport)
+                .body,
+            "via proxy");
+        Request request = requestFor(
+            "http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/"
+            "1.html");
         request.transport = transport;
         EXPECT_EQ(send(request).body, "via proxy");
-        EXPECT_EQ(requestPage("https://secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/x", Method::Get, transport).kind, ReplyKind::NoReply);
+        EXPECT_EQ(
+            requestPage(
+                "https://secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/x",
+                Method::Get, transport)
+                .kind,
+            ReplyKind::NoReply);
     }
     std::vector<std::string> lines;
-    for (const std::string& request : proxy.requests()) lines.push_back(request.substr(0, request.find("\r\n")));
+    for (const std::string& request : proxy.requests())
+        lines.push_back(request.substr(0, request.find("\r\n")));
     const std::vector<std::string> once = {
-        "POST http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1 HTTP/1.1",    "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/f.html HTTP/1.0",
-        "GET http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/1.html HTTP/1.1",  "CONNECT secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:443 HTTP/1.1",
+        "POST http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/s?k=1 "
+        "HTTP/1.1",
+        "GET http://maker.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/f.html "
+        "HTTP/1.0",
+        "GET http://site.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid/d/1.html "
+        "HTTP/1.1",
+        "CONNECT secure.no-lookup-a-dns-label-over-63-bytes-fails-before-any-query-is-sent.invalid:443 "
+        "HTTP/1.1",
     };
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
@@ -266,7 +301,8 @@ TEST(RequestTest, TheTransportsProxyAppliesToEveryRequest) {
     EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/s", Method::Get, quick()).kind, ReplyKind::NoReply);
     {
         const ScopedEnv exempt("no_proxy", kNoSuchHost.c_str());
-        EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/s", Method::Get, environment).error, "host not found");
+        EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/s", Method::Get, environment).error,
+                  "host not found");
         EXPECT_EQ(requestPage("http://" + kNoSuchHost + "/e", Method::Get, explicitProxy).body, "via proxy");
     }
     ASSERT_EQ(proxy.requests().size(), twice.size() + 1);
@@ -293,8 +329,8 @@ TEST(RequestTest, RedirectIsFollowedAndOnlyTheFinalReplyIsKept) {
     EXPECT_EQ(reply.location, "");
     EXPECT_EQ(reply.cookies, "");
     ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_EQ(server.requests()[1], "GET /next HTTP/1.1\r\n" + hostLine(server) + "User-Agent: " +
-                                        std::string(kRoutineAgent) + "\r\nX-A: 1\r\n" +
+    EXPECT_EQ(server.requests()[1], "GET /next HTTP/1.1\r\n" + hostLine(server) +
+                                        "User-Agent: " + std::string(kRoutineAgent) + "\r\nX-A: 1\r\n" +
                                         std::string(kOwnDefaultLines) + "\r\n");
 }
 
@@ -356,7 +392,7 @@ TEST(RequestTest, CookieStoreIsSharedUnlessTurnedOff) {
         request.useCookieStore = store;
         return session.send(request);
     };
-    EXPECT_EQ(at("/jar/1", true).cookies, "sid=abc");  // kept
+    EXPECT_EQ(at("/jar/1", true).cookies, "sid=abc");   // kept
     EXPECT_EQ(at("/jar/2", false).cookies, "other=1");  // reported, not kept
     (void)at("/jar/3", true);
     (void)at("/jar/4", false);
@@ -365,8 +401,9 @@ TEST(RequestTest, CookieStoreIsSharedUnlessTurnedOff) {
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[1], "GET /jar/2 HTTP/1.1\r\n" + head + "\r\n");
     // The stored cookie goes right after Host, before the caller's lines.
-    EXPECT_EQ(requests[2], "GET /jar/3 HTTP/1.1\r\n" + hostLine(server) + "Cookie: sid=abc\r\nUser-Agent: a\r\n" +
-                               std::string(kOwnDefaultLines) + "\r\n");
+    EXPECT_EQ(requests[2], "GET /jar/3 HTTP/1.1\r\n" + hostLine(server) +
+                               "Cookie: sid=abc\r\nUser-Agent: a\r\n" + std::string(kOwnDefaultLines) +
+                               "\r\n");
     EXPECT_EQ(requests[3], "GET /jar/4 HTTP/1.1\r\n" + head + "\r\n");
 }
 
@@ -380,7 +417,8 @@ TEST(RequestTest, ReplyKindsFollowTheStatus) {
     constexpr Row kRows[] = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ReplyKind::Page, 200, ""},
         {"HTTP/1.1 204 No Content\r\n\r\n", ReplyKind::Page, 204, ""},
-        {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", ReplyKind::HttpError, 404, "HTTP error 404"},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", ReplyKind::HttpError, 404,
+         "HTTP error 404"},
         {"HTTP/1.0 503 Busy\r\n\r\nlater", ReplyKind::HttpError, 503, "HTTP error 503"},
     };
     for (const Row& row : kRows) {
@@ -429,7 +467,8 @@ TEST(RequestTest, BodyOverTheCapEndsAtTheCap) {
         bool complete;
     };
     std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (int i = 0; i < 10; ++i) chunked += "3e8\r\n" + body.substr(static_cast<std::size_t>(i) * 1000, 1000) + "\r\n";
+    for (int i = 0; i < 10; ++i)
+        chunked += "3e8\r\n" + body.substr(static_cast<std::size_t>(i) * 1000, 1000) + "\r\n";
     chunked += "0\r\n\r\n";
     const Case cases[] = {
         {"declared length", okReply(body), body.substr(0, 3000), false},

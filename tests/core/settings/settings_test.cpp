@@ -81,8 +81,8 @@ TEST(SettingsPrecedence, OptionOverEnvironmentOverFileOverBuiltIn) {
         std::optional<std::string> option;
         std::optional<std::string> environment;
         std::optional<std::string> file;
-        std::string expected;     // empty: the built-in host
-        std::string message;      // a part of the one message; empty: none
+        std::string expected;  // empty: the built-in host
+        std::string message;   // a part of the one message; empty: none
     } cases[] = {
         {"built-in only", {}, {}, {}, "", ""},
         {"file", {}, {}, "file.example:1", "file.example:1", ""},
@@ -91,9 +91,17 @@ TEST(SettingsPrecedence, OptionOverEnvironmentOverFileOverBuiltIn) {
         {"option over built-in", "opt.example:3", {}, {}, "opt.example:3", ""},
         {"bad option, environment stands", "opt.example/x", "env.example:2", "file.example:1",
          "env.example:2", "--maker-host: a host holds no path \"opt.example/x\"; ignored"},
-        {"bad environment, file stands", {}, "env.example:0", "file.example:1", "file.example:1",
+        {"bad environment, file stands",
+         {},
+         "env.example:0",
+         "file.example:1",
+         "file.example:1",
          "LUMVAR_MAKER_HOST: maker-host: port out of range (1-65535) \"env.example:0\"; ignored"},
-        {"bad file line, built-in stands", {}, {}, "file\x1b.example", "",
+        {"bad file line, built-in stands",
+         {},
+         {},
+         "file\x1b.example",
+         "",
          ":2: maker-host: a host holds no control bytes \"file\\x1b.example\"; line ignored"},
         {"IPv6 host with port", "[::1]:8080", {}, {}, "[::1]:8080", ""},
     };
@@ -104,10 +112,12 @@ TEST(SettingsPrecedence, OptionOverEnvironmentOverFileOverBuiltIn) {
         std::map<std::string, std::string> environment;
         if (c.option) commandLine.values.emplace_back("maker-host", *c.option);
         if (c.environment) environment["LUMVAR_MAKER_HOST"] = *c.environment;
-        if (c.file) commandLine.configFile = dir.write("lumvar.conf", "# test\nmaker-host = " + *c.file + "\n");
+        if (c.file)
+            commandLine.configFile = dir.write("lumvar.conf", "# test\nmaker-host = " + *c.file + "\n");
         const Loaded loaded = load(commandLine, environment);
 
-        EXPECT_EQ(loaded.settings.makerHost, c.expected.empty() ? std::string(build::kMakerHost) : c.expected);
+        EXPECT_EQ(loaded.settings.makerHost,
+                  c.expected.empty() ? std::string(build::kMakerHost) : c.expected);
         // The other hosts stay built in.
         EXPECT_EQ(loaded.settings.siteHost, build::kSiteHost);
         if (std::string(c.message).empty()) {
@@ -139,7 +149,8 @@ TEST(SettingsPrecedence, TheDefaultFileIsFoundThroughXdgConfigHomeOrHome) {
     named.configFile = dir.path() + "/missing.conf";
     const Loaded missing = load(named, {{"XDG_CONFIG_HOME", dir.path()}});
     EXPECT_EQ(missing.settings.siteHost, build::kSiteHost);
-    EXPECT_EQ(joined(missing.messages), "settings file " + dir.path() + "/missing.conf does not exist; not read\n");
+    EXPECT_EQ(joined(missing.messages),
+              "settings file " + dir.path() + "/missing.conf does not exist; not read\n");
     // A default file that is there but cannot be read is told.
     ScratchDir odd;
     mkdir((odd.path() + "/lumvar").c_str(), 0700);
@@ -162,22 +173,22 @@ TEST(SettingsAddresses, HostsMakeTheStartUpAddresses) {
 
 TEST(SettingsFileLines, KeysCommentsSectionsAndBadLines) {
     const std::string text =
-        "\xEF\xBB\xBF# comment\n"          // 1 (byte order mark dropped)
-        "; comment too\n"                  // 2
-        "   # indented comment\n"          // 3
-        "\n"                               // 4
-        "maker-host = 127.0.0.1:8080\n"    // 5
-        "[lumvar]\n"                       // 6
-        "proxy=http://p:3128 ; kept\r\n"   // 7: no comment after a value
-        "  aria2-secret : a=b\n"           // 8: ':' ends the key as '=' does
-        "no equals sign here\n"            // 9
-        "[unclosed\n"                      // 10
-        "= no key\n"                       // 11
-        "empty =\n"                        // 12
+        "\xEF\xBB\xBF# comment\n"                             // 1 (byte order mark dropped)
+        "; comment too\n"                                     // 2
+        "   # indented comment\n"                             // 3
+        "\n"                                                  // 4
+        "maker-host = 127.0.0.1:8080\n"                       // 5
+        "[lumvar]\n"                                          // 6
+        "proxy=http://p:3128 ; kept\r\n"                      // 7: no comment after a value
+        "  aria2-secret : a=b\n"                              // 8: ':' ends the key as '=' does
+        "no equals sign here\n"                               // 9
+        "[unclosed\n"                                         // 10
+        "= no key\n"                                          // 11
+        "empty =\n"                                           // 12
         + std::string(kMaxSettingsLineBytes + 1, 'x') + "\n"  // 13
         + std::string("nul\0byte = 1\n", 13) +                // 14
-        "[other] trailing text\n"          // 15
-        "site-host = last line without a line feed";  // 16
+        "[other] trailing text\n"                             // 15
+        "site-host = last line without a line feed";          // 16
     const SettingsFileLines lines = parseSettingsLines(text);
     const std::vector<SettingsEntry> entries = {
         {5, "", "maker-host", "127.0.0.1:8080"},
@@ -201,26 +212,26 @@ TEST(SettingsFile, EveryBadLineIsToldWithFileAndLineAndTheGoodOnesApply) {
     ScratchDir dir;
     CommandLineSettings commandLine;
     commandLine.configFile = dir.write("lumvar.conf",
-                                       "site-host = site.example:8080\n"  // 1
-                                       "colour = blue\n"                  // 2
-                                       "oops\n"                           // 3
-                                       "config = other.conf\n"            // 4
-                                       "[elsewhere]\n"                    // 5
-                                       "maker-host = m.example\n"         // 6
-                                       "[lumvar]\n"                       // 7
-                                       "page-timeout = 0\n"               // 8
-                                       "file-timeout = 5\n"               // 9
-                                       "proxy = none\n"                   // 10
-                                       "handoff = aria2\n"                // 11
+                                       "site-host = site.example:8080\n"      // 1
+                                       "colour = blue\n"                      // 2
+                                       "oops\n"                               // 3
+                                       "config = other.conf\n"                // 4
+                                       "[elsewhere]\n"                        // 5
+                                       "maker-host = m.example\n"             // 6
+                                       "[lumvar]\n"                           // 7
+                                       "page-timeout = 0\n"                   // 8
+                                       "file-timeout = 5\n"                   // 9
+                                       "proxy = none\n"                       // 10
+                                       "handoff = aria2\n"                    // 11
                                        "handoff-command = 'my dl' -q %u\n");  // 12
     const Loaded loaded = load(commandLine, {});
     const std::string& f = *commandLine.configFile;
     EXPECT_EQ(joined(loaded.messages),
-              f + ":2: unknown key \"colour\"; line ignored\n" +
-              f + ":3: not a `key = value` line; line ignored\n" +
-              f + ":4: config is a command-line option only; line ignored\n" +
-              f + ":6: in section [elsewhere]; only [lumvar] is read; line ignored\n" +
-              f + ":8: page-timeout: not a whole number of seconds from 1 to 86400 \"0\"; line ignored\n");
+              f + ":2: unknown key \"colour\"; line ignored\n" + f +
+                  ":3: not a `key = value` line; line ignored\n" + f +
+                  ":4: config is a command-line option only; line ignored\n" + f +
+                  ":6: in section [elsewhere]; only [lumvar] is read; line ignored\n" + f +
+                  ":8: page-timeout: not a whole number of seconds from 1 to 86400 \"0\"; line ignored\n");
     const Settings& s = loaded.settings;
     EXPECT_EQ(s.siteHost, "site.example:8080");
     EXPECT_EQ(s.makerHost, build::kMakerHost);
@@ -282,7 +293,8 @@ TEST(SettingValues, GoodAndBadValuesOfEveryKind) {
         // the message never shows the password (SettingsSecret below).
         {"proxy", "http://me:pa/ss@proxy.example:3128", "a proxy address holds no path"},
         {"proxy", "proxy.example:3128", nullptr},
-        {"proxy", "ftp://proxy.example", "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h"},
+        {"proxy", "ftp://proxy.example",
+         "the proxy's scheme is not http, https, socks4, socks4a, socks5 or socks5h"},
         {"proxy", "http://proxy.example/path", "a proxy address holds no path"},
         {"proxy", "http://proxy example", "a proxy address holds no spaces or control bytes"},
         {"page-timeout", "86400", nullptr},
@@ -350,17 +362,34 @@ TEST(SettingsLanguage, ChineseByDefaultAndTheLocaleDecidesForSystem) {
         {"system without a locale", Language::System, {}, Language::Chinese},
         {"system, LANG Chinese", Language::System, {{"LANG", "zh_TW.UTF-8"}}, Language::Chinese},
         {"system, LANG English", Language::System, {{"LANG", "en_GB.UTF-8"}}, Language::English},
-        {"system, another language reads English", Language::System, {{"LANG", "fr_FR.UTF-8"}}, Language::English},
+        {"system, another language reads English",
+         Language::System,
+         {{"LANG", "fr_FR.UTF-8"}},
+         Language::English},
         {"system, C locale", Language::System, {{"LC_ALL", "C"}}, Language::English},
-        {"LC_ALL over LC_MESSAGES over LANG", Language::System,
-         {{"LC_ALL", "zh_CN.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Chinese},
-        {"LC_MESSAGES over LANG", Language::System,
-         {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "zh_CN.UTF-8"}}, Language::English},
-        {"an empty LC_ALL is unset", Language::System, {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
-        {"LANGUAGE first", Language::System, {{"LANGUAGE", "en_US:zh_CN"}, {"LC_ALL", "zh_CN.UTF-8"}}, Language::English},
-        {"LANGUAGE passes over others", Language::System, {{"LANGUAGE", "fr:de:zh_CN"}, {"LANG", "en_US.UTF-8"}},
+        {"LC_ALL over LC_MESSAGES over LANG",
+         Language::System,
+         {{"LC_ALL", "zh_CN.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}},
          Language::Chinese},
-        {"LANGUAGE without either falls back", Language::System, {{"LANGUAGE", "fr:de"}, {"LANG", "en_US.UTF-8"}},
+        {"LC_MESSAGES over LANG",
+         Language::System,
+         {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "zh_CN.UTF-8"}},
+         Language::English},
+        {"an empty LC_ALL is unset",
+         Language::System,
+         {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}},
+         Language::English},
+        {"LANGUAGE first",
+         Language::System,
+         {{"LANGUAGE", "en_US:zh_CN"}, {"LC_ALL", "zh_CN.UTF-8"}},
+         Language::English},
+        {"LANGUAGE passes over others",
+         Language::System,
+         {{"LANGUAGE", "fr:de:zh_CN"}, {"LANG", "en_US.UTF-8"}},
+         Language::Chinese},
+        {"LANGUAGE without either falls back",
+         Language::System,
+         {{"LANGUAGE", "fr:de"}, {"LANG", "en_US.UTF-8"}},
          Language::English},
     };
     for (const Case& c : cases) {
@@ -405,8 +434,9 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
         << messages;
     EXPECT_EQ(bad.settings.proxy.mode, net::ProxySetting::Mode::Environment);
     // A password holding '/' is masked too.
-    EXPECT_NE(messages.find("LUMVAR_PROXY: proxy: a proxy address holds no path \"http://proxy.example:3128\""),
-              std::string::npos)
+    EXPECT_NE(
+        messages.find("LUMVAR_PROXY: proxy: a proxy address holds no path \"http://proxy.example:3128\""),
+        std::string::npos)
         << messages;
 
     // A good secret from an open file is used, with the warning.
@@ -414,13 +444,15 @@ TEST(SettingsSecret, NeverShownAndGuardedWhereItIsKept) {
     openFile.configFile = dir.write("shared.conf", "aria2-secret = from-file\n", 0644);
     const Loaded shared = load(openFile, {});
     EXPECT_EQ(shared.settings.aria2Secret, "from-file");
-    EXPECT_EQ(joined(shared.messages), openFile.configFile.value() +
-                                           " holds aria2-secret and other users may read it; run chmod 600 on it\n");
+    EXPECT_EQ(joined(shared.messages),
+              openFile.configFile.value() +
+                  " holds aria2-secret and other users may read it; run chmod 600 on it\n");
     // So does a proxy's password; a proxy without one is no secret.
     CommandLineSettings proxyFile;
     proxyFile.configFile = dir.write("proxy.conf", "proxy = http://me:pw@proxy.example:3128\n", 0640);
     EXPECT_EQ(joined(load(proxyFile, {}).messages),
-              proxyFile.configFile.value() + " holds a proxy password and other users may read it; run chmod 600 on it\n");
+              proxyFile.configFile.value() +
+                  " holds a proxy password and other users may read it; run chmod 600 on it\n");
     proxyFile.configFile = dir.write("plain-proxy.conf", "proxy = http://proxy.example:3128\n", 0644);
     EXPECT_TRUE(load(proxyFile, {}).messages.empty());
 
@@ -454,10 +486,11 @@ TEST(SettingsRoutes, PerKindTargetsAndTheTorrentClientsPasswords) {
     const std::string messages = joined(loaded.messages);
     EXPECT_EQ(messages.find("TOPSECRET"), std::string::npos) << messages;
     const std::string& f = *commandLine.configFile;
-    EXPECT_EQ(messages, f + ":4: unknown key \"handoff-thunder\"; line ignored\n" + f +
-                            " holds transmission-password and other users may read it; run chmod 600 on it\n"
-                            "--qbittorrent-password is not taken from the command line (other users see it in the "
-                            "process list); use --qbittorrent-password-file FILE or LUMVAR_QBITTORRENT_PASSWORD\n");
+    EXPECT_EQ(messages,
+              f + ":4: unknown key \"handoff-thunder\"; line ignored\n" + f +
+                  " holds transmission-password and other users may read it; run chmod 600 on it\n"
+                  "--qbittorrent-password is not taken from the command line (other users see it in the "
+                  "process list); use --qbittorrent-password-file FILE or LUMVAR_QBITTORRENT_PASSWORD\n");
 
     const HandoffSettings handoff = handoffSettingsOf(loaded.settings);
     EXPECT_EQ(handoff.mode, HandoffMode::Aria2);
@@ -493,8 +526,10 @@ TEST(SettingsSecret, TheSettingsFileNamesASecretFile) {
         {"missing", "aria2-secret-file = ~/nowhere", "from-below",
          "aria2-secret-file: " + dir.path() + "/nowhere does not exist; line ignored"},
         {"empty first line", "aria2-secret-file = empty-secret", "from-below",
-         "aria2-secret-file: " + dir.path() + "/empty-secret: aria2-secret: the secret is empty; line ignored"},
-        {"no file named", "aria2-secret-file =", "from-below", "aria2-secret-file: needs a file; line ignored"},
+         "aria2-secret-file: " + dir.path() +
+             "/empty-secret: aria2-secret: the secret is empty; line ignored"},
+        {"no file named", "aria2-secret-file =", "from-below",
+         "aria2-secret-file: needs a file; line ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,10 +537,10 @@ TEST(SettingsSecret, TheSettingsFileNamesASecretFile) {
         commandLine.configFile = dir.write("lumvar.conf", "aria2-secret = from-below\n" + c.line + "\n");
         const Loaded loaded = load(commandLine, {{"HOME", dir.path()}});
         EXPECT_EQ(loaded.settings.aria2Secret, c.secret);
-        const std::string expected =
-            c.message.empty()         ? ""
-            : c.message.front() == '\n' ? c.message.substr(1) + "\n"
-                                        : *commandLine.configFile + ":2: " + c.message + "\n";
+        const std::string expected = c.message.empty() ? ""
+                                     : c.message.front() == '\n'
+                                         ? c.message.substr(1) + "\n"
+                                         : *commandLine.configFile + ":2: " + c.message + "\n";
         EXPECT_EQ(joined(loaded.messages), expected);
         EXPECT_EQ(joined(loaded.messages).find("from-"), std::string::npos);
     }

@@ -26,8 +26,7 @@ using Blocks = std::vector<DownloadBlock>;
 
 // An anchor as the site writes it: href, title, target.
 std::string anchor(const std::string& link, const std::string& title) {
-    return "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">" + title +
-           "</a></li>\n";
+    return "<li><a href=\"" + link + "\" title=\"" + title + "\" target=\"_blank\">" + title + "</a></li>\n";
 }
 
 std::string block(const std::string& anchors) {
@@ -35,9 +34,18 @@ std::string block(const std::string& anchors) {
 }
 
 // 第1集 .. 第3集 in GBK.
-const std::string kEpisode1 = "\xB5\xDA" "1" "\xBC\xAF";
-const std::string kEpisode2 = "\xB5\xDA" "2" "\xBC\xAF";
-const std::string kEpisode3 = "\xB5\xDA" "3" "\xBC\xAF";
+const std::string kEpisode1 =
+    "\xB5\xDA"
+    "1"
+    "\xBC\xAF";
+const std::string kEpisode2 =
+    "\xB5\xDA"
+    "2"
+    "\xBC\xAF";
+const std::string kEpisode3 =
+    "\xB5\xDA"
+    "3"
+    "\xBC\xAF";
 
 struct PageCase {
     const char* name;
@@ -51,11 +59,10 @@ TEST(ScrapeDetailPageTest, Table) {
          "<html><body><p>intro</p>" +
              block(anchor("thunder://a1", kEpisode1) + anchor("thunder://a2", kEpisode2) +
                    anchor("thunder://a3", kEpisode3)) +
-             "<p>between</p>" +
-             block(anchor("ftp://b1", "B one") + anchor("ftp://b2", "B two")) + "</body></html>",
-         {DownloadBlock{{{kEpisode1, "thunder://a1"},
-                         {kEpisode2, "thunder://a2"},
-                         {kEpisode3, "thunder://a3"}}},
+             "<p>between</p>" + block(anchor("ftp://b1", "B one") + anchor("ftp://b2", "B two")) +
+             "</body></html>",
+         {DownloadBlock{
+              {{kEpisode1, "thunder://a1"}, {kEpisode2, "thunder://a2"}, {kEpisode3, "thunder://a3"}}},
           DownloadBlock{{{"B one", "ftp://b1"}, {"B two", "ftp://b2"}}}}},
         {"block markers in capitals",
          "<UL CLASS=\"DOWNURL\">" + anchor("l1", "t1") + "</ul><SCRIPT>ECHODOWN(1)</SCRIPT>",
@@ -77,12 +84,14 @@ TEST(ScrapeDetailPageTest, Table) {
          block("<li><a href=\"l1\">no title</a></li>") + block(anchor("l2", "t2")),
          {DownloadBlock{}, DownloadBlock{{{"t2", "l2"}}}}},
         {"a block start without an end gives no block",
-         "<ul class=\"downurl\">" + anchor("l1", "t1") + "</ul>", {}},
+         "<ul class=\"downurl\">" + anchor("l1", "t1") + "</ul>",
+         {}},
         {"the first incomplete block ends the blocks",
          block(anchor("l1", "t1")) + "<ul class=\"downurl\">" + anchor("l2", "t2"),
          {DownloadBlock{{{"t1", "l1"}}}}},
         {"an empty block ends the blocks",
-         "<ul class=\"downurl\"  <script>echoDown" + block(anchor("l1", "t1")), {}},
+         "<ul class=\"downurl\"  <script>echoDown" + block(anchor("l1", "t1")),
+         {}},
         {"no block", "<html><a href=\"l1\" title=\"t1\" target=\"x\"></a></html>", {}},
         {"empty page", "", {}},
     };
@@ -112,10 +121,12 @@ TEST(ScrapeDetailPageTest, Table) {
 TEST(WalkDetailPageTest, StopsWhenTold) {
     const std::string page = block(anchor("l1", "t1") + anchor("l2", "t2")) + block(anchor("l3", "t3"));
     int links = 0;
-    EXPECT_FALSE(walkDetailPage(page, [&](std::string_view, std::string_view) { return ++links < 2; }, [] { return true; }));
+    EXPECT_FALSE(walkDetailPage(
+        page, [&](std::string_view, std::string_view) { return ++links < 2; }, [] { return true; }));
     EXPECT_EQ(links, 2);
     int blocks = 0;
-    EXPECT_FALSE(walkDetailPage(page, [](std::string_view, std::string_view) { return true; }, [&] { return ++blocks < 1; }));
+    EXPECT_FALSE(walkDetailPage(
+        page, [](std::string_view, std::string_view) { return true; }, [&] { return ++blocks < 1; }));
     EXPECT_EQ(blocks, 1);
 }
 

@@ -30,8 +30,8 @@ TEST(LinkFlow, OnlyASiteRelativeAddressTakesTheSearchHost) {
 }
 
 TEST(LinkFlow, EveryBlockEndsWithANumberedPlaceForItsSeparator) {
-    const std::vector<DownloadBlock> blocks = {
-        blockOf({{"A", "a://1"}, {"B", "b://2"}}), blockOf({}), blockOf({{"C", "c://3"}})};
+    const std::vector<DownloadBlock> blocks = {blockOf({{"A", "a://1"}, {"B", "b://2"}}), blockOf({}),
+                                               blockOf({{"C", "c://3"}})};
     const std::vector<LinkRow> expected = {
         {1, "A", "a://1", false}, {2, "B", "b://2", false}, {0, {}, {}, true},
         {0, {}, {}, true},        {5, "C", "c://3", false}, {0, {}, {}, true},
@@ -44,8 +44,9 @@ TEST(LinkFlow, EveryBlockEndsWithANumberedPlaceForItsSeparator) {
 // Rows handed over one at a time are the numbered rows of the scraped page,
 // their texts views into the page itself.
 TEST(LinkFlow, RowsReadInPlaceAreTheNumberedRowsOfThePage) {
-    const std::string a = "<ul class=\"downurl\"><a href=\"a://1\" title=\"A\" target=\"_\">"
-                          "<a href=\" b://2 \" title=\" B b \" target=\"_\"></ul><script>echoDown</script>";
+    const std::string a =
+        "<ul class=\"downurl\"><a href=\"a://1\" title=\"A\" target=\"_\">"
+        "<a href=\" b://2 \" title=\" B b \" target=\"_\"></ul><script>echoDown</script>";
     const std::string empty = "<ul class=\"downurl\"><li>none</li></ul><script>echoDown</script>";
     const std::string cases[] = {"", "no block at all", a, a + empty + a, empty + empty};
     for (const std::string& page : cases) {
@@ -68,13 +69,19 @@ TEST(LinkFlow, CopyAllKeepsTheLinesBetweenLinksAndBlanksControlBytesInside) {
         std::vector<DownloadBlock> blocks;
         std::string text;
     } cases[] = {
-        {"two blocks", {blockOf({{"A", "a://1"}, {"B", "b://2"}}), blockOf({{"C", "c://3"}})},
+        {"two blocks",
+         {blockOf({{"A", "a://1"}, {"B", "b://2"}}), blockOf({{"C", "c://3"}})},
          "A  a://1\r\nB  b://2\r\n\r\n\r\nC  c://3\r\n\r\n\r\n"},
-        {"a link with its own lines", {blockOf({{"T", "a://1\r\nfile:///etc/passwd"}})},
+        {"a link with its own lines",
+         {blockOf({{"T", "a://1\r\nfile:///etc/passwd"}})},
          "T  a://1  file:///etc/passwd\r\n\r\n\r\n"},
-        {"escape sequences in a title", {blockOf({{"\x1b]0;x\x07" "T\x7f", "a://1\t"}})},
+        {"escape sequences in a title",
+         {blockOf({{"\x1b]0;x\x07"
+                    "T\x7f",
+                    "a://1\t"}})},
          " ]0;x T   a://1 \r\n\r\n\r\n"},
-        {"GBK characters stay whole", {blockOf({{"\xB5\xDA\x31\xBC\xAF", "a://\x95\x5C"}})},
+        {"GBK characters stay whole",
+         {blockOf({{"\xB5\xDA\x31\xBC\xAF", "a://\x95\x5C"}})},
          "\xB5\xDA\x31\xBC\xAF  a://\x95\x5C\r\n\r\n\r\n"},
         {"no blocks", {}, ""},
     };

@@ -36,8 +36,8 @@ public:
         }
         m_regionEnds = {rules.region.end, upper(rules.region.end),
                         rules.region.end.substr(0, rules.region.end.size() - 1)};
-        for (const std::string piece : {"a", "B", " ", "\xA1\xA1", "\xB0", "\x81", "\xD6\xD0", "\n", "<", "/",
-                                        "\"", ">", "="}) {
+        for (const std::string piece :
+             {"a", "B", " ", "\xA1\xA1", "\xB0", "\x81", "\xD6\xD0", "\n", "<", "/", "\"", ">", "="}) {
             m_pieces.push_back(piece);
         }
         m_pieces.push_back(std::string("\0", 1));
@@ -112,8 +112,8 @@ inline ReferenceSearchPage referenceSearchScrape(const site::SiteDefinition& sit
     const int contentAt = startAt + static_cast<int>(rules.region.start.size());
     const int endAt = findText(page, rules.region.end, contentAt, true);
     if (endAt == -1) return result;
-    const std::string_view first =
-        trimText(page.substr(static_cast<std::size_t>(contentAt) - 1, static_cast<std::size_t>(endAt - contentAt)));
+    const std::string_view first = trimText(
+        page.substr(static_cast<std::size_t>(contentAt) - 1, static_cast<std::size_t>(endAt - contentAt)));
     if (first.empty()) return result;
     ExtractOptions options;
     options.start = endAt;

@@ -109,8 +109,8 @@ TEST(SearchFlow, ASiteSearchSendsItsRequestAndReadsItsEncoding) {
     const std::string keyword = "\xD6\xD0 a";  // "中 a" in GBK
     const site::SiteDefinition refused = testing::refusedSite();
     const std::string utf8Page = "<p>Results: name=(\xE4\xB8\xAD)go=/d/1|;;tail END-LIST</p>";
-    test::RawServer server(test::replyInTurn({test::okReply("x"), test::okReply("x"), test::okReply(utf8Page),
-                                              test::okReply("x")}));
+    test::RawServer server(test::replyInTurn(
+        {test::okReply("x"), test::okReply("x"), test::okReply(utf8Page), test::okReply("x")}));
     const std::string siteAddress = server.url("");
     net::Session session;
     (void)fetchSearch(session, siteAddress + "/search.asp?keyword=" + urlEncode(keyword, true));

@@ -19,8 +19,8 @@
 namespace lumvar {
 
 void PrintTo(const SearchRow& row, std::ostream* out) {
-    *out << "{name \"" << row.name << "\", type \"" << row.type << "\", resource \""
-         << row.resource << "\", time \"" << row.time << "\", detail \"" << row.detail << "\"}";
+    *out << "{name \"" << row.name << "\", type \"" << row.type << "\", resource \"" << row.resource
+         << "\", time \"" << row.time << "\", detail \"" << row.detail << "\"}";
 }
 
 namespace {
@@ -40,8 +40,7 @@ std::string entry(const std::string& path, const std::string& name, const std::s
 }
 
 std::string pageAround(const std::string& region) {
-    return "<html><body><table><tr><td>" + kUpdateTime + region + kRegionEnd +
-           "<p>footer</p></body></html>";
+    return "<html><body><table><tr><td>" + kUpdateTime + region + kRegionEnd + "<p>footer</p></body></html>";
 }
 
 // The rows forEachSearchRow hands on, and what it says of the page.
@@ -80,49 +79,67 @@ TEST(ScrapeSearchPageTest, Table) {
     const SearchRow thirdRow{"Three", "Anime", "DVD", "2016-06-04", "/a/3"};
 
     const PageCase cases[] = {
-        {"the example entry", pageAround("</td></tr>" + example + "</ol></ul>"), true,
+        {"the example entry",
+         pageAround("</td></tr>" + example + "</ol></ul>"),
+         true,
          {"</td></tr>" + example + "</ol></ul>"},
          {"</td></tr>" + example, "</ul>"},
          {exampleRow}},
         {"three entries and closing markup",
-         pageAround(first + "</ol>" + second + "</ol>" + third + "</ol></ul></div>"), true,
+         pageAround(first + "</ol>" + second + "</ol>" + third + "</ol></ul></div>"),
+         true,
          {first + "</ol>" + second + "</ol>" + third + "</ol></ul></div>"},
          {first, second, third, "</ul></div>"},
          {firstRow, secondRow, thirdRow}},
         {"a region ending in </ol> lists one entry fewer",
-         pageAround(first + "</ol>" + second + "</ol>"), true,
+         pageAround(first + "</ol>" + second + "</ol>"),
+         true,
          {first + "</ol>" + second + "</ol>"},
          {first, second},
          {firstRow}},
-        {"a region without </ol> has no rows", pageAround(" <p>none</p> "), true,
+        {"a region without </ol> has no rows",
+         pageAround(" <p>none</p> "),
+         true,
          {"<p>none</p>"},
          {"<p>none</p>"},
          {}},
         {"fields without their markers are empty",
-         pageAround("<li><a href=\"/m/\">M</a><B>upper</B><strong>T</strong></ol>tail"), true,
+         pageAround("<li><a href=\"/m/\">M</a><B>upper</B><strong>T</strong></ol>tail"),
+         true,
          {"<li><a href=\"/m/\">M</a><B>upper</B><strong>T</strong></ol>tail"},
          {"<li><a href=\"/m/\">M</a><B>upper</B><strong>T</strong>", "tail"},
          {SearchRow{"M", "", "", "T", "/m"}}},
-        {"cells are not trimmed", pageAround("<a href=\" /p /\"> N </a><b> </b></ol>tail"), true,
+        {"cells are not trimmed",
+         pageAround("<a href=\" /p /\"> N </a><b> </b></ol>tail"),
+         true,
          {"<a href=\" /p /\"> N </a><b> </b></ol>tail"},
          {"<a href=\" /p /\"> N </a><b> </b>", "tail"},
          {SearchRow{" N ", " ", "", "", " /p "}}},
         {"region end found whatever its letter case",
-         "x" + kUpdateTime + example + "</ol>end<DIV ID=\"XINXII\">", true,
+         "x" + kUpdateTime + example + "</ol>end<DIV ID=\"XINXII\">",
+         true,
          {example + "</ol>end"},
          {example, "end"},
          {exampleRow}},
         {"only the first region is split",
-         pageAround(first + "</ol>a") + kUpdateTime + second + "</ol>b" + kRegionEnd, true,
+         pageAround(first + "</ol>a") + kUpdateTime + second + "</ol>b" + kRegionEnd,
+         true,
          {first + "</ol>a", second + "</ol>b"},
          {first, "a"},
          {firstRow}},
         {"a UTF-8 page has no results",
-         "<td>更新时间</td>" + example + "</ol>" + kRegionEnd, false, {}, {}, {}},
-        {"update time without a region", "<td>" + kUpdateTime + "</td>" + example + "</ol>",
-         true, {}, {}, {}},
-        {"update time with a blank region", kUpdateTime + " \xA1\xA1 " + kRegionEnd, true, {}, {},
+         "<td>更新时间</td>" + example + "</ol>" + kRegionEnd,
+         false,
+         {},
+         {},
          {}},
+        {"update time without a region",
+         "<td>" + kUpdateTime + "</td>" + example + "</ol>",
+         true,
+         {},
+         {},
+         {}},
+        {"update time with a blank region", kUpdateTime + " \xA1\xA1 " + kRegionEnd, true, {}, {}, {}},
         {"empty page", "", false, {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -186,9 +203,9 @@ TEST(ScrapeSearchPageTest, RowsOutliveThePageAndSurviveMovesAndCopies) {
 // extractBetween's piece for its markers, whatever the chunk holds.
 TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
     const std::vector<std::string> fragments = {
-        "<a href=\"", "/\">", "</a>", "<b>", "</b>", "<span>", "</span>", "<strong>",
-        "</strong>", "<", "/", "\"", ">", "a", "B", " ", "\xB0", "\xA1", "\x81<", "\xD6\xD0",
-        "\xB0/", "</", "<s"};
+        "<a href=\"", "/\">", "</a>",  "<b>",      "</b>",  "<span>", "</span>", "<strong>",
+        "</strong>",  "<",    "/",     "\"",       ">",     "a",      "B",       " ",
+        "\xB0",       "\xA1", "\x81<", "\xD6\xD0", "\xB0/", "</",     "<s"};
     std::mt19937 random(610);
     for (int round = 0; round < 20000; ++round) {
         std::string chunk;
@@ -196,8 +213,7 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
             chunk += fragments[random() % fragments.size()];
         }
         SCOPED_TRACE(testing::Message() << "chunk \"" << chunk << '"');
-        const SearchRow expected{extractBetween(chunk, "/\">", "</a>"),
-                                 extractBetween(chunk, "<b>", "</b>"),
+        const SearchRow expected{extractBetween(chunk, "/\">", "</a>"), extractBetween(chunk, "<b>", "</b>"),
                                  extractBetween(chunk, "<span>", "</span>"),
                                  extractBetween(chunk, "<strong>", "</strong>"),
                                  extractBetween(chunk, "<a href=\"", "/\">")};
@@ -232,8 +248,8 @@ ReferencePage referenceScrape(std::string_view page) {
         for (int k = 0; k < kSearchFieldCount; ++k) {
             fields[k] = extractBetween(result.chunks[i], kSearchFields[k].start, kSearchFields[k].end);
         }
-        result.rows.push_back(SearchRow{fields[kName], fields[kType], fields[kResource],
-                                        fields[kTime], fields[kDetail]});
+        result.rows.push_back(
+            SearchRow{fields[kName], fields[kType], fields[kResource], fields[kTime], fields[kDetail]});
     }
     return result;
 }
@@ -279,16 +295,62 @@ private:
         return text;
     }
 
-    static constexpr std::string_view kRegionEnds[] = {
-        "<div id=\"xinxii\">", "<DIV ID=\"XINXII\">", "<Div id=\"xinXii\">", "<div id=\"xinxi\">"};
+    static constexpr std::string_view kRegionEnds[] = {"<div id=\"xinxii\">", "<DIV ID=\"XINXII\">",
+                                                       "<Div id=\"xinXii\">", "<div id=\"xinxi\">"};
     static constexpr std::string_view kPieces[] = {
-        "</ol>", "</ol>", "</ol>", "</OL>", "</ol", "<ol>", "<a href=\"", "/\">", "</a>", "<b>",
-        "</b>", "<span>", "</span>", "<strong>", "</strong>", "<a href=", "<a", "/\"", "\">", "<s",
-        "<st", "<sp", "</s", "</st", "</sp", "</", "<", "/", "\"", ">", "o", "a", "B", " ",
-        "\xA1\xA1", "\xB0", "\x81", "\xB0<", "\xB0/", "\x81</ol>", "\xB0</a>", "\xD6\xD0",
-        "\xB8\xFC", "\n", std::string_view("\0", 1), "<li>", "</li>", "<c>", "</o>",
+        "</ol>",
+        "</ol>",
+        "</ol>",
+        "</OL>",
+        "</ol",
+        "<ol>",
+        "<a href=\"",
+        "/\">",
+        "</a>",
+        "<b>",
+        "</b>",
+        "<span>",
+        "</span>",
+        "<strong>",
+        "</strong>",
+        "<a href=",
+        "<a",
+        "/\"",
+        "\">",
+        "<s",
+        "<st",
+        "<sp",
+        "</s",
+        "</st",
+        "</sp",
+        "</",
+        "<",
+        "/",
+        "\"",
+        ">",
+        "o",
+        "a",
+        "B",
+        " ",
+        "\xA1\xA1",
+        "\xB0",
+        "\x81",
+        "\xB0<",
+        "\xB0/",
+        "\x81</ol>",
+        "\xB0</a>",
+        "\xD6\xD0",
+        "\xB8\xFC",
+        "\n",
+        std::string_view("\0", 1),
+        "<li>",
+        "</li>",
+        "<c>",
+        "</o>",
         "<li><a href=\"/d/1/\">\xD6\xD0</a><b>T</b><span>R</span><strong>S</strong>",
-        "<a href=\"/x\xB0/\">N</a>", "<b>\xB0</b>", "<span>\xA1\xA1</span>",
+        "<a href=\"/x\xB0/\">N</a>",
+        "<b>\xB0</b>",
+        "<span>\xA1\xA1</span>",
         "<strong>2016</strong>"};
 
     std::mt19937 m_random;
@@ -359,8 +421,7 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         const auto check = [&](auto walkWith) {
             TextList gotChunks;
             std::vector<SearchRow> gotRows;
-            auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields,
-                            bool isEntry) {
+            auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields, bool isEntry) {
                 gotChunks.emplace_back(region.substr(begin, end - begin));
                 if (isEntry) {
                     gotRows.push_back(SearchRow{fields.field(region, 0), fields.field(region, 1),
@@ -388,8 +449,7 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         }
         // Without the count, a NUL byte before the end leaves no end.
         const std::size_t nul = region.find('\0');
-        const std::size_t expectedEndBeforeNul =
-            nul < expectedExtent.end ? kUnset : expectedExtent.end;
+        const std::size_t expectedEndBeforeNul = nul < expectedExtent.end ? kUnset : expectedExtent.end;
         const auto checkExtent = [&](RegionExtent got, RegionExtent endOnly) {
             EXPECT_EQ(got.end, expectedExtent.end);
             EXPECT_EQ(got.entryEnds, expectedExtent.entryEnds);
@@ -437,9 +497,9 @@ TEST(DetailAddressOfTest, Table) {
 // Left uncut, the rows are what scrapeSearchEntry gives for each chunk but
 // the last; everything else is the same scrape.
 TEST(ScrapeSearchPageTest, RowsLeftUncutComeBackFromTheChunks) {
-    const std::string page = concatText(
-        "<p>", gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a><b>K</b></ol><a href=\"/b/\">B</a>",
-        "<span>R</span></ol>tail<div id=\"xinxii\">");
+    const std::string page =
+        concatText("<p>", gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a><b>K</b></ol><a href=\"/b/\">B</a>",
+                   "<span>R</span></ol>tail<div id=\"xinxii\">");
     const SearchPage cut = scrapeSearchPage(std::string(page));
     const SearchPage left = scrapeSearchPage(std::string(page), EntryRows::Left);
     EXPECT_TRUE(left.rows.empty());
@@ -447,7 +507,8 @@ TEST(ScrapeSearchPageTest, RowsLeftUncutComeBackFromTheChunks) {
     EXPECT_EQ(left.regions, cut.regions);
     ASSERT_EQ(left.chunks, cut.chunks);
     ASSERT_EQ(cut.rows.size(), 2u);
-    for (std::size_t i = 0; i < cut.rows.size(); ++i) EXPECT_EQ(scrapeSearchEntry(left.chunks[i]), cut.rows[i]);
+    for (std::size_t i = 0; i < cut.rows.size(); ++i)
+        EXPECT_EQ(scrapeSearchEntry(left.chunks[i]), cut.rows[i]);
 }
 
 TEST(ScrapeSearchEntryTest, FieldsTakeTheFirstStartAndTheNextEnd) {

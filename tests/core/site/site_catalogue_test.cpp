@@ -52,7 +52,8 @@ std::string definition(const std::string& id, const std::string& name) {
            "\"\nencoding = \"gbk\"\naddresses = [\"http://127.0.0.1:8080\"]\n"
            "[search]\nmethod = \"POST\"\naddress = \"{site}/s.asp?k={keyword}\"\n"
            "[results]\nregion = { start = '<h1>', end = '<h2>' }\nentry-end = '</ol>'\n"
-           "[results.fields]\nname = { start = '<i>', end = '</i>' }\ntype = { start = '<b>', end = '</b>' }\n"
+           "[results.fields]\nname = { start = '<i>', end = '</i>' }\ntype = { start = '<b>', end = '</b>' "
+           "}\n"
            "resource = { start = '<u>', end = '</u>' }\ntime = { start = '<s>', end = '</s>' }\n"
            "detail = { start = '<a>', end = '</a>' }\n"
            "[links]\nblock = { start = '<ul>', end = '</ul>' }\ntitle = { start = '<q>', end = '</q>' }\n"
@@ -67,11 +68,13 @@ std::vector<std::string> summary(const std::vector<CatalogueEntry>& entries, con
         return path.starts_with(root.path()) ? path.substr(root.path().size() + 1) : path;
     };
     for (const CatalogueEntry& entry : entries) {
-        std::string line = entry.id + " " + std::string(originName(entry.origin)) + " " + relative(entry.path);
+        std::string line =
+            entry.id + " " + std::string(originName(entry.origin)) + " " + relative(entry.path);
         if (entry.overrides) line += " replaces " + relative(*entry.overrides);
         if (entry.duplicateOf) line += " duplicate of " + relative(*entry.duplicateOf);
         if (entry.error) {
-            line += " broken at " + std::to_string(entry.error->line) + ":" + std::to_string(entry.error->column);
+            line +=
+                " broken at " + std::to_string(entry.error->line) + ":" + std::to_string(entry.error->column);
         }
         lines.push_back(line);
     }
@@ -90,15 +93,14 @@ TEST(SiteCatalogueTest, UserFilesReplaceShippedOnesWhichReplaceTheBuiltInSite) {
     root.write("user/d.toml", definition("c", "Another C"));  // the same id again
     const SiteFolders folders{root.path("shipped"), root.path("user")};
 
-    EXPECT_EQ(summary(listSites(folders), root),
-              (std::vector<std::string>{
-                  "a user user/a.toml replaces shipped/a.toml",
-                  "b shipped shipped/b.toml",
-                  "builtin user user/builtin.toml replaces built-in",
-                  "c user user/c.toml",
-                  "b user user/b.toml broken at 1:1",
-                  "c user user/d.toml duplicate of user/c.toml",
-              }));
+    EXPECT_EQ(summary(listSites(folders), root), (std::vector<std::string>{
+                                                     "a user user/a.toml replaces shipped/a.toml",
+                                                     "b shipped shipped/b.toml",
+                                                     "builtin user user/builtin.toml replaces built-in",
+                                                     "c user user/c.toml",
+                                                     "b user user/b.toml broken at 1:1",
+                                                     "c user user/d.toml duplicate of user/c.toml",
+                                                 }));
 
     struct Case {
         const char* wanted;
@@ -108,7 +110,7 @@ TEST(SiteCatalogueTest, UserFilesReplaceShippedOnesWhichReplaceTheBuiltInSite) {
         {"a", "User A"},
         {"builtin", "Mended built-in"},
         {"c", "User C"},
-        {"b", nullptr},  // the user's broken b.toml is told, not passed over
+        {"b", nullptr},               // the user's broken b.toml is told, not passed over
         {"shipped/a.toml", nullptr},  // a relative path is taken as it is: not found from here
         {"unknown", nullptr},
     };
@@ -130,7 +132,8 @@ TEST(SiteCatalogueTest, UserFilesReplaceShippedOnesWhichReplaceTheBuiltInSite) {
     ASSERT_TRUE(resolveSite(root.path("shipped/b.toml"), folders).site);
     EXPECT_EQ(resolveSite(root.path("shipped/b.toml"), folders).site->source, root.path("shipped/b.toml"));
     EXPECT_EQ(*siteSettingProblem("b", folders),
-              root.path("user/b.toml") + ":1:1: error: missing key 'name' (and 5 more; lumvar-cli site validate " +
+              root.path("user/b.toml") +
+                  ":1:1: error: missing key 'name' (and 5 more; lumvar-cli site validate " +
                   root.path("user/b.toml") + " lists them)");
     EXPECT_FALSE(siteSettingProblem("a", folders));
 }

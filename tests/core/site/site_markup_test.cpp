@@ -40,7 +40,9 @@ TEST(SiteMarkupWriterTest, EntriesScrapeBackToTheirCells) {
 
 TEST(SiteMarkupWriterTest, BlocksScrapeBackToTheirLinks) {
     const std::vector<std::vector<LinkEntry>> blocks = {
-        {{"\xB5\xDA" "01", "thunder://QUFodHRwOi8vMTI3LjAuMC4xL2FaWg=="},
+        {{"\xB5\xDA"
+          "01",
+          "thunder://QUFodHRwOi8vMTI3LjAuMC4xL2FaWg=="},
          {"two", "magnet:?xt=urn:btih:00&dn=x"}},
         {},
         {{"ftp", "ftp://127.0.0.1/a b.mp4"}},

@@ -21,13 +21,21 @@ TEST(SiteRequestTest, SearchRequestsFollowTheDefinition) {
         SearchRequest expected;
     };
     const Case cases[] = {
-        {"built-in: the POST of searchAddress", builtInSite(), kKeyword,
+        {"built-in: the POST of searchAddress",
+         builtInSite(),
+         kKeyword,
          {net::Method::Post, "http://h:8/search.asp?keyword=%D6%D0%CE%C4%20a-b.c", ""}},
-        {"GET, GB18030", testing::otherSite(), kKeyword,
+        {"GET, GB18030",
+         testing::otherSite(),
+         kKeyword,
          {net::Method::Get, "http://h:8/s?q=%D6%D0%CE%C4%20a-b.c&t=all", ""}},
-        {"GB18030 of a character GBK reads as the euro sign", testing::otherSite(), "\x80",
+        {"GB18030 of a character GBK reads as the euro sign",
+         testing::otherSite(),
+         "\x80",
          {net::Method::Get, "http://h:8/s?q=%A2%E3&t=all", ""}},
-        {"POST with a body, UTF-8", testing::refusedSite(), kKeyword,
+        {"POST with a body, UTF-8",
+         testing::refusedSite(),
+         kKeyword,
          {net::Method::Post, "http://h:8/find", "q=%E4%B8%AD%E6%96%87%20a-b.c&go=1"}},
         {"an empty keyword", testing::refusedSite(), "", {net::Method::Post, "http://h:8/find", "q=&go=1"}},
     };
@@ -61,11 +69,15 @@ TEST(SiteRequestTest, PagesArriveAsGbk) {
         {"UTF-8 beyond GBK", Encoding::Utf8, "\xF0\x9F\x98\x80!", "?!"},
         {"GB18030 two-byte", Encoding::Gb18030, "\xD6\xD0<b>", "\xD6\xD0<b>"},
         {"GB18030 four-byte beyond GBK", Encoding::Gb18030, "\x95\x32\x82\x36\xD6\xD0", "?\xD6\xD0"},
-        {"GB18030 four-byte across a block's end", Encoding::Gb18030, std::string(63, 'a') + "\x95\x32\x82\x36",
-         std::string(63, 'a') + "?"},
-        {"GB18030 digits after a character", Encoding::Gb18030, std::string(61, 'a') + "\xD6\xD0" "12",
-         std::string(61, 'a') + "\xD6\xD0" "12"},
-        {"GB18030 two-byte characters keep their bytes", Encoding::Gb18030, "\xA2\xE3\xFE\x50", "\xA2\xE3\xFE\x50"},
+        {"GB18030 four-byte across a block's end", Encoding::Gb18030,
+         std::string(63, 'a') + "\x95\x32\x82\x36", std::string(63, 'a') + "?"},
+        {"GB18030 digits after a character", Encoding::Gb18030,
+         std::string(61, 'a') + "\xD6\xD0"
+                                "12",
+         std::string(61, 'a') + "\xD6\xD0"
+                                "12"},
+        {"GB18030 two-byte characters keep their bytes", Encoding::Gb18030, "\xA2\xE3\xFE\x50",
+         "\xA2\xE3\xFE\x50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

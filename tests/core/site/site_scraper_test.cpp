@@ -26,10 +26,10 @@ void PrintTo(const SearchRow& row, std::ostream* out) {
 namespace {
 
 using site::SearchWalk;
-using testing::ReferenceSearchPage;
-using testing::referenceSearchScrape;
 using site::SiteScraper;
 using site::WalkChoice;
+using testing::ReferenceSearchPage;
+using testing::referenceSearchScrape;
 
 TextList owned(const TextViews& views) { return TextList(views.begin(), views.end()); }
 
@@ -87,9 +87,9 @@ TEST(SiteScraperMigrationTest, TheBuiltInDefinitionReadsEveryPageAsTheTableDoes)
     ASSERT_EQ(compiled.searchWalk(), SearchWalk::Compiled) << compiled.fastWalkRefusal();
     EXPECT_EQ(compiled.fastWalkRefusal(), "");
 
-    std::vector<std::string> searchPages = {testing::kNoResultsPage,
-                                            testing::resultsPage({{"\xD6\xD0\xCE\xC4", "TV", "HD", "2016", "/a/1"},
-                                                                  {"Two", "Film", "BD", "2017", "/a/2"}})};
+    std::vector<std::string> searchPages = {
+        testing::kNoResultsPage, testing::resultsPage({{"\xD6\xD0\xCE\xC4", "TV", "HD", "2016", "/a/1"},
+                                                       {"Two", "Film", "BD", "2017", "/a/2"}})};
     std::vector<std::string> detailPages;
     const demo::DemoPages demo;
     for (const std::string_view keyword : {"a", "e", "o", "zzzz"}) {
@@ -196,7 +196,8 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
                                                     fields.field(region, 4)});
                     }
                 };
-                RegionWalk<decltype(take), CompiledMarkersRef> walk(region, true, take, CompiledMarkersRef{&markers});
+                RegionWalk<decltype(take), CompiledMarkersRef> walk(region, true, take,
+                                                                    CompiledMarkersRef{&markers});
                 walkWith(walk);
                 EXPECT_EQ(gotChunks, chunks);
                 EXPECT_EQ(gotRows, rows);
@@ -250,10 +251,18 @@ TEST(SiteScraperTest, WrittenPagesComeBackWhole) {
             EXPECT_EQ(scraped.rows[1], (SearchRow{second[0], second[1], second[2], second[3], second[4]}));
         }
         std::string detail = "<html>";
-        site::writeSiteBlock(detail, definition, {{"T1", "magnet:?1"}, {"\xB5\xDA" "2", "ed2k://2"}});
+        site::writeSiteBlock(detail, definition,
+                             {{"T1", "magnet:?1"},
+                              {"\xB5\xDA"
+                               "2",
+                               "ed2k://2"}});
         site::writeSiteBlock(detail, definition, {{"T3", "ftp://3"}});
         EXPECT_EQ(blocksOf(SiteScraper(definition).scrapeDetailPage(detail)),
-                  (Blocks{{{{"T1", "magnet:?1"}, {"\xB5\xDA" "2", "ed2k://2"}}, {{"T3", "ftp://3"}}}}));
+                  (Blocks{{{{"T1", "magnet:?1"},
+                            {"\xB5\xDA"
+                             "2",
+                             "ed2k://2"}},
+                           {{"T3", "ftp://3"}}}}));
     }
 }
 
@@ -274,8 +283,8 @@ TEST(SiteScraperTest, AMarkerByteInsideAGbkCharacterIsNoMarker) {
 // The first region starts at the region start in its own letter case.
 TEST(SiteScraperTest, TheRegionStartIsFoundInItsLetterCase) {
     const SiteScraper site(testing::refusedSite());
-    const SearchPage scraped =
-        site.scrapeSearchPage(std::string_view("RESULTS: name=(No);; Results: name=(Yes)go=/y|;;tail END-LIST"));
+    const SearchPage scraped = site.scrapeSearchPage(
+        std::string_view("RESULTS: name=(No);; Results: name=(Yes)go=/y|;;tail END-LIST"));
     EXPECT_TRUE(scraped.found);
     ASSERT_EQ(scraped.rows.size(), 1U);
     EXPECT_EQ(scraped.rows[0], (SearchRow{"Yes", "", "", "", "/y"}));
@@ -296,11 +305,13 @@ TEST(SiteScraperTest, FastWalkRefusalNamesTheMarker) {
          "the entry end marker \"</ol><!-- end of entry -->\" is longer than 16 bytes"},
         {"a non-ASCII first byte", [](site::SearchPageRules& r) { r.fields[3].start = "\xCA\xB1<b>"; },
          "the time start marker \"\xCA\xB1<b>\" does not begin with an ASCII character"},
-        {"a marker ending inside a character", [](site::SearchPageRules& r) { r.fields[3].start = "<b>\xCA"; },
+        {"a marker ending inside a character",
+         [](site::SearchPageRules& r) { r.fields[3].start = "<b>\xCA"; },
          "the time start marker \"<b>\xCA\" ends inside a two-byte character"},
         {"two fields with one end", [](site::SearchPageRules& r) { r.fields[2].end = "</b>"; },
          "resource end marker \"</b>\" also ends another field"},
-        {"a marker beginning inside another", [](site::SearchPageRules& r) { r.fields[2].start = "<span>/\">"; },
+        {"a marker beginning inside another",
+         [](site::SearchPageRules& r) { r.fields[2].start = "<span>/\">"; },
          "marker \"/\">\" may begin inside the resource start marker \"<span>/\">\""},
         {"too many first bytes",
          [](site::SearchPageRules& r) {

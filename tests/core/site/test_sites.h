@@ -44,8 +44,7 @@ inline site::SiteDefinition refusedSite() {
     site.results.region = {"Results:", "END-LIST"};
     site.results.entryEnd = ";;";
     site.results.fields = {site::Between{"name=(", ")"}, site::Between{"type=(", ")"},
-                           site::Between{"res=[", "]"}, site::Between{"at=", "|"},
-                           site::Between{"go=", "|"}};
+                           site::Between{"res=[", "]"}, site::Between{"at=", "|"}, site::Between{"go=", "|"}};
     site.links = {{"[block]", "[/block]"}, {"t=", ";"}, {"u=", ";"}};
     site.source = "refused.toml";
     return site;

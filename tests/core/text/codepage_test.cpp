@@ -77,7 +77,12 @@ TEST(AnsiToWideTest, Table) {
         {"empty text gives the zero unit", "", 936, "\0\0"sv},
         {"euro sign at 0x80", "\x80", 936, "\xAC\x20\0\0"sv},
         {"full-width space", "\xA1\xA1", 936, "\x00\x30\0\0"sv},
-        {"invalid byte", "\xFF" "a", 936, "\xFD\xFF" "a\0\0\0"sv},
+        {"invalid byte",
+         "\xFF"
+         "a",
+         936,
+         "\xFD\xFF"
+         "a\0\0\0"sv},
         {"cut-off lead byte", "a\x81", 936, "a\0\xFD\xFF\0\0"sv},
         {"lead byte before a space", "\x81 ", 936, "\xFD\xFF \0\0\0"sv},
         {"ends at a NUL byte", "ab\0cd"sv, 936, "a\0b\0\0\0"sv},
@@ -102,11 +107,25 @@ TEST(WideToNarrowTest, Table) {
         {"without a zero unit", "\x2D\x4E"sv, 936, "\xD6\xD0"},
         {"stops at the zero unit", "a\0\0\0b\0"sv, 936, "a"},
         {"to UTF-8", "a\0\x2D\x4E\0\0"sv, 65001, "a\xE4\xB8\xAD"},
-        {"character GBK lacks", "a\0\x00\xAC" "b\0"sv, 936, "a?b"},
-        {"character outside the BMP", "a\0\x3D\xD8\x00\xDE" "b\0"sv, 936, "a?b"},
+        {"character GBK lacks",
+         "a\0\x00\xAC"
+         "b\0"sv,
+         936, "a?b"},
+        {"character outside the BMP",
+         "a\0\x3D\xD8\x00\xDE"
+         "b\0"sv,
+         936, "a?b"},
         {"outside the BMP to UTF-8", "\x3D\xD8\x00\xDE"sv, 65001, "\xF0\x9F\x98\x80"},
-        {"lone surrogate to GBK", "\x00\xD8" "a\0"sv, 936, "?a"},
-        {"lone surrogate to UTF-8", "\x00\xDC" "a\0"sv, 65001, "\xEF\xBF\xBD" "a"},
+        {"lone surrogate to GBK",
+         "\x00\xD8"
+         "a\0"sv,
+         936, "?a"},
+        {"lone surrogate to UTF-8",
+         "\x00\xDC"
+         "a\0"sv,
+         65001,
+         "\xEF\xBF\xBD"
+         "a"},
         {"odd last byte", "a\0b"sv, 936, "a"},
         {"empty", ""sv, 936, ""},
         {"unknown code page", "a\0"sv, 437, ""},
@@ -127,7 +146,9 @@ TEST(AnsiToUtf8Test, Table) {
     EXPECT_EQ(gbkToUtf8("\xB8\xFC\xD0\xC2"), "更新");
     EXPECT_EQ(utf8ToGbk("更新"), "\xB8\xFC\xD0\xC2");
     EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");
-    EXPECT_EQ(utf8ToGbk("a\xFF" "b"), "a?b");  // invalid UTF-8: U+FFFD, which GBK lacks
+    EXPECT_EQ(utf8ToGbk("a\xFF"
+                        "b"),
+              "a?b");  // invalid UTF-8: U+FFFD, which GBK lacks
     EXPECT_EQ(utf8ToGbk(""), "");
 }
 
@@ -179,7 +200,11 @@ TEST(GbkToUtf8Test, AppendsAndWritesWithEscapes) {
         {"empty", "", "[]"},
         {"ASCII escaped", "a\\b\tc\x1B", "[a\\\\b\\tc\\x1b]"},
         {"a pair's ASCII trail is no character", "\x81\x5C\x95\x7E", "[\xE4\xB9\x97\xE6\x99\x98]"},
-        {"lead byte before a digit", "\x81" "0", "[\xEF\xBF\xBD" "0]"},
+        {"lead byte before a digit",
+         "\x81"
+         "0",
+         "[\xEF\xBF\xBD"
+         "0]"},
         {"lead byte before a tab", "\x81\t", "[\xEF\xBF\xBD\\t]"},
         {"cut-off lead byte", "x\x81", "[x\xEF\xBF\xBD]"},
         {"euro sign", "\x80", "[\xE2\x82\xAC]"},
@@ -275,7 +300,8 @@ TEST(GbkToUtf8Test, RunsEndAtEveryPositionOfABlock) {
                     std::string written(gbkAsUtf8Room(gbk.size()) + kGuard, '#');
                     char* end = writeGbkAsUtf8(written.data(), std::string_view(input.get(), gbk.size()),
                                                table.escapes);
-                    const bool guardKept = written.substr(written.size() - kGuard) == std::string(kGuard, '#');
+                    const bool guardKept =
+                        written.substr(written.size() - kGuard) == std::string(kGuard, '#');
                     written.resize(static_cast<std::size_t>(end - written.data()));
                     if (appended == expected && written == expected && guardKept) continue;
                     if (++mismatches <= 10) {

@@ -30,22 +30,18 @@ TEST(ExtractBetweenTest, Table) {
         {"from a start position", "<b>1</b><b>2</b>", "<b>", "</b>", 2, false, "2"},
         {"case matters by default", "<B>y</B>", "<b>", "</b>", 0, false, ""},
         {"case folded on request", "<B>y</B>", "<b>", "</b>", 0, true, "y"},
-        {"placeholder in the left marker", "<a href=\"u/v\">", "href=" + kQuote, kQuote + ">", 0,
-         false, "u/v"},
-        {"placeholder stands for a quote only", "<a href=#x>", "href=" + kQuote, ">", 0, false,
-         ""},
-        {"detail address", "<li><a href=\"/x/y/\">Name</a>", "<a href=\"", "/\">", 0, false,
-         "/x/y"},
-        {"right marker on a trail byte skipped", "<b>\xB0</b></b>", "<b>", "</b>", 0, false,
-         "\xB0</b>"},
+        {"placeholder in the left marker", "<a href=\"u/v\">", "href=" + kQuote, kQuote + ">", 0, false,
+         "u/v"},
+        {"placeholder stands for a quote only", "<a href=#x>", "href=" + kQuote, ">", 0, false, ""},
+        {"detail address", "<li><a href=\"/x/y/\">Name</a>", "<a href=\"", "/\">", 0, false, "/x/y"},
+        {"right marker on a trail byte skipped", "<b>\xB0</b></b>", "<b>", "</b>", 0, false, "\xB0</b>"},
         {"empty left marker", "abc", "", "c", 0, false, "ab"},
         {"empty right marker", "abc", "a", "", 0, false, ""},
         {"empty text", "", "<b>", "</b>", 0, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(extractBetween(c.text, c.left, c.right, c.start, c.caseInsensitive),
-                  c.expected);
+        EXPECT_EQ(extractBetween(c.text, c.left, c.right, c.start, c.caseInsensitive), c.expected);
     }
 }
 
@@ -88,7 +84,13 @@ TEST(ExtractAllBetweenTest, Table) {
     const AllCase cases[] = {
         {"stops at the first empty piece", "L1RL RL2R", "L", "R", {}, {"1"}},
         {"right marker serves as the next left", "|a|b|", "|", "|", {}, {"a", "b"}},
-        {"pieces trimmed", "[ a ][\xA1\xA1" "b\xA1\xA1]", "[", "]", {}, {"a", "b"}},
+        {"pieces trimmed",
+         "[ a ][\xA1\xA1"
+         "b\xA1\xA1]",
+         "[",
+         "]",
+         {},
+         {"a", "b"}},
         {"first missing right marker stops", "[a][b", "[", "]", {}, {"a"}},
         {"nothing", "abc", "[", "]", {}, {}},
         {"maximum reached exactly", "[abc][abcd]", "[", "]", maxLength(3), {"abc"}},
@@ -97,16 +99,17 @@ TEST(ExtractAllBetweenTest, Table) {
         {"prefix, suffix and both markers", "[x]", "[", "]", decorated, {"[(x)]"}},
         {"left marker only", "[x]", "[", "]", leftOnly, {"[x"}},
         {"right marker only", "[x]", "[", "]", rightOnly, {"x]"}},
-        {"markers case-insensitive by default", "<B>1</b><b>2</B>", "<b>", "</b>", {},
-         {"1", "2"}},
+        {"markers case-insensitive by default", "<B>1</b><b>2</B>", "<b>", "</b>", {}, {"1", "2"}},
         {"case-sensitive on request", "<b>1</b><B>2</b>", "<b>", "</b>", caseSensitive, {"1"}},
         {"start position", "[a][b]", "[", "]", fromTwo, {"b"}},
         {"negative start", "[a][b]", "[", "]", fromNegative, {"a", "b"}},
         {"placeholder taken literally", "x=\"v\"", "x=" + kQuote, kQuote, {}, {}},
-        {"placeholder bytes in the text", "x=" + kQuote + "v" + kQuote, "x=" + kQuote, kQuote,
+        {"placeholder bytes in the text", "x=" + kQuote + "v" + kQuote, "x=" + kQuote, kQuote, {}, {"v"}},
+        {"Chinese title",
+         "title=\"\xD6\xD0\xCE\xC4\" target",
+         "title=\"",
+         "\" target",
          {},
-         {"v"}},
-        {"Chinese title", "title=\"\xD6\xD0\xCE\xC4\" target", "title=\"", "\" target", {},
          {"\xD6\xD0\xCE\xC4"}},
         {"right marker on a trail byte skipped", "[ab\x81]]", "[", "]", {}, {"ab\x81]"}},
         {"empty right marker collects nothing", "[a]", "[", "", {}, {}},
@@ -121,11 +124,9 @@ TEST(ExtractAllBetweenTest, Table) {
         EXPECT_EQ(out, c.expected);
 
         const ExtractOptions& o = c.options;
-        if (o.prefix.empty() && o.suffix.empty() && !o.includeLeftMarker &&
-            !o.includeRightMarker) {
+        if (o.prefix.empty() && o.suffix.empty() && !o.includeLeftMarker && !o.includeRightMarker) {
             TextViews pieces;
-            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.letterCase,
-                                       o.maxLength, o.start),
+            EXPECT_EQ(extractAllPieces(c.text, c.left, c.right, pieces, o.letterCase, o.maxLength, o.start),
                       static_cast<int>(c.expected.size()));
             EXPECT_EQ(TextList(pieces.begin(), pieces.end()), c.expected);
         }

@@ -56,8 +56,14 @@ TEST(FindTextTest, Table) {
         {"full-width letters are not folded", "\xA3\xC1", "\xA3\xE1", 1, true, -1},
         {"lead byte of a character matches a one-byte needle", "a\x81\x81", "\x81", 1, false, 2},
         {"dangling first half ends the scan", "ab\x81", "\x81", 1, false, -1},
-        {"dangling after a start position", "\x81" "a\x81", "\x81", 2, false, -1},
-        {"lead at 1 before a dangling one", "\x81" "a\x81", "\x81", 1, false, 1},
+        {"dangling after a start position",
+         "\x81"
+         "a\x81",
+         "\x81", 2, false, -1},
+        {"lead at 1 before a dangling one",
+         "\x81"
+         "a\x81",
+         "\x81", 1, false, 1},
         {"start begins a character", "\x81\x40\x40", "\x40", 2, false, 2},
         {"without start the trail is skipped", "\x81\x40\x40", "\x40", 1, false, 3},
         {"odd run of high bytes", "\xB0\xA1\xB0<", "<", 1, false, -1},
@@ -65,10 +71,9 @@ TEST(FindTextTest, Table) {
         {"two-byte needle", "a\xD6\xD0\xD6\xD0", "\xD6\xD0", 1, false, 2},
         {"two-byte needle not across characters", "\xB0\xD6\xD0\xB0", "\xD6\xD0", 1, false, -1},
         {"long text marker", kPad + "<script>echoDown" + kPad, "<script>echoDown", 1, false, 41},
-        {"long text marker upper case", kPad + "<SCRIPT>ECHODOWN" + kPad, "<script>echoDown", 1,
-         true, 41},
-        {"long text marker upper case, exact", kPad + "<SCRIPT>ECHODOWN" + kPad,
-         "<script>echoDown", 1, false, -1},
+        {"long text marker upper case", kPad + "<SCRIPT>ECHODOWN" + kPad, "<script>echoDown", 1, true, 41},
+        {"long text marker upper case, exact", kPad + "<SCRIPT>ECHODOWN" + kPad, "<script>echoDown", 1, false,
+         -1},
         {"long text from a start past the first", "<a>" + kPad + "<a>", "<a>", 2, false, 44},
         {"long text trail skipped", kPad + "\xB0<b>" + kPad + "<b>", "<b>", 1, false, 85},
         {"long text dangling", kPad + "\x81", "\x81", 1, false, -1},
@@ -80,14 +85,13 @@ TEST(FindTextTest, Table) {
          }(),
          "<", 1, false, 201},
         {"long even run then a trail", std::string(100, '\xB0') + "\xB0<x<", "<", 1, false, 104},
-        {"needle past 32 bytes", kPad + std::string(35, 'y') + "Z" + kPad,
-         std::string(35, 'y') + "Z", 1, false, 41},
+        {"needle past 32 bytes", kPad + std::string(35, 'y') + "Z" + kPad, std::string(35, 'y') + "Z", 1,
+         false, 41},
         {"needle past 32 bytes differs at the end", kPad + std::string(35, 'y') + "Z" + kPad,
          std::string(33, 'y') + "qyZ", 1, false, -1},
-        {"needle past 32 bytes folded", kPad + std::string(35, 'y') + "Z" + kPad,
-         std::string(35, 'Y') + "z", 1, true, 41},
-        {"long odd run swallows the marker", "x" + std::string(99, '\xB0') + "<" + kPad, "<", 1,
-         false, -1},
+        {"needle past 32 bytes folded", kPad + std::string(35, 'y') + "Z" + kPad, std::string(35, 'Y') + "z",
+         1, true, 41},
+        {"long odd run swallows the marker", "x" + std::string(99, '\xB0') + "<" + kPad, "<", 1, false, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +199,7 @@ TEST(FindTextTest, EveryTwoByteCharacterBeforeAMarker) {
             // byte itself equals it.
             const char other = trail == '#' ? '$' : '#';
             const std::string alone = character + std::string(16, other);
-            ASSERT_EQ(findText(alone, std::string(1, static_cast<char>(trail))),
-                      trail == lead ? 1 : -1);
+            ASSERT_EQ(findText(alone, std::string(1, static_cast<char>(trail))), trail == lead ? 1 : -1);
 
             // With a trail byte of '<' the bytes spell the marker, yet no
             // character starts there.
@@ -226,8 +229,7 @@ int modelFind(std::string_view text, std::string_view what, int start, bool fold
     return -1;
 }
 
-int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end,
-                     bool fold) {
+int modelFindReverse(std::string_view text, std::string_view what, std::optional<int> end, bool fold) {
     std::size_t window = text.size();
     if (end) window = *end > 1 ? std::min<std::size_t>(static_cast<std::size_t>(*end) - 1, window) : 0;
     const std::string_view searched = text.substr(0, window);
@@ -269,8 +271,7 @@ TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
         const bool fold = random() % 2 == 0;
         SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_EQ(findText(text, what, start, fold), modelFind(text, what, start, fold));
-        const std::optional<int> end =
-            random() % 3 == 0 ? std::nullopt : std::optional<int>(start + 3);
+        const std::optional<int> end = random() % 3 == 0 ? std::nullopt : std::optional<int>(start + 3);
         ASSERT_EQ(findTextReverse(text, what, end, fold), modelFindReverse(text, what, end, fold));
     }
 }

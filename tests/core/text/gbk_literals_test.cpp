@@ -53,7 +53,8 @@ TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
         {"kSaveFailedText", gbk::kSaveFailedText, "亲，文件保存失败了："},
         {"kSearchButtonCaption", gbk::kSearchButtonCaption, "搜索一下"},
         {"kHelpTitleCaption", gbk::kHelpTitleCaption, "使用说明："},
-        {"kHelpLineCaption", gbk::kHelpLineCaption, "1.请在上方搜素框中输入你想要搜素的内容，在搜素结果上“双击”即可自动进入搜索详情页面"},
+        {"kHelpLineCaption", gbk::kHelpLineCaption,
+         "1.请在上方搜素框中输入你想要搜素的内容，在搜素结果上“双击”即可自动进入搜索详情页面"},
         {"kVersionCaption", gbk::kVersionCaption, "3.当前版本为 V1.0 更新日期：20160610"},
         {"kNumberHeading", gbk::kNumberHeading, "序号"},
         {"kNameHeading", gbk::kNameHeading, "名称"},
@@ -61,7 +62,10 @@ TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
         {"kResourceHeading", gbk::kResourceHeading, "资源"},
         {"kUpdateTimeHeading", gbk::kUpdateTimeHeading, "更新时间"},
         {"kLinkHeading", gbk::kLinkHeading, "迅雷地址"},
-        {"kLinkHintCaption", gbk::kLinkHintCaption, "1.在搜素结果上“双击”即可自动启动迅雷下载（前提需要先打开迅雷），“右击”则可以将下载地址复制到剪贴板上"},
+        {"kLinkHintCaption", gbk::kLinkHintCaption,
+         "1."
+         "在搜素结果上“双击”即可自动启动迅雷下载（前提需要先打开迅雷），“右击”则可以将下载地址复制到剪贴板"
+         "上"},
         {"kCopyAllCaption", gbk::kCopyAllCaption, "一键复制所有内容"},
         {"kKeywordBoxName", gbk::kKeywordBoxName, "搜索关键字"},
         {"kResultListName", gbk::kResultListName, "搜索结果"},

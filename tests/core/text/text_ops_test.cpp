@@ -26,8 +26,8 @@ TEST(CompareTextTest, Table) {
         int sign;
     };
     const Case cases[] = {
-        {"", "", 0},      {"abc", "abc", 0}, {"a", "", 1},     {"", "a", -1},
-        {"ab", "abc", -1}, {"b", "a", 1},    {"\x80", "a", 1}, {"a", "\xFF", -1},
+        {"", "", 0},       {"abc", "abc", 0}, {"a", "", 1},     {"", "a", -1},
+        {"ab", "abc", -1}, {"b", "a", 1},     {"\x80", "a", 1}, {"a", "\xFF", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.a << "\" vs \"" << c.b << '"');
@@ -56,8 +56,14 @@ TEST(SliceTest, Table) {
     EXPECT_EQ(leftBytes("a\0b"sv, 2), "a\0"sv);
     EXPECT_EQ(leftBytes("ab", 0), "");
     // An excerpt never cuts one.
-    EXPECT_EQ(excerptOf("a\xD6\xD0" "b", 2), "a");
-    EXPECT_EQ(excerptOf("a\xD6\xD0" "b", 3), "a\xD6\xD0");
+    EXPECT_EQ(excerptOf("a\xD6\xD0"
+                        "b",
+                        2),
+              "a");
+    EXPECT_EQ(excerptOf("a\xD6\xD0"
+                        "b",
+                        3),
+              "a\xD6\xD0");
     EXPECT_EQ(excerptOf("ab\xD6", 3), "ab\xD6");  // a lead byte at the end stands alone
     EXPECT_EQ(excerptOf("abc", 0), "");
     EXPECT_EQ(excerptOf("abc", 9), "abc");
@@ -72,7 +78,10 @@ TEST(SplitTextTest, Table) {
         TextList expected;
     };
     const Case cases[] = {
-        {"empty items kept, none after a trailing delimiter", ",a,,b,", ",", std::nullopt,
+        {"empty items kept, none after a trailing delimiter",
+         ",a,,b,",
+         ",",
+         std::nullopt,
          {"", "a", "", "b"}},
         {"empty text", "", ",", std::nullopt, {}},
         {"empty delimiter", "abc", "", std::nullopt, {"abc"}},
@@ -128,20 +137,17 @@ TEST(ReplaceTextTest, Table) {
         {"deletion", "a-b-c", "-", "", 1, std::nullopt, true, "abc"},
         {"replacement not searched again", "aXa", "a", "aa", 1, std::nullopt, true, "aaXaa"},
         {"longer replacement", "<b>", "b", "strong", 1, std::nullopt, true, "<strong>"},
-        {"trail byte not replaced", "\x81\x61" "a", "a", "x", 1, std::nullopt, true,
-         "\x81\x61x"},
-        {"trail letter folded inside a match", "\x81\x41", "\x81\x61", "y", 1, std::nullopt,
-         false, "y"},
-        {"dangling first half dropped by a one-byte scan", "ab\x81", "a", "x", 1, std::nullopt,
-         true, "xb"},
-        {"dangling kept when the limit stops the scan", "ab\x81", "a", "x", 1, 1, true,
-         "xb\x81"},
-        {"dangling kept when the scan ends before it", "ab\x81", "zz", "y", 1, std::nullopt,
-         true, "ab\x81"},
-        {"lead byte with its trail kept", "ab\x81\x40", "a", "x", 1, std::nullopt, true,
-         "xb\x81\x40"},
-        {"placeholder", "href=#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", "\"", 1, std::nullopt,
-         true, "href=\""},
+        {"trail byte not replaced",
+         "\x81\x61"
+         "a",
+         "a", "x", 1, std::nullopt, true, "\x81\x61x"},
+        {"trail letter folded inside a match", "\x81\x41", "\x81\x61", "y", 1, std::nullopt, false, "y"},
+        {"dangling first half dropped by a one-byte scan", "ab\x81", "a", "x", 1, std::nullopt, true, "xb"},
+        {"dangling kept when the limit stops the scan", "ab\x81", "a", "x", 1, 1, true, "xb\x81"},
+        {"dangling kept when the scan ends before it", "ab\x81", "zz", "y", 1, std::nullopt, true, "ab\x81"},
+        {"lead byte with its trail kept", "ab\x81\x40", "a", "x", 1, std::nullopt, true, "xb\x81\x40"},
+        {"placeholder", "href=#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", "\"", 1, std::nullopt, true,
+         "href=\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +163,10 @@ TEST(TrimTextTest, Table) {
     };
     const Case cases[] = {
         {"leading tab kept", "\tab ", "\tab"},
-        {"full-width and half-width spaces", "\xA1\xA1\xA1\xA1" "ab ", "ab"},
+        {"full-width and half-width spaces",
+         "\xA1\xA1\xA1\xA1"
+         "ab ",
+         "ab"},
         {"inner spaces kept", "  a b  ", "a b"},
         {"only spaces", " \xA1\xA1 ", ""},
         {"empty", "", ""},
@@ -185,7 +194,9 @@ TEST(TrimTextTest, Table) {
 
 TEST(RemoveSpacesTest, Table) {
     EXPECT_EQ(removeSpaces("a b\tc"), "ab\tc");
-    EXPECT_EQ(removeSpaces(" a\xA1\xA1" "b "), "ab");
+    EXPECT_EQ(removeSpaces(" a\xA1\xA1"
+                           "b "),
+              "ab");
     EXPECT_EQ(removeSpaces("\xB0\xA1\xA1\xB0"), "\xB0\xA1\xA1\xB0");
     EXPECT_EQ(removeSpaces("ab\x81"), "ab");
     EXPECT_EQ(removeSpaces("   "), "");
@@ -212,13 +223,25 @@ TEST(TextToIntTest, Table) {
         {"no digit", "abc", 0},
         {"empty", "", 0},
         {"plus", "+7", 7},
-        {"full-width minus", "\xA3\xAD" "5", -5},
-        {"full-width plus", "\xA3\xAB" "3", 3},
-        {"full-width space skipped", "\xA1\xA1" "12", 12},
+        {"full-width minus",
+         "\xA3\xAD"
+         "5",
+         -5},
+        {"full-width plus",
+         "\xA3\xAB"
+         "3",
+         3},
+        {"full-width space skipped",
+         "\xA1\xA1"
+         "12",
+         12},
         {"all white space", "\t\n\v\f\r 9", 9},
         {"space after the sign", "- 5", 0},
         {"two signs", "+-5", 0},
-        {"digits stop at a character", "12\xD6\xD0" "3", 12},
+        {"digits stop at a character",
+         "12\xD6\xD0"
+         "3",
+         12},
         {"dangling first half", "12\x81", 12},
         {"largest", "2147483647", 2147483647},
         {"wraps past the largest", "2147483648", INT32_MIN},

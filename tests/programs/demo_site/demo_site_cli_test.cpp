@@ -65,15 +65,14 @@ std::string get(int port, const char* path) {
 }
 
 TEST(DemoSiteProgramTest, ServesOnThePrintedPortsUntilTerminated) {
-    Program program({"--maker-port", "0", "--update-port=0", "--version-date", "20991231",
-                     "--search-delay-ms", "0"});
+    Program program(
+        {"--maker-port", "0", "--update-port=0", "--version-date", "20991231", "--search-delay-ms", "0"});
     ASSERT_TRUE(program.started());
     const std::string makerLine = program.readLine();
     const std::string updateLine = program.readLine();
     EXPECT_EQ(makerLine.rfind("lumvar-demo-site: film site and settings on http://127.0.0.1:", 0), 0u)
         << makerLine;
-    EXPECT_EQ(updateLine.rfind("lumvar-demo-site: update server on http://127.0.0.1:", 0), 0u)
-        << updateLine;
+    EXPECT_EQ(updateLine.rfind("lumvar-demo-site: update server on http://127.0.0.1:", 0), 0u) << updateLine;
     const int makerPort = portIn(makerLine);
     const int updatePort = portIn(updateLine);
     ASSERT_GT(makerPort, 0);
@@ -101,8 +100,8 @@ TEST(DemoSiteProgramTest, HelpDescribesEveryOption) {
     Program program({"--help"});
     ASSERT_TRUE(program.started());
     const std::string text = program.readAllOutput();
-    for (const char* option : {"--maker-port", "--update-port", "--version-date",
-                               "--search-delay-ms", "--help"}) {
+    for (const char* option :
+         {"--maker-port", "--update-port", "--version-date", "--search-delay-ms", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(program.wait(), 0);

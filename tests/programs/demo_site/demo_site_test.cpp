@@ -37,8 +37,7 @@ Reply fetch(int port, const std::string& path, bool post = false) {
     httplib::Client client(kLoopbackHost, port);
     client.set_read_timeout(10, 0);
     const httplib::Result result =
-        post ? client.Post(path.c_str(), "", "application/x-www-form-urlencoded")
-             : client.Get(path.c_str());
+        post ? client.Post(path.c_str(), "", "application/x-www-form-urlencoded") : client.Get(path.c_str());
     if (!result) return {};
     return {result->status, result->body, result->get_header_value("Content-Type")};
 }
@@ -46,8 +45,7 @@ Reply fetch(int port, const std::string& path, bool post = false) {
 // The keyword as the program sends it: GBK bytes, percent-encoded but for
 // - . 0-9 A-Z a-z.
 Reply search(const DemoSite& site, std::string_view keywordUtf8) {
-    return fetch(site.makerPort(), "/search.asp?keyword=" + urlEncode(utf8ToGbk(keywordUtf8), true),
-                 true);
+    return fetch(site.makerPort(), "/search.asp?keyword=" + urlEncode(utf8ToGbk(keywordUtf8), true), true);
 }
 
 // The result rows as the search scrapes them, one row as
@@ -55,9 +53,8 @@ Reply search(const DemoSite& site, std::string_view keywordUtf8) {
 std::vector<std::string> scrapeResultRows(std::string_view page) {
     std::vector<std::string> rows;
     for (const SearchRow& row : scrapeSearchPage(page).rows) {
-        rows.push_back(gbkToUtf8(row.detail) + "|" + gbkToUtf8(row.name) + "|" +
-                       gbkToUtf8(row.type) + "|" + gbkToUtf8(row.resource) + "|" +
-                       gbkToUtf8(row.time));
+        rows.push_back(gbkToUtf8(row.detail) + "|" + gbkToUtf8(row.name) + "|" + gbkToUtf8(row.type) + "|" +
+                       gbkToUtf8(row.resource) + "|" + gbkToUtf8(row.time));
     }
     return rows;
 }
@@ -89,8 +86,7 @@ TEST(DemoSiteTest, SettingsFileHoldsThisSitesSearchAddress) {
     const DemoSite site;
     const Reply reply = fetch(site.makerPort(), "/tulvex/dizhi.html");
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body,
-              "http://127.0.0.1:" + std::to_string(site.makerPort()) + "/search.asp?keyword=");
+    EXPECT_EQ(reply.body, "http://127.0.0.1:" + std::to_string(site.makerPort()) + "/search.asp?keyword=");
     EXPECT_EQ(site.searchBaseUrl(), reply.body);
 }
 
@@ -134,20 +130,25 @@ TEST(DemoSiteTest, SearchListsEveryMatchingTitleInTheScrapedMarkup) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {"Chinese keyword", "星河",
+        {"Chinese keyword",
+         "星河",
          {"/movie/12|星河守望者|电影|HD1080P国语中字|2016-06-08",
           "/movie/13|星河守望者2|电影|HD720P国语中字|2016-06-09"}},
-        {"Chinese keyword inside the names", "侦探",
+        {"Chinese keyword inside the names",
+         "侦探",
          {"/movie/72|夜行侦探社|电视剧|HD国语中字 全20集|2016-05-09",
           "/movie/86|熊猫侦探|动漫|720P国语 全26集|2016-02-14"}},
-        {"English title, lower case", "night",
+        {"English title, lower case",
+         "night",
          {"/movie/15|长安夜雨|电视剧|HD国语中字 全40集|2016-05-21",
           "/movie/16|长安夜雨第二季|电视剧|更新至第12集|2016-06-07",
           "/movie/72|夜行侦探社|电视剧|HD国语中字 全20集|2016-05-09"}},
-        {"English title, upper case", "STARWATCH",
+        {"English title, upper case",
+         "STARWATCH",
          {"/movie/12|星河守望者|电影|HD1080P国语中字|2016-06-08",
           "/movie/13|星河守望者2|电影|HD720P国语中字|2016-06-09"}},
-        {"pinyin", "changan",
+        {"pinyin",
+         "changan",
          {"/movie/15|长安夜雨|电视剧|HD国语中字 全40集|2016-05-21",
           "/movie/16|长安夜雨第二季|电视剧|更新至第12集|2016-06-07"}},
         {"whole name", "月光旅店", {"/movie/40|月光旅店|电影|BD1080P国语中字|2016-05-02"}},
@@ -264,7 +265,11 @@ TEST(DemoSiteTest, FilmDetailPageHasOneLinkOfEachKindPerBlock) {
         EXPECT_TRUE(isUpperHex(ed2k[4])) << ed2k[4];
         EXPECT_EQ(ed2k[5], "/");
 
-        EXPECT_EQ(blocks[3].links[0], "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" + name);
+        EXPECT_EQ(
+            blocks[3].links[0],
+            "ftp://"
+            "demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" +
+                name);
     }
 }
 
@@ -283,8 +288,7 @@ TEST(DemoSiteTest, SeriesDetailPageListsEveryEpisode) {
     EXPECT_EQ(blocks[1].links.size(), 1u);
     EXPECT_EQ(blocks[2].titles, blocks[0].titles);
     EXPECT_EQ(blocks[2].links.size(), 12u);
-    EXPECT_EQ(blocks[2].links[4].rfind("ed2k://|file|" + utf8ToGbk("长安夜雨第二季第05集.mp4") + "|", 0),
-              0u)
+    EXPECT_EQ(blocks[2].links[4].rfind("ed2k://|file|" + utf8ToGbk("长安夜雨第二季第05集.mp4") + "|", 0), 0u)
         << blocks[2].links[4];
 }
 
@@ -361,8 +365,8 @@ TEST(DemoSiteTest, EveryTitleIsFoundAndItsPageScrapesToItsCatalogueLinks) {
     for (const Title& title : catalogue) {
         SCOPED_TRACE(title.id);
         const std::vector<std::string> rows = scrapeResultRows(search(site, title.name).body);
-        const std::string row = "/movie/" + std::to_string(title.id) + "|" + title.name + "|" +
-                                title.kind + "|" + title.resource + "|" + title.updated;
+        const std::string row = "/movie/" + std::to_string(title.id) + "|" + title.name + "|" + title.kind +
+                                "|" + title.resource + "|" + title.updated;
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
 
         const Reply reply = fetch(site.makerPort(), "/movie/" + std::to_string(title.id) + "/");
@@ -387,8 +391,8 @@ TEST(DemoSiteTest, EveryTitleIsFoundAndItsPageScrapesToItsCatalogueLinks) {
 
 TEST(DemoSiteTest, UnknownDetailPageIsNotFound) {
     const DemoSite site;
-    for (const char* path : {"/movie/9999/", "/movie/0", "/movie/99999999999999999999/",
-                             "/movie/abc/", "/movie/"}) {
+    for (const char* path :
+         {"/movie/9999/", "/movie/0", "/movie/99999999999999999999/", "/movie/abc/", "/movie/"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(fetch(site.makerPort(), path).status, 404);
     }
@@ -415,9 +419,7 @@ TEST(DemoSiteTest, DestroyingTheSiteCutsASearchDelayShort) {
     std::chrono::steady_clock::time_point destroying;
     {
         const DemoSite site(options);
-        client = std::thread([port = site.makerPort()] {
-            fetch(port, "/search.asp?keyword=night", true);
-        });
+        client = std::thread([port = site.makerPort()] { fetch(port, "/search.asp?keyword=night", true); });
         while (site.searchCount() == 0) std::this_thread::sleep_for(5ms);
         destroying = std::chrono::steady_clock::now();
     }

@@ -50,25 +50,32 @@ TEST(CliLinksUnique, EachDownloadOnceInEveryOutput) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"rows", {"--unique"},
+        {"rows",
+         {"--unique"},
          "1\t电影 A\t" + kHttp + "\n2\tmagnet\t" + kMagnet + "\n3\t../ed2k\t" + kEd2k +
              "\n4\tlocal\tfile:///etc/passwd\n",
          ""},
-        {"list", {"--unique", "--links-only"}, kHttp + "\n" + kMagnet + "\n" + kEd2k + "\n",
+        {"list",
+         {"--unique", "--links-only"},
+         kHttp + "\n" + kMagnet + "\n" + kEd2k + "\n",
          "lumvar-cli: link 4 refused (not a download scheme): file:///etc/passwd\n"},
-        {"aria2", {"--format", "aria2", "--unique"},
+        {"aria2",
+         {"--format", "aria2", "--unique"},
          kHttp + "\n  out=电影 A.mkv\n" + kMagnet + "\n",
          "lumvar-cli: link 3 refused (aria2 does not handle ed2k:// links): " + kEd2k +
              "\nlumvar-cli: link 4 refused (not a download scheme): file:///etc/passwd\n"},
-        {"metalink", {"--format=metalink", "--unique"},
+        {"metalink",
+         {"--format=metalink", "--unique"},
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\">\n"
-         "  <generator>lumvar-cli/1.0</generator>\n  <file name=\"电影 A.mkv\">\n    <url>" + kHttp +
-             "</url>\n  </file>\n</metalink>\n",
+         "  <generator>lumvar-cli/1.0</generator>\n  <file name=\"电影 A.mkv\">\n    <url>" +
+             kHttp + "</url>\n  </file>\n</metalink>\n",
          "lumvar-cli: link 2 refused (not an http or ftp link): " + kMagnet +
              "\nlumvar-cli: link 3 refused (not an http or ftp link): " + kEd2k +
              "\nlumvar-cli: link 4 refused (not a download scheme): file:///etc/passwd\n"},
-        {"all seven without --unique", {"--format", "list", "--real"},
-         kHttp + "\n" + kMagnet + "\n" + kHttp + "\n" + kMagnet32 + "\nHTTP://127.0.0.1:9/a.mkv\n" + kEd2k + "\n",
+        {"all seven without --unique",
+         {"--format", "list", "--real"},
+         kHttp + "\n" + kMagnet + "\n" + kHttp + "\n" + kMagnet32 + "\nHTTP://127.0.0.1:9/a.mkv\n" + kEd2k +
+             "\n",
          "lumvar-cli: link 7 refused (not a download scheme): file:///etc/passwd\n"},
     };
     for (const Case& c : cases) {
@@ -86,7 +93,8 @@ TEST(CliLinksUnique, EachDownloadOnceInEveryOutput) {
 TEST(CliLinksFormat, JsonReadsBackWithJq) {
     RawServer server(replyWith(duplicatesPage()));
     const TempFile out("");
-    const Outcome run = runCli({"links", server.url("/d"), "--unique", "--format", "json"}, {}, out.path().c_str());
+    const Outcome run =
+        runCli({"links", server.url("/d"), "--unique", "--format", "json"}, {}, out.path().c_str());
     EXPECT_EQ(run.status, 0) << run.err;
     const Outcome jq = lumvar::testing::runToEnd(
         {"/usr/bin/jq", "-r", ".count, (.links[] | \"\\(.number) \\(.name) \\(.address)\")", out.path()});
@@ -101,7 +109,8 @@ TEST(CliLinksFormat, OptionsThatDoNotGoTogetherAreUsageErrors) {
     } cases[] = {
         {{"links", "/d", "--format", "xml"}, "--format xml is not list, aria2, json or metalink"},
         {{"links", "/d", "--format", "json", "--json"}, "--format excludes --json and --links-only"},
-        {{"links", "/d", "--format", "aria2", "--real"}, "--real goes with --links-only or --format list only"},
+        {{"links", "/d", "--format", "aria2", "--real"},
+         "--real goes with --links-only or --format list only"},
         {{"send", "/d", "--unique"}, "--unique goes with links only"},
         {{"search", "x", "--format", "list"}, "--format goes with links only"},
         {{"links", "/d", "--format"}, "--format needs a value"},
@@ -121,22 +130,24 @@ TEST(CliSendRoutes, EachLinkGoesToTheTargetOfItsKind) {
     const TorrentClientProcess transmission(TorrentClientProcess::Client::Transmission);
     RawServer server(replyWith(detailPage({{kHttp, "a"}, {kMagnet, "m"}, {kEd2k, "e"}})));
     const TempFile password(transmission.password() + "\n");
-    const Outcome run = runCli({"send", server.url("/d"), "--handoff", "aria2", "--aria2-rpc", aria2.rpcAddress(),
-                                "--handoff-magnet", "transmission", "--handoff-ed2k=command",
-                                "--handoff-command", "true %u", "--transmission-rpc", transmission.address(),
-                                "--transmission-user", transmission.user(), "--transmission-password-file",
-                                password.path()},
-                               {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
+    const Outcome run =
+        runCli({"send", server.url("/d"), "--handoff", "aria2", "--aria2-rpc", aria2.rpcAddress(),
+                "--handoff-magnet", "transmission", "--handoff-ed2k=command", "--handoff-command", "true %u",
+                "--transmission-rpc", transmission.address(), "--transmission-user", transmission.user(),
+                "--transmission-password-file", password.path()},
+               {"LUMVAR_ARIA2_SECRET=" + aria2.secret()});
     EXPECT_EQ(run.status, 0) << run.err;
     // TempFile is private to its user: no warning.
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = lumvar::testing::linesOf(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_TRUE(lines[0].starts_with("1\t" + kHttp + "\thanded to aria2 (gid ")) << lines[0];
-    EXPECT_EQ(lines[1], "2\t" + kMagnet + "\thanded to transmission (hash 5bb6a28fe4763f2d40344a8daa7abe8abb705875)");
+    EXPECT_EQ(lines[1],
+              "2\t" + kMagnet + "\thanded to transmission (hash 5bb6a28fe4763f2d40344a8daa7abe8abb705875)");
     EXPECT_EQ(lines[2], "3\t" + kEd2k + "\thanded to command");
     EXPECT_EQ(run.out.find(transmission.password()), std::string::npos);
-    EXPECT_EQ(transmission.infoHashes(), std::vector<std::string>{"5bb6a28fe4763f2d40344a8daa7abe8abb705875"});
+    EXPECT_EQ(transmission.infoHashes(),
+              std::vector<std::string>{"5bb6a28fe4763f2d40344a8daa7abe8abb705875"});
     EXPECT_EQ(aria2.knownUris(), std::vector<std::string>{kHttp});
 }
 

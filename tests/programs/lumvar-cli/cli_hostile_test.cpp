@@ -52,7 +52,8 @@ TEST(CliHostileTest, MessagesQuoteOutsideTextAsAShortEscapedExcerpt) {
     };
     const Case cases[] = {
         {"a detail address of 100 KB", {"links", address + std::string(100'000, 'x')}},
-        {"a settings file of a megabyte", {"search", "x", "--maker-host", "127.0.0.1:" + std::to_string(maker.port())}},
+        {"a settings file of a megabyte",
+         {"search", "x", "--maker-host", "127.0.0.1:" + std::to_string(maker.port())}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +64,8 @@ TEST(CliHostileTest, MessagesQuoteOutsideTextAsAShortEscapedExcerpt) {
         const std::string first = run.err.substr(0, run.err.find('\n') + 1);
         EXPECT_LT(first.size(), 300u) << first.substr(0, 300);
         EXPECT_NE(first.find("xxx..."), std::string::npos) << first.substr(0, 300);
-        EXPECT_TRUE(first.ends_with(": connection refused\n") || first.ends_with("xxx...\n")) << first.substr(0, 300);
+        EXPECT_TRUE(first.ends_with(": connection refused\n") || first.ends_with("xxx...\n"))
+            << first.substr(0, 300);
         EXPECT_LT(run.err.size(), first.size() + 250) << run.err.substr(0, 600);
         EXPECT_NE(run.err.find(refused + "/\\x1b[2J"), std::string::npos) << run.err.substr(0, 300);
         EXPECT_FALSE(holdsControlByteBesidesTabAndLineFeed(run.err));

@@ -28,7 +28,8 @@ using Outcome = lumvar::testing::ChildOutcome;
 // magnet link, an ed2k link, and a mirror block of a thunder, a flashget and
 // a qqdl link around loopback magnet, http (GBK name) and ftp addresses.
 constexpr int kMirrorTitle = 40;
-const std::string kFile = "%E6%9C%88%E5%85%89%E6%97%85%E5%BA%97.BD1080P%E5%9B%BD%E8%AF%AD%E4%B8%AD%E5%AD%97.mp4";
+const std::string kFile =
+    "%E6%9C%88%E5%85%89%E6%97%85%E5%BA%97.BD1080P%E5%9B%BD%E8%AF%AD%E4%B8%AD%E5%AD%97.mp4";
 const std::string kEd2k =
     "ed2k://|file|月光旅店.BD1080P国语中字.mp4|3249013926|5BB6A28FE4763F2D40344A8DAA7ABE8A|/";
 
@@ -51,9 +52,12 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
                            "\nlumvar-cli: 1 of 6 links refused, not handed on\n");
 
     const std::vector<std::string> sent = {
-        "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4",
+        "1\tftp://"
+        "demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/"
+        "月光旅店.BD1080P国语中字.mp4",
         "3\tmagnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=yueguanglvdian",
-        "7\tmagnet:?xt=urn:btih:5D61A2D48718A7E326D77E33CF4D9AE2B79AF234&dn=yueguanglvdian&tr=http://127.0.0.1/announce",
+        "7\tmagnet:?xt=urn:btih:5D61A2D48718A7E326D77E33CF4D9AE2B79AF234&dn=yueguanglvdian&tr=http://"
+        "127.0.0.1/announce",
         "8\thttp://127.0.0.1/demo/月光旅店.BD1080P国语中字.mp4",
         "9\tftp://127.0.0.1/demo/yueguanglvdian.mp4",
     };
@@ -62,13 +66,17 @@ TEST(CliSendTest, Aria2ReceivesTheRealAddressOfEveryLinkAndNothingElse) {
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(lines[i].rfind(sent[i] + "\thanded to aria2 (gid ", 0), 0u) << lines[i];
     }
-    EXPECT_EQ(aria2.knownUris(), (std::vector<std::string>{
-                                     "ftp://127.0.0.1/demo/yueguanglvdian.mp4",
-                                     "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" + kFile,
-                                     "http://127.0.0.1/demo/" + kFile,
-                                     "magnet:?xt=urn:btih:5bb6a28fe4763f2d40344a8daa7abe8abb705875",
-                                     "magnet:?xt=urn:btih:5d61a2d48718a7e326d77e33cf4d9ae2b79af234",
-                                 }));
+    EXPECT_EQ(
+        aria2.knownUris(),
+        (std::vector<std::string>{
+            "ftp://127.0.0.1/demo/yueguanglvdian.mp4",
+            "ftp://"
+            "demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/" +
+                kFile,
+            "http://127.0.0.1/demo/" + kFile,
+            "magnet:?xt=urn:btih:5bb6a28fe4763f2d40344a8daa7abe8abb705875",
+            "magnet:?xt=urn:btih:5d61a2d48718a7e326d77e33cf4d9ae2b79af234",
+        }));
 }
 
 // A wrong or missing secret, and an aria2 that is gone, are failures (2)
@@ -96,11 +104,17 @@ TEST(CliSendTest, AWrongSecretOrAStoppedAria2IsAFailureThatNamesTheCause) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome run = runCli(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, c.warning + "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
-                               "\nlumvar-cli: stopped after the target failed for two links in a row; 4 links not tried\n");
+        EXPECT_EQ(
+            run.err,
+            c.warning + "lumvar-cli: 6 of 6 links not handed on: " + c.reason +
+                "\nlumvar-cli: stopped after the target failed for two links in a row; 4 links not tried\n");
         const std::vector<std::string> lines = linesOf(run.out);
         ASSERT_EQ(lines.size(), 2u) << run.out;
-        EXPECT_EQ(lines[0], "1\tftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4\tfailed: " + c.reason);
+        EXPECT_EQ(lines[0],
+                  "1\tftp://"
+                  "demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:"
+                  "21/月光旅店.BD1080P国语中字.mp4\tfailed: " +
+                      c.reason);
         EXPECT_TRUE(lines[1].starts_with("3\tmagnet:")) << lines[1];
         for (const std::string& text : {run.out, run.err}) {
             EXPECT_EQ(text.find(aria2.secret()), std::string::npos) << text;
@@ -175,7 +189,8 @@ TEST(CliLinksOnlyTest, OnlyLinksThatMayBeHandedOnArePrintedUnchanged) {
         "lumvar-cli: link 10 refused (holds a control byte): http://127.0.0.1/a\\r\\nfile:///etc/passwd\n"
         "lumvar-cli: link 11 refused (real address not a download scheme): "
         "thunder://QUFmaWxlOi8vL2V0Yy9wYXNzd2RaWg==\n"
-        "lumvar-cli: link 12 refused (holds bytes that are not GBK): http://127.0.0.1/\xEF\xBF\xBD\xEF\xBF\xBD\n";
+        "lumvar-cli: link 12 refused (holds bytes that are not GBK): "
+        "http://127.0.0.1/\xEF\xBF\xBD\xEF\xBF\xBD\n";
     const std::string good =
         "http://127.0.0.1/a%20b?x=1&y=2\n"
         "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567\n"
@@ -208,15 +223,17 @@ TEST(CliLinksOnlyTest, RealAddressesOfTheDemoMirrorsAsAList) {
     const Outcome run = runCli({"links", site.detailUrl(kMirrorTitle), "--links-only", "--real"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/月光旅店.BD1080P国语中字.mp4\n"
-              "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=yueguanglvdian\n" +
-                  kEd2k +
-                  "\n"
-                  "magnet:?xt=urn:btih:5D61A2D48718A7E326D77E33CF4D9AE2B79AF234&dn=yueguanglvdian&tr=http://"
-                  "127.0.0.1/announce\n"
-                  "http://127.0.0.1/demo/月光旅店.BD1080P国语中字.mp4\n"
-                  "ftp://127.0.0.1/demo/yueguanglvdian.mp4\n");
+    EXPECT_EQ(
+        run.out,
+        "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/"
+        "月光旅店.BD1080P国语中字.mp4\n"
+        "magnet:?xt=urn:btih:5BB6A28FE4763F2D40344A8DAA7ABE8ABB705875&dn=yueguanglvdian\n" +
+            kEd2k +
+            "\n"
+            "magnet:?xt=urn:btih:5D61A2D48718A7E326D77E33CF4D9AE2B79AF234&dn=yueguanglvdian&tr=http://"
+            "127.0.0.1/announce\n"
+            "http://127.0.0.1/demo/月光旅店.BD1080P国语中字.mp4\n"
+            "ftp://127.0.0.1/demo/yueguanglvdian.mp4\n");
 
     const Outcome json = runCli({"links", site.detailUrl(kMirrorTitle), "--json"});
     EXPECT_NE(json.out.find(R"(, "target": "http://127.0.0.1/demo/月光旅店.BD1080P国语中字.mp4"})"),
@@ -233,13 +250,14 @@ namespace {
 // never stop the good links after them; --pick sends only the numbers named.
 TEST(CliSendTest, FailuresOfOneLinkNeverStopTheOthersAndPickChoosesLinks) {
     std::vector<std::pair<std::string, std::string>> links = {{"ed2k://|file|a.mkv|1|ABC|/", "a"},
-                                                               {"ed2k://|file|b.mkv|1|ABC|/", "b"}};
+                                                              {"ed2k://|file|b.mkv|1|ABC|/", "b"}};
     for (int i = 1; i <= 5; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "ok"});
     RawServer server(replyWith(detailPage(links)));
     auto sendWith = [&](const TempFile& received, std::vector<std::string> extra) {
-        std::vector<std::string> args = {"send", server.url("/d"), "--handoff=command", "--handoff-command",
-                                         "sh -c 'case \"$0\" in ed2k*) exit 1;; esac; printf \"%s\\n\" \"$0\" >> " +
-                                             received.path() + "' %u"};
+        std::vector<std::string> args = {
+            "send", server.url("/d"), "--handoff=command", "--handoff-command",
+            "sh -c 'case \"$0\" in ed2k*) exit 1;; esac; printf \"%s\\n\" \"$0\" >> " + received.path() +
+                "' %u"};
         args.insert(args.end(), extra.begin(), extra.end());
         return runCli(args);
     };
@@ -253,18 +271,21 @@ TEST(CliSendTest, FailuresOfOneLinkNeverStopTheOthersAndPickChoosesLinks) {
     const Outcome run = sendWith(all, {});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(linesOf(contentOf(all)).size(), 5u) << contentOf(all);
-    EXPECT_EQ(run.err.rfind("lumvar-cli: 2 of 7 links not handed on: sh exited with status 1\n", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("lumvar-cli: 2 of 7 links not handed on: sh exited with status 1\n", 0), 0u)
+        << run.err;
     EXPECT_EQ(run.err.find("stopped"), std::string::npos) << run.err;
 
     const TempFile picked("");
     const Outcome some = sendWith(picked, {"--pick", "3,5-6"});
     EXPECT_EQ(some.status, 0) << some.err;
-    EXPECT_EQ(contentOf(picked), "http://127.0.0.1:1/1.mkv\nhttp://127.0.0.1:1/3.mkv\nhttp://127.0.0.1:1/4.mkv\n");
+    EXPECT_EQ(contentOf(picked),
+              "http://127.0.0.1:1/1.mkv\nhttp://127.0.0.1:1/3.mkv\nhttp://127.0.0.1:1/4.mkv\n");
 
     const TempFile none("");
     const Outcome beyond = sendWith(none, {"--pick=1,9"});  // 8 is the separator row
     EXPECT_EQ(beyond.status, 2);
-    EXPECT_EQ(beyond.err, "lumvar-cli: --pick: no link numbered 9 (lumvar-cli links ADDRESS shows the numbers)\n");
+    EXPECT_EQ(beyond.err,
+              "lumvar-cli: --pick: no link numbered 9 (lumvar-cli links ADDRESS shows the numbers)\n");
     EXPECT_EQ(contentOf(none), "");
     for (const std::string bad : {"0", "2-1", "1,,2", "a", "1-"}) {
         const Outcome usage = sendWith(none, {"--pick", bad});
@@ -276,7 +297,8 @@ TEST(CliSendTest, FailuresOfOneLinkNeverStopTheOthersAndPickChoosesLinks) {
 // One rule for bytes that are not GBK: send refuses such a link as
 // --links-only does, instead of sending U+FFFD in its place.
 TEST(CliSendTest, BytesThatAreNotGbkAreRefusedNotRewritten) {
-    RawServer server(replyWith(detailPage({{"http://127.0.0.1:1/\xFF\xFF.mkv", "x"}, {"http://127.0.0.1:1/a", "y"}})));
+    RawServer server(
+        replyWith(detailPage({{"http://127.0.0.1:1/\xFF\xFF.mkv", "x"}, {"http://127.0.0.1:1/a", "y"}})));
     const Outcome run = runCli({"send", server.url("/d"), "--handoff=command", "--handoff-command=true %u"});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "2\thttp://127.0.0.1:1/a\thanded to command\n");
@@ -314,8 +336,8 @@ TEST(CliOutputTest, AReaderThatStopsEarlyIsAnUnwritableOutput) {
     for (int i = 0; i < 5000; ++i) links.push_back({"http://127.0.0.1:1/" + std::to_string(i) + ".mkv", "t"});
     RawServer server(replyWith(detailPage(links)));
     const Outcome run = lumvar::testing::runToEnd(
-        {"/bin/bash", "-c", "\"$0\" links \"$1\" | head -c 1 >/dev/null; exit \"${PIPESTATUS[0]}\"", LUMVAR_CLI_EXE,
-         server.url("/d")});
+        {"/bin/bash", "-c", "\"$0\" links \"$1\" | head -c 1 >/dev/null; exit \"${PIPESTATUS[0]}\"",
+         LUMVAR_CLI_EXE, server.url("/d")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "lumvar-cli: cannot write the output: Broken pipe\n");
 }

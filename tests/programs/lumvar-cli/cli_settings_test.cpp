@@ -27,7 +27,6 @@ using lumvar::testing::runCli;
 
 std::string hostOf(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-
 // 星河 as the search posts it.
 constexpr std::string_view kStarwatchKeyword = "%D0%C7%BA%D3";
 
@@ -100,7 +99,6 @@ TEST(CliProxyTest, EverySchemeTheSettingsTakeIsTriedNotRefused) {
     }
 }
 
-
 // Each SOCKS version carries the search and the detail page to the site.
 TEST(CliProxyTest, SocksProxiesCarryEveryRequest) {
     DemoSite site;
@@ -110,7 +108,8 @@ TEST(CliProxyTest, SocksProxiesCarryEveryRequest) {
     for (const char* scheme : {"socks4", "socks4a", "socks5", "socks5h"}) {
         SCOPED_TRACE(scheme);
         const std::string address = std::string(scheme) + "://" + hostOf(proxy.port());
-        const ChildOutcome search = runCli({"search", "星河", "--base", site.searchBaseUrl(), "--proxy", address});
+        const ChildOutcome search =
+            runCli({"search", "星河", "--base", site.searchBaseUrl(), "--proxy", address});
         EXPECT_EQ(search.status, 0) << search.err;
         EXPECT_EQ(search.out.substr(0, 2), "1\t") << search.out;
         const ChildOutcome links = runCli({"links", "--links-only", site.detailUrl(21), "--proxy", address});
@@ -180,7 +179,9 @@ TEST(CliAddressTest, Ipv6LiteralsWorkEverywhere) {
         std::string firstLine;
     };
     const Case cases[] = {
-        {"--site-host", {"search", "星河", "--maker-host", hostOf(emptyMaker.port()), "--site-host", v6}, "1\t"},
+        {"--site-host",
+         {"search", "星河", "--maker-host", hostOf(emptyMaker.port()), "--site-host", v6},
+         "1\t"},
         {"--maker-host", {"search", "星河", "--maker-host", v6}, "1\t"},
         {"--base", {"search", "星河", "--base", "http://" + v6 + "/search.asp?keyword="}, "1\t"},
         {"detail address", {"links", "--links-only", "http://" + v6 + "/movie/21"}, "thunder://"},

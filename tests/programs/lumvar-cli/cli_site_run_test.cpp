@@ -60,13 +60,15 @@ TEST_F(CliSiteRunTest, TheOtherMarkupSearchesListsAndSendsLikeTheBuiltIn) {
     EXPECT_EQ(rows[0], "1\t星河守望者\t电影\tHD1080P国语中字\t2016-06-08\t/other/film/12.html");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Everything but the detail address is the same.
-        EXPECT_EQ(rows[i].substr(0, rows[i].rfind('\t')), builtInRows[i].substr(0, builtInRows[i].rfind('\t')));
+        EXPECT_EQ(rows[i].substr(0, rows[i].rfind('\t')),
+                  builtInRows[i].substr(0, builtInRows[i].rfind('\t')));
     }
 
     const auto links = runCli({"links", "/other/film/12.html", "--site", "demo-other", "--base", base});
     EXPECT_EQ(links.status, 0) << links.err;
     EXPECT_EQ(links.out, runCli({"links", m_demo.detailUrl(12)}).out);
-    const auto json = runCli({"links", "/other/film/12.html", "--json", "--site", "demo-other", "--base", base});
+    const auto json =
+        runCli({"links", "/other/film/12.html", "--json", "--site", "demo-other", "--base", base});
     EXPECT_EQ(json.out, runCli({"links", m_demo.detailUrl(12), "--json"}).out);
 
     const auto send = runCli({"send", "/other/film/12.html", "--site", "demo-other", "--base", base,
@@ -93,11 +95,19 @@ TEST_F(CliSiteRunTest, NothingListedIsExplainedAndExitsFiveWhenThePageIsNotTheSi
         std::string err;
     } cases[] = {
         {"nothing found", {}, "zzzz", 1, "lumvar-cli: nothing found\n"},
-        {"entry end changed", {{"entry-end = '</li>'", "entry-end = '</tr>'"}}, "xinghe", 5,
-         "lumvar-cli: nothing found: the page has no \"entry end\" marker of site \"demo-other\" (the site may "
+        {"entry end changed",
+         {{"entry-end = '</li>'", "entry-end = '</tr>'"}},
+         "xinghe",
+         5,
+         "lumvar-cli: nothing found: the page has no \"entry end\" marker of site \"demo-other\" (the site "
+         "may "
          "have changed; see lumvar-cli site check)\n"},
-        {"region start changed", {{"start = '搜索结果'", "start = '查询结果'"}}, "xinghe", 5,
-         "lumvar-cli: nothing found: the page has no \"region start\" marker of site \"demo-other\" (the site may "
+        {"region start changed",
+         {{"start = '搜索结果'", "start = '查询结果'"}},
+         "xinghe",
+         5,
+         "lumvar-cli: nothing found: the page has no \"region start\" marker of site \"demo-other\" (the "
+         "site may "
          "have changed; see lumvar-cli site check)\n"},
     };
     for (const Case& c : cases) {
@@ -111,18 +121,20 @@ TEST_F(CliSiteRunTest, NothingListedIsExplainedAndExitsFiveWhenThePageIsNotTheSi
     const TempFile changed(otherDefinition({base}, {{"entry-end = '</li>'", "entry-end = '</tr>'"}}));
     const auto json = runCli({"search", "xinghe", "--json", "--site", changed.path()});
     EXPECT_EQ(json.status, 5);
-    EXPECT_EQ(json.out, R"j({"found": false, "count": 0, "rows": [], "error": "nothing found: the page has no )j"
-                        R"j(\"entry end\" marker of site \"demo-other\" (the site may have changed; see )j"
-                        R"j(lumvar-cli site check)", "reason": "marker missing", "marker": "entry end"})j"
-                        "\n");
+    EXPECT_EQ(json.out,
+              R"j({"found": false, "count": 0, "rows": [], "error": "nothing found: the page has no )j"
+              R"j(\"entry end\" marker of site \"demo-other\" (the site may have changed; see )j"
+              R"j(lumvar-cli site check)", "reason": "marker missing", "marker": "entry end"})j"
+              "\n");
 
     lumvar::test::RawServer challenge(lumvar::testing::replyWith(
         "<html><title>Just a moment...</title><body>Checking your browser before accessing</body></html>"));
     const TempFile blocked(otherDefinition({siteAddress(challenge.port())}));
     const auto run = runCli({"search", "xinghe", "--site", blocked.path()});
     EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.err, "lumvar-cli: nothing found: site \"demo-other\" answered with a challenge or block page "
-                       "(open it in a browser or try later; see lumvar-cli site check)\n");
+    EXPECT_EQ(run.err,
+              "lumvar-cli: nothing found: site \"demo-other\" answered with a challenge or block page "
+              "(open it in a browser or try later; see lumvar-cli site check)\n");
 }
 
 // Mirrors are tried in order while an address does not answer; the delay
@@ -159,7 +171,8 @@ TEST_F(CliSiteRunTest, AnUnreachableFirstAddressFallsToTheMirrorAndSiteCheckTell
     EXPECT_NE(broken.out.find("why: nothing found: the page has no \"entry end\" marker"), std::string::npos)
         << broken.out;
 
-    const auto none = runCli({"site", "check", "demo-other", "--base", siteAddress(lumvar::test::refusedPort())});
+    const auto none =
+        runCli({"site", "check", "demo-other", "--base", siteAddress(lumvar::test::refusedPort())});
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.out.find("search: no address answered with a page"), std::string::npos) << none.out;
 }
@@ -169,9 +182,11 @@ TEST(CliSiteValidateNoteTest, ValidateNotesTheFastWalksRefusal) {
     const TempFile refused(otherDefinition({"http://127.0.0.1:1"}, {{"end = '</time>'", "end = '<'"}}));
     const auto run = runCli({"site", "validate", refused.path()});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find(refused.path() + ": note: the fast walk does not take these markers ("), std::string::npos)
+    EXPECT_NE(run.out.find(refused.path() + ": note: the fast walk does not take these markers ("),
+              std::string::npos)
         << run.out;
-    const auto plain = runCli({"site", "validate", std::string(LUMVAR_SOURCE_SITES_DIR) + "/demo-other.toml"});
+    const auto plain =
+        runCli({"site", "validate", std::string(LUMVAR_SOURCE_SITES_DIR) + "/demo-other.toml"});
     EXPECT_EQ(plain.out.find("note:"), std::string::npos) << plain.out;
 }
 

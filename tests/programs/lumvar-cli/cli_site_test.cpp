@@ -85,14 +85,16 @@ TEST(CliSiteTest, ValidateTellsEveryProblemWithItsPlaceAndExitsByTheVerdict) {
     ASSERT_EQ(badLines.size(), 7u) << bad.out;
     EXPECT_EQ(badLines[0], invalid.path() + ":10:12: error: 'delay-ms' must be an integer, not a string");
     EXPECT_EQ(badLines[1], invalid.path() + ":16:1: error: missing key 'results.entry-end'");
-    EXPECT_EQ(badLines[3], invalid.path() + ":18:1: error: unknown key 'results.entry-ends' (keys of [results]: "
-                                            "region entry-end no-results fields)");
+    EXPECT_EQ(badLines[3], invalid.path() +
+                               ":18:1: error: unknown key 'results.entry-ends' (keys of [results]: "
+                               "region entry-end no-results fields)");
     EXPECT_EQ(badLines[6], invalid.path() + ": invalid: 3 errors, 3 warnings");
 
     const auto missing = runCli({"site", "validate", "/nonexistent/x.toml"});
     EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(missing.out, "/nonexistent/x.toml:1:1: error: cannot read the file: No such file or directory\n"
-                           "/nonexistent/x.toml: invalid: 1 error, 0 warnings\n");
+    EXPECT_EQ(missing.out,
+              "/nonexistent/x.toml:1:1: error: cannot read the file: No such file or directory\n"
+              "/nonexistent/x.toml: invalid: 1 error, 0 warnings\n");
 
     struct Usage {
         std::vector<std::string> args;
@@ -103,7 +105,8 @@ TEST(CliSiteTest, ValidateTellsEveryProblemWithItsPlaceAndExitsByTheVerdict) {
         {{"site", "probe", "x"}, "unknown site subcommand probe (validate FILE, check [ID|FILE])"},
         {{"site", "validate"}, "site validate needs a FILE"},
         {{"sites", "extra"}, "unexpected argument extra"},
-        {{"sites", "--json"}, "sites takes none of --base, --json, --links-only, --real, --unique, --format and --pick"},
+        {{"sites", "--json"},
+         "sites takes none of --base, --json, --links-only, --real, --unique, --format and --pick"},
     };
     for (const Usage& usage : usages) {
         SCOPED_TRACE(usage.err);
@@ -124,12 +127,15 @@ TEST(CliSiteTest, ASiteOptionThatNamesNoDefinitionStopsTheRun) {
 
     const auto unknown = runCli({"search", "x", "--base", base, "--site", "nope"}, {shipped.environment()});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "lumvar-cli: --site nope: error: no site has the id 'nope' (known: builtin, films) "
-                           "(see lumvar-cli --help)\n");
+    EXPECT_EQ(unknown.err,
+              "lumvar-cli: --site nope: error: no site has the id 'nope' (known: builtin, films) "
+              "(see lumvar-cli --help)\n");
     const auto bad = runCli({"links", server.url("/d"), "--site=" + broken.path()}, {shipped.environment()});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "lumvar-cli: --site " + broken.path() + ": " + broken.path() +
-                           ":1:10: error: schema 2 is not known (this Lumvar reads schema 1) (see lumvar-cli --help)\n");
+    EXPECT_EQ(
+        bad.err,
+        "lumvar-cli: --site " + broken.path() + ": " + broken.path() +
+            ":1:10: error: schema 2 is not known (this Lumvar reads schema 1) (see lumvar-cli --help)\n");
     EXPECT_TRUE(server.requests().empty());
 
     const auto good = runCli({"search", "x", "--base", base, "--site", "films"}, {shipped.environment()});
@@ -138,13 +144,16 @@ TEST(CliSiteTest, ASiteOptionThatNamesNoDefinitionStopsTheRun) {
 
     // From the settings file: told, and the built-in site stays.
     const TempFile config("site = nope\n");
-    const auto fromFile = runCli({"search", "x", "--base", base, "--config", config.path()}, {shipped.environment()});
+    const auto fromFile =
+        runCli({"search", "x", "--base", base, "--config", config.path()}, {shipped.environment()});
     EXPECT_EQ(fromFile.status, 1);
-    EXPECT_EQ(fromFile.err, "lumvar-cli: site nope: error: no site has the id 'nope' (known: builtin, films); the "
-                            "built-in site is used\nlumvar-cli: nothing found\n");
+    EXPECT_EQ(fromFile.err,
+              "lumvar-cli: site nope: error: no site has the id 'nope' (known: builtin, films); the "
+              "built-in site is used\nlumvar-cli: nothing found\n");
 
     const auto help = runCli({"--help"});
-    for (const char* word : {"lumvar-cli sites", "lumvar-cli site validate FILE", "--site ID|FILE", "4 site validate"}) {
+    for (const char* word :
+         {"lumvar-cli sites", "lumvar-cli site validate FILE", "--site ID|FILE", "4 site validate"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
 }

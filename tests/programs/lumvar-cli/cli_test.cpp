@@ -76,8 +76,9 @@ TEST_F(CliTest, SearchJsonIsOneDocument) {
          R"({"found": true, "count": 1, "rows": [{"number": 1, "name": "星河守望者2", "type": "电影", )"
          R"("resource": "HD720P国语中字", "time": "2016-06-09", "detail": "/movie/13"}]})"
          "\n"},
-        {"nothing found", "zzzz", 1, R"({"found": false, "count": 0, "rows": []})"
-                                     "\n"},
+        {"nothing found", "zzzz", 1,
+         R"({"found": false, "count": 0, "rows": []})"
+         "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,16 +122,27 @@ TEST(CliRequestTest, FailedRequestIsToldApartFromAnEmptyPage) {
         std::string err;
     };
     const Case cases[] = {
-        {"search, empty page", {"search", "x", "--base", emptyPage.url("/s?k=")}, 1,
+        {"search, empty page",
+         {"search", "x", "--base", emptyPage.url("/s?k=")},
+         1,
          "lumvar-cli: nothing found\n"},
-        {"links, empty page", {"links", emptyPage.url("/movie/1")}, 1,
+        {"links, empty page",
+         {"links", emptyPage.url("/movie/1")},
+         1,
          "lumvar-cli: no download links found\n"},
-        {"search, refused", {"search", "x", "--base", refused + "/s?k="}, 2,
+        {"search, refused",
+         {"search", "x", "--base", refused + "/s?k="},
+         2,
          "lumvar-cli: no reply from " + refused + "/s?k= for \"x\": connection refused\n"},
-        {"links, refused", {"links", "/movie/1", "--base", refused + "/s?k="}, 2,
+        {"links, refused",
+         {"links", "/movie/1", "--base", refused + "/s?k="},
+         2,
          "lumvar-cli: no reply from " + refused + "/movie/1: connection refused\n"},
-        {"search, closed without a reply", {"search", "x", "--base", hangsUp.url("/s?k=")}, 2,
-         "lumvar-cli: no reply from " + hangsUp.url("/s?k=") + " for \"x\": connection closed without a reply\n"},
+        {"search, closed without a reply",
+         {"search", "x", "--base", hangsUp.url("/s?k=")},
+         2,
+         "lumvar-cli: no reply from " + hangsUp.url("/s?k=") +
+             " for \"x\": connection closed without a reply\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,9 +177,18 @@ TEST(CliRequestTest, FailuresSayWhyWithTheKeywordAsText) {
     };
     const Case cases[] = {
         {"refused", refused + "/s?k=", {}, "no reply from " + refused + "/s?k=", "127.0.0.1", "refused"},
-        {"host not found", nowhere + "/s?k=", {}, "no reply from " + nowhere + "/s?k=", "resolve", "host not found"},
-        {"timed out", silent.url("/s?k="), {"--page-timeout", "1"}, "timed out waiting for " + silent.url("/s?k="),
-         "timed out", "timed out"},
+        {"host not found",
+         nowhere + "/s?k=",
+         {},
+         "no reply from " + nowhere + "/s?k=",
+         "resolve",
+         "host not found"},
+        {"timed out",
+         silent.url("/s?k="),
+         {"--page-timeout", "1"},
+         "timed out waiting for " + silent.url("/s?k="),
+         "timed out",
+         "timed out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +203,8 @@ TEST(CliRequestTest, FailuresSayWhyWithTheKeywordAsText) {
 
         args.push_back("--json");
         const Outcome json = runCli(args);
-        EXPECT_NE(json.out.find("\"reason\": \"" + std::string(c.reason) + "\""), std::string::npos) << json.out;
+        EXPECT_NE(json.out.find("\"reason\": \"" + std::string(c.reason) + "\""), std::string::npos)
+            << json.out;
         EXPECT_EQ(json.out.rfind("{\"detail\": \"", 0), 0u) << json.out;
     }
 }
@@ -195,12 +217,14 @@ TEST(CliRequestTest, APageCutAtTheSizeLimitIsReported) {
     std::string search = "<html><body>";
     lumvar::markup::writeListHead(search, "N", "T", "R");
     for (int i = 1; i <= 400; ++i) {
-        lumvar::markup::writeEntry(search, {"/d/" + std::to_string(i), "film " + std::to_string(i), "t", "r", "2016"});
+        lumvar::markup::writeEntry(
+            search, {"/d/" + std::to_string(i), "film " + std::to_string(i), "t", "r", "2016"});
     }
     lumvar::markup::writeRegionEnd(search);
     search += "</body></html>";
     std::vector<std::pair<std::string, std::string>> links;
-    for (int i = 1; i <= 400; ++i) links.push_back({"http://x/" + std::to_string(i), "part " + std::to_string(i)});
+    for (int i = 1; i <= 400; ++i)
+        links.push_back({"http://x/" + std::to_string(i), "part " + std::to_string(i)});
     RawServer searchServer(replyWith(search));
     RawServer detailServer(replyWith(detailPage(links)));
     ASSERT_GT(search.size(), 8192u);
@@ -210,8 +234,11 @@ TEST(CliRequestTest, APageCutAtTheSizeLimitIsReported) {
         std::string address;
     };
     const Case cases[] = {
-        {"search", {"search", "x", "--base", searchServer.url("/s?k=")}, searchServer.url("/s?k=") + " for \"x\""},
-        {"search, json", {"search", "x", "--json", "--base", searchServer.url("/s?k=")},
+        {"search",
+         {"search", "x", "--base", searchServer.url("/s?k=")},
+         searchServer.url("/s?k=") + " for \"x\""},
+        {"search, json",
+         {"search", "x", "--json", "--base", searchServer.url("/s?k=")},
          searchServer.url("/s?k=") + " for \"x\""},
         {"links", {"links", detailServer.url("/d")}, detailServer.url("/d")},
     };
@@ -247,15 +274,23 @@ TEST(CliRequestTest, HttpErrorsAndMissingRepliesAreFailuresWithAnErrorDocument) 
     const std::string missing = notFound.url("/movie/1");
     const Case cases[] = {
         {"links, 404", {"links", missing}, "lumvar-cli: HTTP error 404 from " + missing + "\n", ""},
-        {"search, 500", {"search", "x", "--base", serverError.url("/s?k=")},
-         "lumvar-cli: HTTP error 500 from " + serverError.url("/s?k=") + " for \"x\"\n", ""},
-        {"links, 404, json", {"links", missing, "--json"},
+        {"search, 500",
+         {"search", "x", "--base", serverError.url("/s?k=")},
+         "lumvar-cli: HTTP error 500 from " + serverError.url("/s?k=") + " for \"x\"\n",
+         ""},
+        {"links, 404, json",
+         {"links", missing, "--json"},
          "lumvar-cli: HTTP error 404 from " + missing + "\n",
-         R"({"error": "HTTP error 404 from )" + missing + R"(", "reply": "http error", "status": 404})" "\n"},
+         R"({"error": "HTTP error 404 from )" + missing +
+             R"(", "reply": "http error", "status": 404})"
+             "\n"},
         // libcurl's words (which hold a time) are checked apart.
-        {"search, refused, json", {"search", "x", "--json", "--base", refused + "/s?k="},
+        {"search, refused, json",
+         {"search", "x", "--json", "--base", refused + "/s?k="},
          "lumvar-cli: no reply from " + refused + "/s?k= for \"x\": connection refused\n",
-         R"({"error": "no reply from )" + refused + R"(/s?k= for \"x\": connection refused", "reason": "refused", "reply": "no reply", "status": 0})" "\n"},
+         R"({"error": "no reply from )" + refused +
+             R"(/s?k= for \"x\": connection refused", "reason": "refused", "reply": "no reply", "status": 0})"
+             "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +320,12 @@ TEST(CliRequestTest, AColumnWithoutARegionIsNotFound) {
 // No byte of a page reaches the terminal as a control byte: the TSV shows
 // each in a visible, reversible form; JSON escapes them.
 TEST(CliOutputTest, ControlBytesFromThePageAreEscaped) {
-    RawServer server(replyWith(detailPage({{"http://x/\x1b[2J\x1b]0;owned\x07", "A\x0b" "B\x0c" "C\x1e" "D\x7f" "E\\F"}})));
+    RawServer server(replyWith(detailPage({{"http://x/\x1b[2J\x1b]0;owned\x07",
+                                            "A\x0b"
+                                            "B\x0c"
+                                            "C\x1e"
+                                            "D\x7f"
+                                            "E\\F"}})));
     const Outcome tsv = runCli({"links", server.url("/d")});
     EXPECT_EQ(tsv.status, 0) << tsv.err;
     EXPECT_EQ(tsv.out, "1\tA\\x0bB\\x0cC\\x1eD\\x7fE\\\\F\thttp://x/\\x1b[2J\\x1b]0;owned\\x07\n");
@@ -303,7 +343,8 @@ TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
         std::string name, detail;
     };
     std::vector<Row> rows;
-    for (int i = 1; i <= 12'000; ++i) rows.push_back({"film " + std::to_string(i) + " \xD6\xD0", "/d/" + std::to_string(i)});
+    for (int i = 1; i <= 12'000; ++i)
+        rows.push_back({"film " + std::to_string(i) + " \xD6\xD0", "/d/" + std::to_string(i)});
     rows.push_back({std::string(300'000, 'n'), "/long"});
     rows.push_back({"a\\b\tc\x1b\x7f\x81\x5C", "/odd"});
     std::string page = "<html><body>";
@@ -316,13 +357,20 @@ TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
     const auto utf8 = [](const std::string& gbk, bool json) {
         std::string out;
         for (std::size_t i = 0; i < gbk.size(); ++i) {
-            if (gbk.compare(i, 2, "\xD6\xD0") == 0) out += "\xE4\xB8\xAD", ++i;
-            else if (gbk.compare(i, 2, "\x81\x5C") == 0) out += "\xE4\xB9\x97", ++i;
-            else if (gbk[i] == '\\') out += "\\\\";
-            else if (gbk[i] == '\t') out += "\\t";
-            else if (gbk[i] == '\x1b') out += json ? "\\u001b" : "\\x1b";
-            else if (gbk[i] == '\x7f') out += json ? "\\u007f" : "\\x7f";
-            else out += gbk[i];
+            if (gbk.compare(i, 2, "\xD6\xD0") == 0)
+                out += "\xE4\xB8\xAD", ++i;
+            else if (gbk.compare(i, 2, "\x81\x5C") == 0)
+                out += "\xE4\xB9\x97", ++i;
+            else if (gbk[i] == '\\')
+                out += "\\\\";
+            else if (gbk[i] == '\t')
+                out += "\\t";
+            else if (gbk[i] == '\x1b')
+                out += json ? "\\u001b" : "\\x1b";
+            else if (gbk[i] == '\x7f')
+                out += json ? "\\u007f" : "\\x7f";
+            else
+                out += gbk[i];
         }
         return out;
     };
@@ -332,7 +380,8 @@ TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
         const std::string number = std::to_string(i + 1);
         tsv += number + "\t" + utf8(rows[i].name, false) + "\tt\tr\t2016\t" + rows[i].detail + "\n";
         json += (i == 0 ? "" : ", ") + std::string("{\"number\": ") + number + ", \"name\": \"" +
-                utf8(rows[i].name, true) + "\", \"type\": \"t\", \"resource\": \"r\", \"time\": \"2016\", \"detail\": \"" +
+                utf8(rows[i].name, true) +
+                "\", \"type\": \"t\", \"resource\": \"r\", \"time\": \"2016\", \"detail\": \"" +
                 rows[i].detail + "\"}";
     }
     json += "]}\n";
@@ -354,7 +403,8 @@ TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
 // fits the stream's buffer or not.
 TEST(CliOutputTest, AFullDiskIsAFailure) {
     std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 300; ++i) many.emplace_back("http://x/" + std::to_string(i), "title " + std::to_string(i));
+    for (int i = 0; i < 300; ++i)
+        many.emplace_back("http://x/" + std::to_string(i), "title " + std::to_string(i));
     RawServer small(replyWith(detailPage({{"http://x/1", "one"}})));
     RawServer large(replyWith(detailPage(many)));
     for (RawServer* server : {&small, &large}) {
@@ -369,7 +419,9 @@ TEST(CliOutputTest, AFullDiskIsAFailure) {
 // 青石巷的猫 (id 21) has three download blocks of one link each: thunder,
 // magnet and ftp.
 constexpr std::string_view kCatFile = "青石巷的猫.BD1080P中英双字.mp4";
-constexpr std::string_view kCatFtp = "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/青石巷的猫.BD1080P中英双字.mp4";
+constexpr std::string_view kCatFtp =
+    "ftp://demo:demo@ftp.lumvar-demo-files-live-nowhere-a-label-this-long-is-never-looked-up.invalid:21/"
+    "青石巷的猫.BD1080P中英双字.mp4";
 
 TEST_F(CliTest, LinksPutAnEmptyLineBetweenBlocksAndNumberAsTheWindow) {
     struct Case {
@@ -491,9 +543,9 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwoAndOneLine) {
 TEST(CliUsageTest, HelpAndVersion) {
     const Outcome help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"search KEYWORD", "links ADDRESS", "send ADDRESS", "--base", "--json",
-                             "--links-only", "--real", "--pick", "--handoff", "--aria2-rpc", "--aria2-secret-file",
-                             "--handoff-command", "--version"}) {
+    for (const char* word :
+         {"search KEYWORD", "links ADDRESS", "send ADDRESS", "--base", "--json", "--links-only", "--real",
+          "--pick", "--handoff", "--aria2-rpc", "--aria2-secret-file", "--handoff-command", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     // Help wins over an otherwise bad command line.
@@ -537,7 +589,8 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
     RawServer emptyMaker(replyWith(""));
     const std::string maker = "127.0.0.1:" + std::to_string(emptyMaker.port());
     const std::string site = "127.0.0.1:" + std::to_string(m_site.makerPort());
-    const lumvar::testing::TempFile config("# test\n[lumvar]\nmaker-host = " + maker + "\nsite-host = " + site + "\n");
+    const lumvar::testing::TempFile config("# test\n[lumvar]\nmaker-host = " + maker +
+                                           "\nsite-host = " + site + "\n");
     const std::string configPath = config.path();
 
     struct Case {
@@ -547,13 +600,20 @@ TEST_F(CliTest, SettingsFromEverySourceRedirectTheSearch) {
         std::string err;
     };
     const Case cases[] = {
-        {"options before the command", {"--maker-host", maker, "--site-host", site, "search", "星河"}, {}, ""},
-        {"options after the command", {"search", "星河", "--maker-host=" + maker, "--site-host=" + site}, {}, ""},
+        {"options before the command",
+         {"--maker-host", maker, "--site-host", site, "search", "星河"},
+         {},
+         ""},
+        {"options after the command",
+         {"search", "星河", "--maker-host=" + maker, "--site-host=" + site},
+         {},
+         ""},
         {"environment", {"search", "星河"}, {"LUMVAR_MAKER_HOST=" + maker, "LUMVAR_SITE_HOST=" + site}, ""},
         {"settings file", {"search", "--config", configPath, "星河"}, {}, ""},
         {"option over environment over file",
          {"search", "星河", "--config", configPath, "--site-host", site},
-         {"LUMVAR_SITE_HOST=127.0.0.1:1"}, ""},
+         {"LUMVAR_SITE_HOST=127.0.0.1:1"},
+         ""},
         {"a bad environment value leaves the file's value",
          {"search", "星河", "--config", configPath},
          {"LUMVAR_SITE_HOST=" + site + "/path"},
@@ -576,7 +636,8 @@ TEST(CliUsageTest, ABadOptionValueStopsTheRunBeforeAnythingIsSent) {
     const lumvar::testing::TempFile secretFile("from-file\n");
     const lumvar::testing::TempFile emptySecret("\n");
     const std::string page = site.url("/movie/1");
-    const std::vector<std::string> toAria2 = {"send", page, "--handoff", "aria2", "--aria2-rpc", rpc.url("/jsonrpc")};
+    const std::vector<std::string> toAria2 = {"send",  page,          "--handoff",
+                                              "aria2", "--aria2-rpc", rpc.url("/jsonrpc")};
     auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
         args.insert(args.end(), more);
         return args;
@@ -587,18 +648,24 @@ TEST(CliUsageTest, ABadOptionValueStopsTheRunBeforeAnythingIsSent) {
         std::string err;  // after "lumvar-cli: ", before " (see lumvar-cli --help)"
     };
     const Case cases[] = {
-        {"page timeout not a number", {"links", page, "--page-timeout", "abc"},
+        {"page timeout not a number",
+         {"links", page, "--page-timeout", "abc"},
          "--page-timeout: not a whole number of seconds from 1 to 86400 \"abc\""},
-        {"file timeout out of range", {"search", "x", "--base", site.url("/s?k="), "--file-timeout=0"},
+        {"file timeout out of range",
+         {"search", "x", "--base", site.url("/s?k="), "--file-timeout=0"},
          "--file-timeout: not a whole number of seconds from 1 to 86400 \"0\""},
-        {"host with a path", {"search", "x", "--site-host", "films.example/x"},
+        {"host with a path",
+         {"search", "x", "--site-host", "films.example/x"},
          "--site-host: a host holds no path \"films.example/x\""},
-        {"port out of range", {"search", "x", "--maker-host=films.example:0"},
+        {"port out of range",
+         {"search", "x", "--maker-host=films.example:0"},
          "--maker-host: port out of range (1-65535) \"films.example:0\""},
         {"proxy scheme", {"links", page, "--proxy", "gopher://p:1"}, "--proxy: "},
-        {"hand-off mode", {"send", page, "--handoff", "carrier-pigeon"},
+        {"hand-off mode",
+         {"send", page, "--handoff", "carrier-pigeon"},
          "--handoff: not system, aria2, command, transmission or qbittorrent \"carrier-pigeon\""},
-        {"hand-off command without %u", {"send", page, "--handoff", "command", "--handoff-command", "dl"},
+        {"hand-off command without %u",
+         {"send", page, "--handoff", "command", "--handoff-command", "dl"},
          "--handoff-command: no %u word (where the link goes) \"dl\""},
         {"rpc address", with(toAria2, {"--aria2-rpc", "ftp://127.0.0.1/x"}), "--aria2-rpc: "},
         {"the secret as an option", with(toAria2, {"--aria2-secret=x"}),
@@ -608,9 +675,11 @@ TEST(CliUsageTest, ABadOptionValueStopsTheRunBeforeAnythingIsSent) {
          "--aria2-secret-file: /nonexistent/secret does not exist"},
         {"an empty secret", with(toAria2, {"--aria2-secret-file", emptySecret.path()}),
          "--aria2-secret-file: " + emptySecret.path() + ": aria2-secret: the secret is empty"},
-        {"a missing settings file", {"links", page, "--config", "/nonexistent/lumvar.conf"},
+        {"a missing settings file",
+         {"links", page, "--config", "/nonexistent/lumvar.conf"},
          "--config: /nonexistent/lumvar.conf does not exist"},
-        {"a bad value after a good one", with(toAria2, {"--aria2-secret-file", secretFile.path(), "--page-timeout=9x"}),
+        {"a bad value after a good one",
+         with(toAria2, {"--aria2-secret-file", secretFile.path(), "--page-timeout=9x"}),
          "--page-timeout: not a whole number of seconds from 1 to 86400 \"9x\""},
     };
     for (const Case& c : cases) {
@@ -630,10 +699,13 @@ TEST(CliUsageTest, ABadOptionValueStopsTheRunBeforeAnythingIsSent) {
     const lumvar::testing::TempFile config("page-timeout = abc\nhandoff = carrier-pigeon\n");
     const Outcome fromFile = runCli({"links", page, "--config", config.path()});
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
-    EXPECT_EQ(fromFile.err, "lumvar-cli: " + config.path() +
-                                ":1: page-timeout: not a whole number of seconds from 1 to 86400 \"abc\"; line ignored\n"
-                                "lumvar-cli: " + config.path() +
-                                ":2: handoff: not system, aria2, command, transmission or qbittorrent \"carrier-pigeon\"; line ignored\n");
+    EXPECT_EQ(fromFile.err,
+              "lumvar-cli: " + config.path() +
+                  ":1: page-timeout: not a whole number of seconds from 1 to 86400 \"abc\"; line ignored\n"
+                  "lumvar-cli: " +
+                  config.path() +
+                  ":2: handoff: not system, aria2, command, transmission or qbittorrent \"carrier-pigeon\"; "
+                  "line ignored\n");
 }
 
 TEST(CliUsageTest, SettingsOptionsNeedAValue) {
@@ -650,7 +722,8 @@ TEST(CliUsageTest, SettingsOptionsNeedAValue) {
     } cases[] = {
         {{"--aria2-secret", "hunter2"}, "--aria2-secret is not taken from the command line"},
         {{"--aria2-secret=hunter2"}, "use --aria2-secret-file FILE or LUMVAR_ARIA2_SECRET"},
-        {{"--proxy", "http://me:hunter2@127.0.0.1:1"}, "--proxy with a password is not taken from the command line"},
+        {{"--proxy", "http://me:hunter2@127.0.0.1:1"},
+         "--proxy with a password is not taken from the command line"},
         {{"--proxy=socks5h://me:hun/ter2@127.0.0.1:1"}, "put it in LUMVAR_PROXY or the settings file"},
     };
     for (const Case& c : cases) {

@@ -8,7 +8,8 @@
 
 namespace lumvar::testing {
 
-ChildOutcome runCli(std::vector<std::string> args, std::vector<std::string> environment, const char* stdoutFile) {
+ChildOutcome runCli(std::vector<std::string> args, std::vector<std::string> environment,
+                    const char* stdoutFile) {
     args.insert(args.begin(), LUMVAR_CLI_EXE);
     ChildOptions options;
     options.stdoutFile = stdoutFile;

@@ -38,7 +38,8 @@ public:
     std::string write(const std::string& name, const std::string& text) {
         const std::string path = m_dir + "/" + name;
         std::ofstream(path) << text;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return path;
     }
 
@@ -67,8 +68,8 @@ TEST(WindowCommandLine, SettingsOptionsAreCollectedForLoading) {
 
 // Qt's own options pass untouched, for QApplication to read after.
 TEST(WindowCommandLine, QtsOwnOptionsAreLeftToQt) {
-    const WindowCommandLine line = parse({"-platform", "offscreen", "-style=fusion", "--reverse", "-display", ":7",
-                                          "--maker-host", "m.example:1"});
+    const WindowCommandLine line = parse({"-platform", "offscreen", "-style=fusion", "--reverse", "-display",
+                                          ":7", "--maker-host", "m.example:1"});
     ASSERT_EQ(line.action, WindowCommandLine::Action::Run) << line.text.toStdString();
     EXPECT_EQ(line.settings.values, (Values{{"maker-host", "m.example:1"}}));
 }
@@ -81,30 +82,55 @@ TEST(WindowCommandLine, HelpVersionAndErrors) {
         std::string textStart;
     } cases[] = {
         {"help", {"--help"}, WindowCommandLine::Action::Help, "Usage: lumvar [options]\n"},
-        {"short help wins over a bad value", {"--maker-host", "a/b", "-h"}, WindowCommandLine::Action::Help,
+        {"short help wins over a bad value",
+         {"--maker-host", "a/b", "-h"},
+         WindowCommandLine::Action::Help,
          "Usage: lumvar"},
         {"version", {"--version"}, WindowCommandLine::Action::Version, "lumvar 1.0 (20160610)\n"},
-        {"unknown option", {"--colour", "blue"}, WindowCommandLine::Action::Error, "Unknown option 'colour'."},
-        {"missing value", {"--site-host"}, WindowCommandLine::Action::Error, "Missing value after '--site-host'."},
+        {"unknown option",
+         {"--colour", "blue"},
+         WindowCommandLine::Action::Error,
+         "Unknown option 'colour'."},
+        {"missing value",
+         {"--site-host"},
+         WindowCommandLine::Action::Error,
+         "Missing value after '--site-host'."},
         {"stray word", {"search"}, WindowCommandLine::Action::Error, "unexpected argument search"},
         // A bad value is the user's mistake: the window does not open with
         // another value in its place.
-        {"bad timeout", {"--page-timeout", "abc"}, WindowCommandLine::Action::Error,
+        {"bad timeout",
+         {"--page-timeout", "abc"},
+         WindowCommandLine::Action::Error,
          "--page-timeout: not a whole number of seconds from 1 to 86400 \"abc\" (see lumvar --help)\n"},
-        {"bad host", {"--site-host=films.example/x"}, WindowCommandLine::Action::Error,
+        {"bad host",
+         {"--site-host=films.example/x"},
+         WindowCommandLine::Action::Error,
          "--site-host: a host holds no path \"films.example/x\""},
-        {"bad hand-off", {"--handoff", "fax"}, WindowCommandLine::Action::Error,
+        {"bad hand-off",
+         {"--handoff", "fax"},
+         WindowCommandLine::Action::Error,
          "--handoff: not system, aria2, command, transmission or qbittorrent \"fax\""},
-        {"bad command", {"--handoff-command", "'dl %u"}, WindowCommandLine::Action::Error,
+        {"bad command",
+         {"--handoff-command", "'dl %u"},
+         WindowCommandLine::Action::Error,
          "--handoff-command: a quote is not closed"},
-        {"the secret itself", {"--aria2-secret", "hunter2"}, WindowCommandLine::Action::Error,
+        {"the secret itself",
+         {"--aria2-secret", "hunter2"},
+         WindowCommandLine::Action::Error,
          "--aria2-secret is not taken from the command line"},
-        {"missing secret file", {"--aria2-secret-file", "/nonexistent/s"}, WindowCommandLine::Action::Error,
+        {"missing secret file",
+         {"--aria2-secret-file", "/nonexistent/s"},
+         WindowCommandLine::Action::Error,
          "--aria2-secret-file: /nonexistent/s does not exist"},
-        {"missing settings file", {"--config", "/nonexistent/c"}, WindowCommandLine::Action::Error,
+        {"missing settings file",
+         {"--config", "/nonexistent/c"},
+         WindowCommandLine::Action::Error,
          "--config: /nonexistent/c does not exist"},
-        {"site file that cannot be read", {"--site", "/nonexistent/site.toml"}, WindowCommandLine::Action::Error,
-         "--site /nonexistent/site.toml: /nonexistent/site.toml:1:1: error: cannot read the file: No such file or "
+        {"site file that cannot be read",
+         {"--site", "/nonexistent/site.toml"},
+         WindowCommandLine::Action::Error,
+         "--site /nonexistent/site.toml: /nonexistent/site.toml:1:1: error: cannot read the file: No such "
+         "file or "
          "directory (see lumvar --help)\n"},
     };
     for (const Case& c : cases) {
@@ -122,9 +148,11 @@ TEST(WindowCommandLine, HelpVersionAndErrors) {
         EXPECT_EQ(shown, secretNamed(key.name) == nullptr) << key.name;
     }
     for (const SecretSetting& secret : kSecretSettings) {
-        EXPECT_NE(help.find("--" + std::string(secret.fileOption) + " FILE"), std::string::npos) << secret.key;
+        EXPECT_NE(help.find("--" + std::string(secret.fileOption) + " FILE"), std::string::npos)
+            << secret.key;
     }
-    const WindowCommandLine files = parse({"--transmission-password-file", "/tmp/t", "--qbittorrent-password-file=/tmp/q"});
+    const WindowCommandLine files =
+        parse({"--transmission-password-file", "/tmp/t", "--qbittorrent-password-file=/tmp/q"});
     EXPECT_EQ(files.settings.secretFiles,
               (std::vector<std::pair<std::string, std::string>>{{"transmission-password", "/tmp/t"},
                                                                 {"qbittorrent-password", "/tmp/q"}}));
