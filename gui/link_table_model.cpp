@@ -26,24 +26,23 @@ namespace {
 
 template <typename Packed>
 void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vector<std::uint32_t>& shown,
-              std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& foldedRows) {
-    std::vector<TitledLink> titled;
-    titled.reserve(packed.size());
-    for (const Packed& row : packed) {
-        titled.push_back({page.substr(row.titleAt, row.titleSize), page.substr(row.linkAt, row.linkSize)});
-    }
-    std::vector<bool> kept(packed.size(), false);
-    for (FoldedLink& folded : foldDuplicateLinks(titled)) {
-        kept[folded.index] = true;
-        if (folded.duplicates.empty()) continue;
-        std::vector<std::uint32_t> duplicates(folded.duplicates.begin(), folded.duplicates.end());
-        foldedRows.emplace_back(static_cast<std::uint32_t>(folded.index), std::move(duplicates));
-    }
+              std::vector<std::pair<std::uint32_t, std::uint32_t>>& foldedRows) {
+    // No list of the rows' texts and no key kept: the fold table reads the
+    // links from the page (a separator's is empty and never folds).
+    std::vector<bool> kept(packed.size(), true);
+    forEachFoldedLink(
+        packed.size(), [&](std::size_t r) { return page.substr(packed[r].linkAt, packed[r].linkSize); },
+        [&](std::size_t duplicate, std::size_t first) {
+            kept[duplicate] = false;
+            foldedRows.emplace_back(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(duplicate));
+        });
+    std::sort(foldedRows.begin(), foldedRows.end());
+    foldedRows.shrink_to_fit();
     // A block whose every link folded into an earlier block's would leave
     // two separators in a row: its separator goes too.
     std::size_t blockLinks = 0;
     std::size_t blockKept = 0;
-    shown.reserve(packed.size());
+    shown.reserve(packed.size() - foldedRows.size());
     for (std::size_t r = 0; r < packed.size(); ++r) {
         if (packed[r].linkSize != 0) {
             ++blockLinks;
@@ -58,6 +57,12 @@ void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vec
         blockKept = 0;
     }
 }
+
+// Orders (kept row, folded row) pairs by the kept row alone.
+struct Before {
+    bool operator()(const std::pair<std::uint32_t, std::uint32_t>& folded, std::size_t r) const { return folded.first < r; }
+    bool operator()(std::size_t r, const std::pair<std::uint32_t, std::uint32_t>& folded) const { return r < folded.first; }
+};
 
 }  // namespace
 
@@ -110,20 +115,19 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
         ++rows.m_links;
     });
     foldRows(rows.m_rows, text, rows.m_shown, rows.m_folded);
-    rows.m_shownLinks = rows.m_links;
-    for (const auto& folded : rows.m_folded) rows.m_shownLinks -= static_cast<int>(folded.second.size());
+    rows.m_shownLinks = rows.m_links - static_cast<int>(rows.m_folded.size());
     return rows;
 }
 
 std::string LinkRows::foldedTitlesOf(std::size_t r) const {
-    const auto at = std::lower_bound(m_folded.begin(), m_folded.end(), r,
-                                     [](const auto& folded, std::size_t row) { return folded.first < row; });
-    if (at == m_folded.end() || at->first != r) return {};
+    const auto [first, last] = std::equal_range(m_folded.begin(), m_folded.end(), r,
+                                                Before{});
+    if (first == last) return {};
     std::vector<TitledLink> titled = {{row(r).title, {}}};
     FoldedLink folded{0, {}};
-    for (const std::uint32_t duplicate : at->second) {
+    for (auto at = first; at != last; ++at) {
         folded.duplicates.push_back(titled.size());
-        titled.push_back({row(duplicate).title, {}});
+        titled.push_back({row(at->second).title, {}});
     }
     return foldedTitles(titled, folded);
 }

@@ -70,9 +70,9 @@ private:
     int m_links = 0;
     int m_shownLinks = 0;
     std::vector<std::uint32_t> m_shown;
-    // Kept row -> the rows folded into it, sorted by the kept row; only rows
-    // that have some.
-    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> m_folded;
+    // (kept row, a row folded into it), sorted: 8 bytes a folded row, none
+    // for the others.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_folded;
 };
 
 

@@ -1,8 +1,9 @@
 #include "core/handoff/link_fold.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 
 #include "core/handoff/link_handoff.h"
 #include "core/handoff/real_address.h"
@@ -79,39 +80,157 @@ std::optional<std::string> ed2kKey(std::string_view link) {
     return "ed2k:" + lowerOf(fields[4]) + "|" + std::string(fields[3]);
 }
 
+// A download key as two pieces, `lowered` (goes in lower case) then `rest`
+// (as it is), pointing into the link or into `storage` (a decoded wrapper's
+// address or a built key). Not copyable: the pieces may point into it.
+struct KeyParts {
+    KeyParts() = default;
+    KeyParts(const KeyParts&) = delete;
+    KeyParts& operator=(const KeyParts&) = delete;
+    std::string storage;
+    std::string_view lowered;
+    std::string_view rest;
+};
+
+void keyPartsOf(std::string_view link, KeyParts& parts) {
+    std::string_view address = ascii::trimWhite(link);
+    // Only a wrapper is decoded: a plain link's key is built from its own
+    // bytes, with no copy of it.
+    if (isWrapperLink(address)) {
+        parts.storage = realAddressOf(address).address;
+        address = ascii::trimWhite(parts.storage);
+    }
+    const std::string_view scheme = downloadSchemeOf(address);
+    std::optional<std::string> key;
+    if (scheme == "magnet") key = magnetKey(address);
+    if (scheme == "ed2k") key = ed2kKey(address);
+    if (key) {
+        parts.storage = std::move(*key);
+        parts.lowered = {};
+        parts.rest = parts.storage;
+        return;
+    }
+    const std::size_t hostStart = address.find("://");
+    if (scheme.empty() || hostStart == std::string_view::npos) {
+        parts.lowered = {};
+        parts.rest = address;
+        return;
+    }
+    const std::size_t hostEnd = address.find_first_of("/?#", hostStart + 3);
+    const std::size_t cut = hostEnd == std::string_view::npos ? address.size() : hostEnd;
+    parts.lowered = address.substr(0, cut);
+    parts.rest = address.substr(cut);
+}
+
+// FNV-1a over the key's bytes, then a 64-bit finaliser (splitmix64) so the
+// low bits that pick a slot depend on every byte.
+class KeyHasher {
+public:
+    void add(char c) {
+        m_state ^= static_cast<unsigned char>(c);
+        m_state *= 0x100000001b3ULL;
+    }
+    [[nodiscard]] std::uint64_t value() const {
+        std::uint64_t z = m_state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t m_state = 0xcbf29ce484222325ULL;
+};
+
+// Open addressing over link indexes. A slot is 32 bits: index + 1 in the low
+// bits, the top bits of the link's hash above them as a tag (as many as the
+// index leaves free); 0 is empty. A slot's full hash is computed again from
+// its link when the tag matches, so no hash is stored.
+class FoldTable {
+public:
+    FoldTable(std::size_t count, const std::function<std::string_view(std::size_t)>& linkAt, DownloadKeyHash hash)
+        : m_linkAt(linkAt), m_hash(hash), m_indexBits(static_cast<int>(std::bit_width(count))) {
+        m_tagBits = 32 - m_indexBits;
+        m_slots.assign(std::bit_ceil(std::max<std::size_t>(count + count / 4 + 1, 8)), 0);
+    }
+
+    // The first link added that is one download with link `index`; `index`
+    // itself, now added, when none is.
+    std::size_t firstOf(std::size_t index) {
+        const std::string_view link = m_linkAt(index);
+        const std::uint64_t hash = m_hash(link);
+        const std::uint32_t tag = m_tagBits == 0 ? 0 : static_cast<std::uint32_t>(hash >> (64 - m_tagBits));
+        const std::uint32_t indexMask = m_indexBits >= 32 ? ~0u : (1u << m_indexBits) - 1;
+        std::optional<std::string> key;  // built once, on the first equal hash
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = m_slots[at];
+            if (slot == 0) {
+                m_slots[at] = (m_indexBits >= 32 ? 0 : tag << m_indexBits) | static_cast<std::uint32_t>(index + 1);
+                return index;
+            }
+            if (m_indexBits < 32 && (slot >> m_indexBits) != tag) continue;
+            const std::size_t other = (slot & indexMask) - 1;
+            const std::string_view otherLink = m_linkAt(other);
+            if (m_hash(otherLink) != hash) continue;
+            if (!key) key = downloadKeyOf(link);
+            if (downloadKeyOf(otherLink) == *key) return other;
+        }
+    }
+
+private:
+    const std::function<std::string_view(std::size_t)>& m_linkAt;
+    DownloadKeyHash m_hash;
+    int m_indexBits;
+    int m_tagBits;
+    std::vector<std::uint32_t> m_slots;
+};
+
 }  // namespace
 
 std::string downloadKeyOf(std::string_view link) {
-    const RealAddress real = realAddressOf(ascii::trimWhite(link));
-    const std::string_view address = ascii::trimWhite(real.address);
-    const std::string_view scheme = downloadSchemeOf(address);
-    if (scheme == "magnet") {
-        if (auto key = magnetKey(address)) return *key;
-    } else if (scheme == "ed2k") {
-        if (auto key = ed2kKey(address)) return *key;
+    KeyParts parts;
+    keyPartsOf(link, parts);
+    return lowerOf(parts.lowered) + std::string(parts.rest);
+}
+
+std::uint64_t downloadKeyHash(std::string_view link) {
+    KeyParts parts;
+    keyPartsOf(link, parts);
+    KeyHasher hasher;
+    for (const char c : parts.lowered) hasher.add(ascii::toLower(c));
+    for (const char c : parts.rest) hasher.add(c);
+    return hasher.value();
+}
+
+void forEachFoldedLink(std::size_t count, const std::function<std::string_view(std::size_t)>& linkAt,
+                       const std::function<void(std::size_t duplicate, std::size_t first)>& fold,
+                       DownloadKeyHash hash) {
+    FoldTable table(count, linkAt, hash);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ascii::trimWhite(linkAt(i)).empty()) continue;
+        const std::size_t first = table.firstOf(i);
+        if (first != i) fold(i, first);
     }
-    const std::size_t hostStart = address.find("://");
-    if (scheme.empty() || hostStart == std::string_view::npos) return std::string(address);
-    const std::size_t hostEnd = address.find_first_of("/?#", hostStart + 3);
-    const std::size_t cut = hostEnd == std::string_view::npos ? address.size() : hostEnd;
-    return lowerOf(address.substr(0, cut)) + std::string(address.substr(cut));
 }
 
 std::vector<FoldedLink> foldDuplicateLinks(const std::vector<TitledLink>& rows) {
+    // (duplicate, first) in the duplicates' order.
+    std::vector<std::pair<std::size_t, std::size_t>> folds;
+    forEachFoldedLink(
+        rows.size(), [&](std::size_t i) { return rows[i].link; },
+        [&](std::size_t duplicate, std::size_t first) { folds.emplace_back(duplicate, first); });
     std::vector<FoldedLink> kept;
-    kept.reserve(rows.size());
-    std::unordered_map<std::string, std::size_t> firstOf;  // key -> position in `kept`
+    kept.reserve(rows.size() - folds.size());
+    std::vector<std::size_t> keptAt(rows.size(), 0);  // a kept row's position in `kept`
+    auto fold = folds.begin();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (ascii::trimWhite(rows[i].link).empty()) {
-            kept.push_back({i, {}});
+        if (fold != folds.end() && fold->first == i) {
+            kept[keptAt[fold->second]].duplicates.push_back(i);
+            ++fold;
             continue;
         }
-        const auto [at, added] = firstOf.try_emplace(downloadKeyOf(rows[i].link), kept.size());
-        if (added) {
-            kept.push_back({i, {}});
-        } else {
-            kept[at->second].duplicates.push_back(i);
-        }
+        keptAt[i] = kept.size();
+        kept.push_back({i, {}});
     }
     return kept;
 }

@@ -13,9 +13,16 @@
 // Wrapper links key as their real address (handoff/real_address.h);
 // surrounding white space never counts. Empty links (separator rows) are
 // never folded. Texts are GBK bytes; pure.
+//
+// Folding keeps no key: a 64-bit hash of each link's key (built without the
+// key for a plain address) sits in a table of one 32-bit slot per link, about
+// 5 bytes a link; two links' keys are built and compared only when their
+// hashes are equal, that is for real duplicates and rare collisions.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,18 @@
 namespace lumvar {
 
 [[nodiscard]] std::string downloadKeyOf(std::string_view link);
+// A hash of downloadKeyOf(link): equal keys give equal hashes.
+[[nodiscard]] std::uint64_t downloadKeyHash(std::string_view link);
+
+using DownloadKeyHash = std::uint64_t (*)(std::string_view link);
+// Walks links 0..count-1 (linkAt(i) gives link i) in order and calls
+// fold(i, first) for every link i that is one download with an earlier link,
+// `first` being the first such link (a kept one). White-space-only links
+// never fold. `hash` must give equal hashes for equal keys (a test passes a
+// poor one to reach the collision path). count < 2^32.
+void forEachFoldedLink(std::size_t count, const std::function<std::string_view(std::size_t)>& linkAt,
+                       const std::function<void(std::size_t duplicate, std::size_t first)>& fold,
+                       DownloadKeyHash hash = downloadKeyHash);
 
 struct TitledLink {
     std::string_view title;

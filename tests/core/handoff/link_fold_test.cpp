@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace lumvar {
 namespace {
 
@@ -56,6 +60,44 @@ TEST(FoldDuplicates, FirstRowKeptLaterOnesFoldedSeparatorsNever) {
     EXPECT_EQ(foldedTitles(rows, folded[1]), "B again");
     EXPECT_EQ(foldedTitles(rows, folded[4]), "");
     EXPECT_TRUE(foldDuplicateLinks({}).empty());
+}
+
+// Every link's hash equal, or two hashes only: folding rests on the keys,
+// compared whenever hashes are equal, and gives what the real hash gives.
+TEST(FoldDuplicates, HashCollisionsFoldOnlyEqualKeys) {
+    const std::vector<std::string> links = {
+        "http://127.0.0.1/a.mkv", kThunderA, "http://127.0.0.1/b.mkv", " ", "magnet:?xt=urn:btih:" + kHex,
+        "http://127.0.0.1/B.mkv", "magnet:?xt=urn:btih:" + kBase32, "http://127.0.0.1/b.mkv", "http://127.0.0.1/a.mkv",
+    };
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 0}, {6, 4}, {7, 2}, {8, 0}};
+    const DownloadKeyHash hashes[] = {
+        downloadKeyHash,
+        [](std::string_view) -> std::uint64_t { return 42; },
+        [](std::string_view link) -> std::uint64_t { return downloadKeyOf(link).size() % 2; },
+    };
+    for (const DownloadKeyHash hash : hashes) {
+        std::vector<std::pair<std::size_t, std::size_t>> folds;
+        forEachFoldedLink(
+            links.size(), [&](std::size_t i) { return std::string_view(links[i]); },
+            [&](std::size_t duplicate, std::size_t first) { folds.emplace_back(duplicate, first); }, hash);
+        EXPECT_EQ(folds, expected);
+    }
+}
+
+TEST(DownloadKey, EqualKeysHashEqual) {
+    const std::string pairs[][2] = {
+        {"http://127.0.0.1/a.mkv", kThunderA},
+        {"HTTP://Films.Example/a.mkv?Q", " http://films.example/a.mkv?Q\t"},
+        {"magnet:?xt=urn:btih:" + kHex + "&dn=a", "MAGNET:?XT=URN:BTIH:" + kBase32},
+        {"ed2k://|file|a.mkv|100|5BB6A28FE4763F2D40344A8DAA7ABE8A|/", "ed2k://|file|b|100|5bb6a28fe4763f2d40344a8daa7abe8a|/"},
+        {"no scheme", "no scheme"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[0] + " | " + pair[1]);
+        ASSERT_EQ(downloadKeyOf(pair[0]), downloadKeyOf(pair[1]));
+        EXPECT_EQ(downloadKeyHash(pair[0]), downloadKeyHash(pair[1]));
+    }
+    EXPECT_NE(downloadKeyHash("http://127.0.0.1/a.mkv"), downloadKeyHash("http://127.0.0.1/A.mkv"));
 }
 
 }  // namespace
