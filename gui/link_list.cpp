@@ -23,14 +23,10 @@ std::string LinkList::cellText(int r, int column) const {
     const LinkRow link = row(r);
     if (link.separator || link.link.empty()) return {};
     switch (column) {
-    case 0:
-        return numberToText(link.number);
-    case 1:
-        return std::string(link.title);
-    case 2:
-        return std::string(link.link);
-    default:
-        return {};
+        case 0: return numberToText(link.number);
+        case 1: return std::string(link.title);
+        case 2: return std::string(link.link);
+        default: return {};
     }
 }
 
@@ -39,7 +35,8 @@ std::vector<RowRange> LinkList::selectedRanges() const {
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         if (range.isValid()) ranges.push_back({range.top(), range.bottom()});
     }
-    std::sort(ranges.begin(), ranges.end(), [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const RowRange& a, const RowRange& b) { return a.first < b.first; });
     // Ranges of whole rows may overlap or touch (Ctrl-clicks); join them so
     // every row counts once.
     std::vector<RowRange> joined;

@@ -10,7 +10,8 @@
 namespace lumvar {
 
 LinkListing loadLinkListing(std::string_view address, net::Session& session, const site::SiteScraper* site) {
-    LinkPage fetched = site != nullptr ? fetchLinkPage(session, *site, address) : fetchLinkPage(session, address);
+    LinkPage fetched =
+        site != nullptr ? fetchLinkPage(session, *site, address) : fetchLinkPage(session, address);
     LinkListing listing{fetched.request, nullptr};
     if (!fetched.request.failed()) {
         listing.rows = std::make_shared<const LinkRows>(linkRowsOf(std::move(fetched.page), site));

@@ -60,8 +60,12 @@ void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vec
 
 // Orders (kept row, folded row) pairs by the kept row alone.
 struct Before {
-    bool operator()(const std::pair<std::uint32_t, std::uint32_t>& folded, std::size_t r) const { return folded.first < r; }
-    bool operator()(std::size_t r, const std::pair<std::uint32_t, std::uint32_t>& folded) const { return r < folded.first; }
+    bool operator()(const std::pair<std::uint32_t, std::uint32_t>& folded, std::size_t r) const {
+        return folded.first < r;
+    }
+    bool operator()(std::size_t r, const std::pair<std::uint32_t, std::uint32_t>& folded) const {
+        return r < folded.first;
+    }
 };
 
 }  // namespace
@@ -96,7 +100,9 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
     // a page beyond them, or beyond what a list can number, are not listed.
     constexpr std::size_t kMaxOffset = std::numeric_limits<std::uint32_t>::max();
     constexpr std::size_t kMaxRows = std::numeric_limits<int>::max() - 1;
-    const auto offset = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
+    const auto offset = [&](std::string_view part) {
+        return static_cast<std::size_t>(part.data() - text.data());
+    };
     bool full = false;
     forEachLinkRow([&](const LinkRow& row) {
         if (full || rows.m_rows.size() >= kMaxRows) return;
@@ -110,8 +116,9 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
             full = true;
             return;
         }
-        rows.m_rows.push_back({static_cast<std::uint32_t>(offset(row.title)), static_cast<std::uint32_t>(row.title.size()),
-                               static_cast<std::uint32_t>(offset(row.link)), static_cast<std::uint32_t>(row.link.size())});
+        rows.m_rows.push_back(
+            {static_cast<std::uint32_t>(offset(row.title)), static_cast<std::uint32_t>(row.title.size()),
+             static_cast<std::uint32_t>(offset(row.link)), static_cast<std::uint32_t>(row.link.size())});
         ++rows.m_links;
     });
     foldRows(rows.m_rows, text, rows.m_shown, rows.m_folded);
@@ -120,8 +127,7 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
 }
 
 std::string LinkRows::foldedTitlesOf(std::size_t r) const {
-    const auto [first, last] = std::equal_range(m_folded.begin(), m_folded.end(), r,
-                                                Before{});
+    const auto [first, last] = std::equal_range(m_folded.begin(), m_folded.end(), r, Before{});
     if (first == last) return {};
     std::vector<TitledLink> titled = {{row(r).title, {}}};
     FoldedLink folded{0, {}};
@@ -155,14 +161,10 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
     if (link.separator) return {};
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case 0:
-            return QString::number(link.number);
-        case 1:
-            return shownText(link.title);
-        case 2:
-            return shownText(link.link);
-        default:
-            return {};
+            case 0: return QString::number(link.number);
+            case 1: return shownText(link.title);
+            case 2: return shownText(link.link);
+            default: return {};
         }
     }
     // A wrapper link shows the address it carries when hovered.
@@ -172,7 +174,8 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
     }
     // A row that stands for several names the others' titles.
     if (role == Qt::ToolTipRole && index.column() < 2) {
-        const std::string titles = m_rows->foldedTitlesOf(m_rows->shownIndex(static_cast<std::size_t>(index.row())));
+        const std::string titles =
+            m_rows->foldedTitlesOf(m_rows->shownIndex(static_cast<std::size_t>(index.row())));
         if (!titles.empty()) return translatedQt(gbk::kFoldedTitlesHead) + QChar(u'\n') + shownText(titles);
     }
     return {};
@@ -181,14 +184,10 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
 QVariant LinkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     switch (section) {
-    case 0:
-        return translatedQt(gbk::kNumberHeading);
-    case 1:
-        return translatedQt(gbk::kNameHeading);
-    case 2:
-        return translatedQt(gbk::kLinkHeading);
-    default:
-        return {};
+        case 0: return translatedQt(gbk::kNumberHeading);
+        case 1: return translatedQt(gbk::kNameHeading);
+        case 2: return translatedQt(gbk::kLinkHeading);
+        default: return {};
     }
 }
 
@@ -196,15 +195,17 @@ void LinkTableModel::setRows(std::shared_ptr<const LinkRows> rows, int shown) {
     if (!rows) rows = std::make_shared<const LinkRows>();
     beginResetModel();
     m_rows.swap(rows);
-    m_shown = static_cast<int>(std::min<std::size_t>(m_rows->shownSize(), static_cast<std::size_t>(std::max(shown, 0))));
+    m_shown = static_cast<int>(
+        std::min<std::size_t>(m_rows->shownSize(), static_cast<std::size_t>(std::max(shown, 0))));
     endResetModel();
     // `rows` now holds what was shown; the caller's reference, if any, keeps
     // it, else it goes here.
 }
 
 bool LinkTableModel::showMore(int count) {
-    const int more = static_cast<int>(
-        std::min<std::size_t>(m_rows->shownSize() - static_cast<std::size_t>(m_shown), static_cast<std::size_t>(std::max(count, 0))));
+    const int more =
+        static_cast<int>(std::min<std::size_t>(m_rows->shownSize() - static_cast<std::size_t>(m_shown),
+                                               static_cast<std::size_t>(std::max(count, 0))));
     if (more > 0) {
         beginInsertRows({}, m_shown, m_shown + more - 1);
         m_shown += more;

@@ -75,7 +75,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_folded;
 };
 
-
 // Shown rows first..last (0-based, inclusive), in list order.
 struct RowRange {
     int first = 0;

@@ -154,10 +154,9 @@ void LinkWindow::openSelectedLink() {
     const std::uint64_t serial = ++m_handOffSerial;
     showStatus(translated(gbk::kHandingOffText), kHandOffPendingColour);
     // A program or the RPC call may take seconds: never on the GUI thread.
-    m_program->startWorker([link = std::move(link), serial, settings = m_program->handoff,
-                            controls = controls()](const std::stop_token&) {
-        handOffLink(link, serial, settings, controls);
-    });
+    m_program->startWorker(
+        [link = std::move(link), serial, settings = m_program->handoff,
+         controls = controls()](const std::stop_token&) { handOffLink(link, serial, settings, controls); });
 }
 
 void LinkWindow::handOffEnded(std::uint64_t serial, const std::string& link, const HandOffStatus& status) {
@@ -190,7 +189,8 @@ namespace {
 bool holdsALink(const LinkRows& rows, const std::vector<RowRange>& ranges) {
     for (const RowRange& range : ranges) {
         for (int r = range.first; r <= range.last; ++r) {
-            if (static_cast<std::size_t>(r) < rows.shownSize() && !rows.shownRow(static_cast<std::size_t>(r)).separator) {
+            if (static_cast<std::size_t>(r) < rows.shownSize() &&
+                !rows.shownRow(static_cast<std::size_t>(r)).separator) {
                 return true;
             }
         }
@@ -221,8 +221,8 @@ void LinkWindow::saveLinks() {
 LinkWindow* startLinkWindow(Program& program, std::string address, const QPointer<QLabel>& mainStatusLabel,
                             std::shared_ptr<const site::SiteScraper> site) {
     auto* window = new LinkWindow(&program);
-    program.startWorker([&program, controls = window->controls(), address = std::move(address), mainStatusLabel,
-                         site = std::move(site)](const std::stop_token& stop) {
+    program.startWorker([&program, controls = window->controls(), address = std::move(address),
+                         mainStatusLabel, site = std::move(site)](const std::stop_token& stop) {
         loadLinkPage(program, stop, controls, address, mainStatusLabel, site);
     });
     return window;
@@ -234,11 +234,11 @@ LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatus
     const SharedState& state = program.state;
     SiteInUse site = state.detailSite.get();
     if (!site.scraper) {
-        return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
-                               mainStatusLabel);
+        return startLinkWindow(
+            program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()), mainStatusLabel);
     }
-    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), site.address), mainStatusLabel,
-                           std::move(site.scraper));
+    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), site.address),
+                           mainStatusLabel, std::move(site.scraper));
 }
 
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {

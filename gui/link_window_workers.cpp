@@ -37,11 +37,11 @@ constexpr std::size_t kDetailExcerptBytes = 200;
 std::string targetNote(HandoffMode mode, std::string_view route) {
     std::string target;
     switch (mode) {
-    case HandoffMode::System: target = translated(gbk::kSystemTargetName); break;
-    case HandoffMode::Command: target = translated(gbk::kCommandTargetName); break;
-    case HandoffMode::Aria2: target = "aria2"; break;
-    case HandoffMode::Transmission: target = "Transmission"; break;
-    case HandoffMode::Qbittorrent: target = "qBittorrent"; break;
+        case HandoffMode::System: target = translated(gbk::kSystemTargetName); break;
+        case HandoffMode::Command: target = translated(gbk::kCommandTargetName); break;
+        case HandoffMode::Aria2: target = "aria2"; break;
+        case HandoffMode::Transmission: target = "Transmission"; break;
+        case HandoffMode::Qbittorrent: target = "qBittorrent"; break;
     }
     std::string note = concatText(translated(gbk::kTargetHead), target);
     if (!route.empty()) note += concatText(translated(gbk::kRouteHead), route, translated(gbk::kRouteTail));
@@ -54,7 +54,8 @@ std::string handedOnText(const HandoffResult& result, std::string_view route) {
     // torrent; the other targets say nothing worth showing.
     const bool named = result.mode == HandoffMode::Aria2 || result.mode == HandoffMode::Transmission;
     if (named && !result.detail.empty()) {
-        text += concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", quoteExcerpt(result.detail, 60));
+        text +=
+            concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", quoteExcerpt(result.detail, 60));
     }
     return text;
 }
@@ -89,12 +90,9 @@ constexpr std::size_t kStatusExcerptBytes = 80;
 std::string reasonText(const HandoffResult& result) {
     const std::string detail = quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
-    case Outcome::NoHandler:
-        return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
-    case Outcome::Refused:
-        return concatText(translated(gbk::kNotHandedOnText), detail);
-    default:
-        return concatText(translated(gbk::kHandOffFailedText), detail);
+        case Outcome::NoHandler: return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
+        case Outcome::Refused: return concatText(translated(gbk::kNotHandedOnText), detail);
+        default: return concatText(translated(gbk::kHandOffFailedText), detail);
     }
 }
 
@@ -108,8 +106,9 @@ std::string pathToLocal(const QString& path) {
 
 std::string routeSettingOf(std::string_view link, const HandoffSettings& settings) {
     const std::string_view kind = linkKindOf(link);
-    const bool routed = std::any_of(settings.routes.begin(), settings.routes.end(),
-                                    [&](const HandoffRoute& route) { return !kind.empty() && route.kind == kind; });
+    const bool routed =
+        std::any_of(settings.routes.begin(), settings.routes.end(),
+                    [&](const HandoffRoute& route) { return !kind.empty() && route.kind == kind; });
     return routed ? concatText("handoff-", kind) : std::string("handoff");
 }
 
@@ -121,15 +120,9 @@ HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view rout
     const std::string detail = quoteExcerpt(result.detail, kStatusExcerptBytes);
     std::string text;
     switch (result.outcome) {
-    case Outcome::NoHandler:
-        text = concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
-        break;
-    case Outcome::Refused:
-        text = concatText(translated(gbk::kNotHandedOnText), detail);
-        break;
-    default:
-        text = concatText(translated(gbk::kHandOffFailedText), detail);
-        break;
+        case Outcome::NoHandler: text = concatText(translated(gbk::kNoHandlerText), "(", detail, ")"); break;
+        case Outcome::Refused: text = concatText(translated(gbk::kNotHandedOnText), detail); break;
+        default: text = concatText(translated(gbk::kHandOffFailedText), detail); break;
     }
     // Which downloader failed or refused, so the user knows where to look.
     text += targetNote(result.mode, route);
@@ -153,8 +146,8 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
     const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    std::string message =
-        concatText(reasonText(result), targetNote(result.mode, route), "\n", translated(gbk::kCopyInsteadText));
+    std::string message = concatText(reasonText(result), targetNote(result.mode, route), "\n",
+                                     translated(gbk::kCopyInsteadText));
     if (result.unanswered) message = concatText(translated(gbk::kHandOffMaybeTakenText), "\n", message);
     ops::showMessageOfferingCopy(message, translated(gbk::kFriendlyTitle),
                                  translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
@@ -197,8 +190,8 @@ void copyAllLinkRows(const LinkRows& rows, int shown) {
     // text is the page's, whatever the list folds.
     const std::size_t shownCount = std::min(rows.shownSize(), static_cast<std::size_t>(std::max(shown, 0)));
     const std::size_t count = shownCount == rows.shownSize() ? rows.size()
-                              : shownCount == 0            ? 0
-                                                           : rows.shownIndex(shownCount - 1) + 1;
+                              : shownCount == 0              ? 0
+                                                             : rows.shownIndex(shownCount - 1) + 1;
     bool any = false;
     for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
     if (!any) {
@@ -263,16 +256,18 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     }
     // Written whole or not at all: the old file stays as it was on any failure.
     if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
-        ops::showMessage(concatText(translated(gbk::kSaveFailedText),
-                                    quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
-                         translated(gbk::kFriendlyTitle));
+        ops::showMessage(
+            concatText(translated(gbk::kSaveFailedText), quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
+            translated(gbk::kFriendlyTitle));
         return;
     }
-    std::string message = concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links - refused)),
-                                     translated(gbk::kSavedTail));
+    std::string message =
+        concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links - refused)),
+                   translated(gbk::kSavedTail));
     if (refused > 0) {
-        message += concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(refused)),
-                              translated(gbk::kSkippedTail));
+        message +=
+            concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(refused)),
+                       translated(gbk::kSkippedTail));
     }
     ops::showMessage(message, translated(gbk::kFriendlyTitle));
 }

@@ -64,9 +64,10 @@ std::string pathOf(const std::string& head) {
         }
         const std::string body = route ? route->body : std::string("not here");
         if (route) std::this_thread::sleep_for(route->delay);
-        const std::string head = std::string(route ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                 "\r\nContent-Type: text/html\r\nContent-Length: " +
-                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        const std::string head =
+            std::string(route ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+            "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n";
         if (writeAll(client, head.data(), head.size()) && writeAll(client, body.data(), body.size())) {
             Report report{};
             report.sentAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -131,8 +132,8 @@ std::optional<SentReply> ForkedServer::nextSent(std::chrono::milliseconds timeou
     if (m_reports < 0 || ::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return {};
     Report report{};
     if (::read(m_reports, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) return {};
-    return SentReply{report.path, std::chrono::steady_clock::time_point(
-                                      std::chrono::nanoseconds(report.sentAtNs))};
+    return SentReply{report.path,
+                     std::chrono::steady_clock::time_point(std::chrono::nanoseconds(report.sentAtNs))};
 }
 
 }  // namespace lumvar::bench

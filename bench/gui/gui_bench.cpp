@@ -7,9 +7,9 @@
 //     queue without sleeping;
 //  2. a 10,000-row result list: from the reply's last byte leaving the server
 //     to the final status painted on screen, how often the list repainted
-//     between its page arriving and its rows being painted, and the longest the GUI thread went without serving its
-//     events (a 1 ms heartbeat) and the most CPU time it used between two
-//     beats; the same for a result whose name is 5 MB;
+//     between its page arriving and its rows being painted, and the longest the GUI thread went without
+//     serving its events (a 1 ms heartbeat) and the most CPU time it used between two beats; the same for a
+//     result whose name is 5 MB;
 //  3. resident memory after that search, and the peak while each search ran
 //     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
@@ -410,8 +410,7 @@ private:
 [[noreturn]] void runStartupChild(int argc, char** argv) {
     ProgramParts parts;
     parts.addresses = StartupAddresses{"http://127.0.0.1:1/tulvex/dizhi.html",
-                                       "http://127.0.0.1:1/soft/tulvex/version.html",
-                                       "http://127.0.0.1:1/",
+                                       "http://127.0.0.1:1/soft/tulvex/version.html", "http://127.0.0.1:1/",
                                        "http://127.0.0.1:1/search.asp?keyword="};
     parts.wireActions = [](Program& program, MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
@@ -449,7 +448,8 @@ StartupFigure measureStartup(const char* self) {
     std::string printed;
     char buffer[64];
     ssize_t got = 0;
-    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(out[0], buffer, sizeof buffer)) > 0)
+        printed.append(buffer, static_cast<std::size_t>(got));
     ::close(out[0]);
     int status = 0;
     rusage usage{};
@@ -459,8 +459,7 @@ StartupFigure measureStartup(const char* self) {
     const auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
     };
-    return StartupFigure{secondsBetween(start, shown),
-                         seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    return StartupFigure{secondsBetween(start, shown), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 // --- 5. the largest detail page ----------------------------------------------
@@ -557,17 +556,21 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     runLoopFor(milliseconds(200));
     const double listedMiB = statusMiB("VmRSS");
     const double pageMiB = static_cast<double>(pageBytes) / (1024.0 * 1024.0);
-    std::printf("large link page, %d links in %.1f MiB: listed (count shown) in %.2f s; longest GUI thread gap "
-                "%.1f ms (target <= 16 ms); the rows' first step %.1f ms, the longest further step %.1f ms; memory beyond the resting %.1f MiB: "
-                "peak %+.1f MiB = %.2f N, listed %+.1f MiB = %.2f N (goal <= 2 N)\n",
-                links, pageMiB, listed, gap, resetMs, longestStepMs, restingMiB, peakMiB - restingMiB, (peakMiB - restingMiB) / pageMiB,
-                listedMiB - restingMiB, (listedMiB - restingMiB) / pageMiB);
+    std::printf(
+        "large link page, %d links in %.1f MiB: listed (count shown) in %.2f s; longest GUI thread gap "
+        "%.1f ms (target <= 16 ms); the rows' first step %.1f ms, the longest further step %.1f ms; memory "
+        "beyond the resting %.1f MiB: "
+        "peak %+.1f MiB = %.2f N, listed %+.1f MiB = %.2f N (goal <= 2 N)\n",
+        links, pageMiB, listed, gap, resetMs, longestStepMs, restingMiB, peakMiB - restingMiB,
+        (peakMiB - restingMiB) / pageMiB, listedMiB - restingMiB, (listedMiB - restingMiB) / pageMiB);
     std::fflush(stdout);
 
     const auto report = [&](const char* name, const StepFigure& figure) {
-        std::printf("  %s: confirmation after %.2f s; longest GUI thread gap %.1f ms (target <= 16 ms); peak "
-                    "%+.1f MiB beyond the listed window = %.2f N\n",
-                    name, figure.seconds, figure.longestGuiGapMs, figure.peakBeyondMiB, figure.peakBeyondMiB / pageMiB);
+        std::printf(
+            "  %s: confirmation after %.2f s; longest GUI thread gap %.1f ms (target <= 16 ms); peak "
+            "%+.1f MiB beyond the listed window = %.2f N\n",
+            name, figure.seconds, figure.longestGuiGapMs, figure.peakBeyondMiB,
+            figure.peakBeyondMiB / pageMiB);
         std::fflush(stdout);
     };
     report("copy all", measureStep([&] { window->copyAllLinks(); }));
@@ -583,8 +586,9 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     report("copy of every row selected", measureStep([&] { window->copySelectedLink(); }));
     QGuiApplication::clipboard()->clear();
     const std::string path = std::filesystem::temp_directory_path() / "lumvar_bench_links.txt";
-    window->setSaveFileChooser(
-        [&](QWidget*) { return LinkWindow::SaveChoice{QString::fromStdString(path), ExportFormat::List}; });
+    window->setSaveFileChooser([&](QWidget*) {
+        return LinkWindow::SaveChoice{QString::fromStdString(path), ExportFormat::List};
+    });
     report("save (all selected)", measureStep([&] { window->saveLinks(); }));
     std::filesystem::remove(path);
     window->close();
@@ -602,15 +606,22 @@ Options parseOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (name == "--wait-ms") options.waitMs = value;
-        else if (name == "--busy-ms") options.busyMs = value;
-        else if (name == "--rows") options.rows = value;
-        else if (name == "--startup-runs") options.startupRuns = value;
-        else if (name == "--long-field-bytes") options.longFieldBytes = value;
-        else if (name == "--link-page-links") options.linkPageLinks = value;
+        if (name == "--wait-ms")
+            options.waitMs = value;
+        else if (name == "--busy-ms")
+            options.busyMs = value;
+        else if (name == "--rows")
+            options.rows = value;
+        else if (name == "--startup-runs")
+            options.startupRuns = value;
+        else if (name == "--long-field-bytes")
+            options.longFieldBytes = value;
+        else if (name == "--link-page-links")
+            options.linkPageLinks = value;
         else {
-            std::fprintf(stderr, "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] "
-                                 "[--startup-runs N] [--long-field-bytes N] [--link-page-links N]\n");
+            std::fprintf(stderr,
+                         "usage: lumvar_gui_bench [--wait-ms N] [--busy-ms N] [--rows N] "
+                         "[--startup-runs N] [--long-field-bytes N] [--link-page-links N]\n");
             std::exit(2);
         }
     }
@@ -661,46 +672,51 @@ int run(int argc, char** argv) {
     }
 
     const CpuFigure waiting = measureSearchWait(*program, *window, server, options);
-    std::printf("search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
-                "(target <= 1%%); by thread (clock ticks): %s\n",
-                waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore(),
-                waiting.byThread.c_str());
+    std::printf(
+        "search waiting %.2f s on a slow server: process CPU %.3f s = %.2f%% of one core "
+        "(target <= 1%%); by thread (clock ticks): %s\n",
+        waiting.wallSeconds, waiting.cpuSeconds, waiting.percentOfCore(), waiting.byThread.c_str());
     std::fflush(stdout);
 
     const CpuFigure busy = measureBusyPoll(*window, options);
-    std::printf("old busy-poll delay for %.2f s: process CPU %.3f s = %.1f%% of one core "
-                "(%.0f times the search's wait)\n",
-                busy.wallSeconds, busy.cpuSeconds, busy.percentOfCore(),
-                busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
+    std::printf(
+        "old busy-poll delay for %.2f s: process CPU %.3f s = %.1f%% of one core "
+        "(%.0f times the search's wait)\n",
+        busy.wallSeconds, busy.cpuSeconds, busy.percentOfCore(),
+        busy.percentOfCore() / std::max(waiting.percentOfCore(), 1e-3));
     std::fflush(stdout);
 
     // The long name first: the peak of each search is read against the size
     // just before it, which a long list still on screen would hide.
     const auto printMemory = [](const ListingFigure& figure, std::size_t pageBytes) {
         const double beyond = figure.peakMiB - figure.restingMiB;
-        std::printf("  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
-                    "for a %.1f MB page = %.2f N (goal 1.2 N at most)\n",
-                    figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
-                    beyond * 1024 * 1024 / static_cast<double>(pageBytes));
+        std::printf(
+            "  memory: resident %.1f MiB before the search, peak %.1f MiB during it: %+.1f MiB "
+            "for a %.1f MB page = %.2f N (goal 1.2 N at most)\n",
+            figure.restingMiB, figure.peakMiB, beyond, static_cast<double>(pageBytes) / 1e6,
+            beyond * 1024 * 1024 / static_cast<double>(pageBytes));
     };
     const ListingFigure longListing = measureListing(*program, *window, server, "/long-field", longField);
-    std::printf("one result with a %d-byte name: reply sent -> final status painted %.3f s; "
-                "longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU between two beats %.1f ms\n",
-                options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs,
-                longListing.longestGuiBusyMs);
+    std::printf(
+        "one result with a %d-byte name: reply sent -> final status painted %.3f s; "
+        "longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU between two beats %.1f ms\n",
+        options.longFieldBytes, longListing.replyToFinal, longListing.longestGuiGapMs,
+        longListing.longestGuiBusyMs);
     printMemory(longListing, longField.html.size());
     const ListingFigure listing = measureListing(*program, *window, server, "/rows", page);
-    std::printf("%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
-                "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
-                "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
-                "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU "
-                "between two beats %.1f ms\n",
-                listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
-                listing.replyToLastRow, listing.replyToFinal, listing.listPaints,
-                listing.longestGuiGapMs, listing.longestGuiBusyMs);
+    std::printf(
+        "%zu-row list (%zu-byte reply): reply sent -> list emptied %.3f s, -> first rows "
+        "painted %.3f s, -> last row %.3f s, -> final status painted %.3f s "
+        "(target <= 1.5 s; includes the 0.5 s pause before the count); %d list repaints "
+        "while rows arrived; longest GUI thread gap %.1f ms (target <= 16 ms), its most CPU "
+        "between two beats %.1f ms\n",
+        listing.rows, page.html.size(), listing.replyToCleared, listing.replyToFirstPaint,
+        listing.replyToLastRow, listing.replyToFinal, listing.listPaints, listing.longestGuiGapMs,
+        listing.longestGuiBusyMs);
     printMemory(listing, page.html.size());
-    std::printf("resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
-                statusMiB("VmRSS"));
+    std::printf(
+        "resident memory after the search: VmRSS %.1f MiB (target <= 80 MB; peaks: per search above)\n",
+        statusMiB("VmRSS"));
     std::fflush(stdout);
     // Without the long result list: its rows would sit in the resting size.
     (void)window->resultList()->results().setPage(nullptr);
@@ -715,11 +731,12 @@ int run(int argc, char** argv) {
         }
         std::sort(walls.begin(), walls.end());
         std::sort(cpus.begin(), cpus.end());
-        std::printf("start to window shown, %zu fresh processes: first %.3f s, best %.3f s, "
-                    "median %.3f s, worst %.3f s (target <= 0.3 s); CPU time of a start, "
-                    "median %.3f s\n",
-                    startups.size(), startups.front().wallSeconds, walls.front(),
-                    walls[walls.size() / 2], walls.back(), cpus[cpus.size() / 2]);
+        std::printf(
+            "start to window shown, %zu fresh processes: first %.3f s, best %.3f s, "
+            "median %.3f s, worst %.3f s (target <= 0.3 s); CPU time of a start, "
+            "median %.3f s\n",
+            startups.size(), startups.front().wallSeconds, walls.front(), walls[walls.size() / 2],
+            walls.back(), cpus[cpus.size() / 2]);
         if (walls.front() < 0) {
             std::fprintf(stderr, "a start-up run failed\n");
             return EXIT_FAILURE;

@@ -147,7 +147,8 @@ private:
 // its link when the tag matches, so no hash is stored.
 class FoldTable {
 public:
-    FoldTable(std::size_t count, const std::function<std::string_view(std::size_t)>& linkAt, DownloadKeyHash hash)
+    FoldTable(std::size_t count, const std::function<std::string_view(std::size_t)>& linkAt,
+              DownloadKeyHash hash)
         : m_linkAt(linkAt), m_hash(hash), m_indexBits(static_cast<int>(std::bit_width(count))) {
         m_tagBits = 32 - m_indexBits;
         m_slots.assign(std::bit_ceil(std::max<std::size_t>(count + count / 4 + 1, 8)), 0);
@@ -165,7 +166,8 @@ public:
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const std::uint32_t slot = m_slots[at];
             if (slot == 0) {
-                m_slots[at] = (m_indexBits >= 32 ? 0 : tag << m_indexBits) | static_cast<std::uint32_t>(index + 1);
+                m_slots[at] =
+                    (m_indexBits >= 32 ? 0 : tag << m_indexBits) | static_cast<std::uint32_t>(index + 1);
                 return index;
             }
             if (m_indexBits < 32 && (slot >> m_indexBits) != tag) continue;

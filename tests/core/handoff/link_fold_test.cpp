@@ -36,23 +36,25 @@ TEST(DownloadKey, OneDownloadWhateverItsSpelling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a + " | " + c.b);
-        EXPECT_EQ(downloadKeyOf(c.a) == downloadKeyOf(c.b), c.same) << downloadKeyOf(c.a) << " " << downloadKeyOf(c.b);
+        EXPECT_EQ(downloadKeyOf(c.a) == downloadKeyOf(c.b), c.same)
+            << downloadKeyOf(c.a) << " " << downloadKeyOf(c.b);
     }
-    EXPECT_EQ(downloadKeyOf("magnet:?xt=urn:btih:" + kBase32), "magnet:btih:5bb6a28fe4763f2d40344a8daa7abe8abb705875");
+    EXPECT_EQ(downloadKeyOf("magnet:?xt=urn:btih:" + kBase32),
+              "magnet:btih:5bb6a28fe4763f2d40344a8daa7abe8abb705875");
 }
 
 TEST(FoldDuplicates, FirstRowKeptLaterOnesFoldedSeparatorsNever) {
     const std::string magnet = "magnet:?xt=urn:btih:" + kHex;
     const std::string magnet32 = "magnet:?xt=urn:btih:" + kBase32 + "&dn=b";
     const std::vector<TitledLink> rows = {
-        {"A 1080p", "http://127.0.0.1/a.mkv"},                   // 0
-        {"B", magnet},                                           // 1
-        {"", ""},                                                // 2: separator
-        {"A (thunder)", kThunderA},                              // 3 -> 0
-        {"B again", magnet32},                                   // 4 -> 1
-        {"", ""},                                                // 5: separator
-        {"A 1080p", "http://127.0.0.1/a.mkv"},                   // 6 -> 0, same title
-        {"C", "http://127.0.0.1/c.mkv"},                         // 7
+        {"A 1080p", "http://127.0.0.1/a.mkv"},  // 0
+        {"B", magnet},                          // 1
+        {"", ""},                               // 2: separator
+        {"A (thunder)", kThunderA},             // 3 -> 0
+        {"B again", magnet32},                  // 4 -> 1
+        {"", ""},                               // 5: separator
+        {"A 1080p", "http://127.0.0.1/a.mkv"},  // 6 -> 0, same title
+        {"C", "http://127.0.0.1/c.mkv"},        // 7
     };
     const std::vector<FoldedLink> folded = foldDuplicateLinks(rows);
     EXPECT_EQ(folded, (std::vector<FoldedLink>{{0, {3, 6}}, {1, {4}}, {2, {}}, {5, {}}, {7, {}}}));
@@ -66,8 +68,11 @@ TEST(FoldDuplicates, FirstRowKeptLaterOnesFoldedSeparatorsNever) {
 // compared whenever hashes are equal, and gives what the real hash gives.
 TEST(FoldDuplicates, HashCollisionsFoldOnlyEqualKeys) {
     const std::vector<std::string> links = {
-        "http://127.0.0.1/a.mkv", kThunderA, "http://127.0.0.1/b.mkv", " ", "magnet:?xt=urn:btih:" + kHex,
-        "http://127.0.0.1/B.mkv", "magnet:?xt=urn:btih:" + kBase32, "http://127.0.0.1/b.mkv", "http://127.0.0.1/a.mkv",
+        "http://127.0.0.1/a.mkv",         kThunderA,
+        "http://127.0.0.1/b.mkv",         " ",
+        "magnet:?xt=urn:btih:" + kHex,    "http://127.0.0.1/B.mkv",
+        "magnet:?xt=urn:btih:" + kBase32, "http://127.0.0.1/b.mkv",
+        "http://127.0.0.1/a.mkv",
     };
     const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 0}, {6, 4}, {7, 2}, {8, 0}};
     const DownloadKeyHash hashes[] = {
@@ -89,7 +94,8 @@ TEST(DownloadKey, EqualKeysHashEqual) {
         {"http://127.0.0.1/a.mkv", kThunderA},
         {"HTTP://Films.Example/a.mkv?Q", " http://films.example/a.mkv?Q\t"},
         {"magnet:?xt=urn:btih:" + kHex + "&dn=a", "MAGNET:?XT=URN:BTIH:" + kBase32},
-        {"ed2k://|file|a.mkv|100|5BB6A28FE4763F2D40344A8DAA7ABE8A|/", "ed2k://|file|b|100|5bb6a28fe4763f2d40344a8daa7abe8a|/"},
+        {"ed2k://|file|a.mkv|100|5BB6A28FE4763F2D40344A8DAA7ABE8A|/",
+         "ed2k://|file|b|100|5bb6a28fe4763f2d40344a8daa7abe8a|/"},
         {"no scheme", "no scheme"},
     };
     for (const auto& pair : pairs) {
