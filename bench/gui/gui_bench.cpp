@@ -14,14 +14,14 @@
 //     beside the size just before it;
 //  4. start to window shown: a fresh process of the window program, from its
 //     start to the main window's first paint;
-//  5. the largest detail page: a link window on a page of 2.6 million links
-//     (about 63 MiB, just under the page cap): its memory while listing and
+//  5. the largest detail page: a link window on a page of 2.2 million links,
+//     each its own download (about 62 MiB, just under the page cap): its memory while listing and
 //     once listed, beside the page's size, and for copy-all, select-all +
 //     copy and save, the longest the GUI thread went without its events and
 //     the time until the confirmation showed.
 //
 //   lumvar_gui_bench [--wait-ms 10000] [--busy-ms 10000] [--rows 10000] [--startup-runs 5]
-//                    [--long-field-bytes 5000000] [--link-page-links 2600000]
+//                    [--long-field-bytes 5000000] [--link-page-links 2200000]
 //
 // The servers run in a child process, so only the program's own work is
 // counted. No figure is asserted; the run fails only when the program
@@ -83,7 +83,7 @@ struct Options {
     int rows = 10'000;
     int startupRuns = 5;
     int longFieldBytes = 5'000'000;
-    int linkPageLinks = 2'600'000;
+    int linkPageLinks = 2'200'000;
 };
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
@@ -464,19 +464,22 @@ StartupFigure measureStartup(const char* self) {
 
 // --- 5. the largest detail page ----------------------------------------------
 
-// A detail page of `links` links in blocks of 100, each link and title one
-// byte: about 25 bytes of page a link, the densest the markup allows.
+// A detail page of `links` links in blocks of 100, each title one byte and
+// each link its own download (the list folds repeated ones): a letter and
+// the link's number in base 62, about 29 bytes of page a link, the densest
+// the markup allows. Beyond the page cap (64 MiB) the page would be cut and
+// its count never shown: 2.2 million links are the most that fit.
 std::string largeLinkPage(int links) {
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     std::string page;
-    page.reserve(static_cast<std::size_t>(links) * 34 + 64);
+    page.reserve(static_cast<std::size_t>(links) * 30 + 64);
     page += "<html><body>";
     for (int i = 0; i < links; ++i) {
         if (i % 100 == 0) page += "<ul class=\"downurl\">";
         const char c = static_cast<char>('a' + i % 26);
-        // Every link its own download: the list folds repeated ones.
         page += "href=\"";
         page += c;
-        page += std::to_string(i);
+        for (int n = i; n > 0; n /= 62) page += kDigits[n % 62];
         page += "\" title=\"";
         page += c;
         page += "\" target";
