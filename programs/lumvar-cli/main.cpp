@@ -525,7 +525,7 @@ int runSiteValidate(const cli::CliOptions& options) {
     }
     const std::size_t warnings = loaded.diagnostics.size() - errors;
     if (loaded.site) {
-        const std::string& refusal = site::prepareSite(*loaded.site)->fastWalkRefusal();
+        const std::string refusal = site::prepareSite(*loaded.site)->fastWalkRefusal();
         if (!refusal.empty()) {
             out += concatText(options.word, ": note: the fast walk does not take these markers (", refusal,
                               "); the reference rules read the page\n");
