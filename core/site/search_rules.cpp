@@ -135,6 +135,21 @@ RowWalk forEachSearchRow(std::string_view page, const RowTaker& take) {
     return walk;
 }
 
+void ownRegionBytes(SearchPage& page) {
+    // Without the page's dozens of thousands of small strings the scrape costs
+    // little more than the walk (docs/performance.md).
+    std::size_t total = 0;
+    for (const std::string_view region : page.regions) total += region.size();
+    std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(total);
+    std::size_t at = 0;
+    for (std::string_view& region : page.regions) {
+        std::memcpy(bytes.get() + at, region.data(), region.size());
+        region = std::string_view(bytes.get() + at, region.size());
+        at += region.size();
+    }
+    page.bytes = std::move(bytes);
+}
+
 SearchPage scrapeSearchPage(std::string_view page) {
     SearchPage result;
     const FirstRegion first = findRegions(page, &result.regions);
@@ -142,21 +157,7 @@ SearchPage scrapeSearchPage(std::string_view page) {
     if (result.regions.empty()) {
         return result;
     }
-    // The one copy: every region, back to back, and the views moved onto it.
-    // Without the page's dozens of thousands of small strings the scrape costs
-    // little more than the walk (docs/performance.md).
-    std::size_t total = 0;
-    for (const std::string_view region : result.regions) {
-        total += region.size();
-    }
-    std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(total);
-    std::size_t at = 0;
-    for (std::string_view& region : result.regions) {
-        std::memcpy(bytes.get() + at, region.data(), region.size());
-        region = std::string_view(bytes.get() + at, region.size());
-        at += region.size();
-    }
-    result.bytes = std::move(bytes);
+    ownRegionBytes(result);
     cutEntries(result, first.entryEnds);
     return result;
 }

@@ -59,6 +59,11 @@ struct SearchPage {
 // a long list then keeps no row per entry beside its chunk.
 enum class EntryRows { Cut, Left };
 
+// Copies `page`'s regions into one block of bytes the page then owns, back
+// to back, and moves the region views onto it: the one copy a scrape from a
+// view makes, before its chunks and rows are cut.
+void ownRegionBytes(SearchPage& page);
+
 // Copies the regions once and cuts chunks and rows out of that copy.
 [[nodiscard]] SearchPage scrapeSearchPage(std::string_view page);
 // Takes the page over instead (a reply body, scraped up to its first NUL

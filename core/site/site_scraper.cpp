@@ -143,17 +143,7 @@ SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
     result.regions.push_back(first.text);
     m_prepared->regions.forEachIn(page, 0, static_cast<int>(first.endAt) + 1,
                                   [&](std::string_view region) { result.regions.push_back(region); });
-    // One copy of every region, back to back, as the built-in's scrape makes.
-    std::size_t total = 0;
-    for (const std::string_view region : result.regions) total += region.size();
-    std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(total);
-    std::size_t at = 0;
-    for (std::string_view& region : result.regions) {
-        std::memcpy(bytes.get() + at, region.data(), region.size());
-        region = std::string_view(bytes.get() + at, region.size());
-        at += region.size();
-    }
-    result.bytes = std::move(bytes);
+    ownRegionBytes(result);
     cutEntries(result, first, EntryRows::Cut);
     return result;
 }
