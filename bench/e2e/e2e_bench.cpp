@@ -6,15 +6,17 @@
 //
 //   lumvar_e2e_bench [--runs N] [--megabytes M] [--cli PATH] [--curl PATH]
 //                    [--memory-megabytes A,B,...]
-//   lumvar_e2e_bench --serve SECONDS   (only serves the page, for a profiler)
-//   lumvar_e2e_bench --markup other [--cli-site FILE] [--runs N] [--megabytes M]
+//   lumvar_e2e_bench [--markup other] --serve SECONDS
+//                    (only serves the page, for a profiler; prints its address)
+//   lumvar_e2e_bench --markup other [--cli-site FILE|none] [--runs N] [--megabytes M]
 //
 // With `--markup other` the page is written in another site's markup
 // (bench/scrape/site_pages.h, otherMarkupSite: a GET search, GB18030) and the
 // timing compares curl's GET with that site's whole search flow in this
 // process (fetchSearch with the prepared site: request, conversion to GBK,
-// scrape) and, given a definition file of that site, with
-// `lumvar-cli search --site FILE` as well. The memory runs are skipped.
+// scrape) and with `lumvar-cli search --site FILE --base SERVER` (FILE:
+// bench/e2e/other_markup.toml unless given; "none" leaves the CLI out). The
+// memory runs are skipped.
 //
 // Prints the best and the median wall time of each and the ratio of the
 // medians, the CPU time (user + system) of each, and, to show what the web
@@ -65,7 +67,7 @@ struct Options {
     int serveSeconds = 0;
     std::vector<std::size_t> memoryMegabytes = {10, 64};
     std::string markup = "builtin";  // or "other"
-    std::string cliSite;             // a definition file for lumvar-cli search --site
+    std::string cliSite = LUMVAR_OTHER_MARKUP_SITE;  // for lumvar-cli search --site; "none": no CLI run
 };
 
 Options parse(int argc, char** argv) {
@@ -347,11 +349,19 @@ int measureOtherMarkup(const Options& options) {
         return 1;
     }
     const std::string siteAddress = server.url("");
+    if (options.serveSeconds > 0) {
+        std::printf("%s\n", siteAddress.c_str());
+        std::fflush(stdout);
+        const auto end = Clock::now() + std::chrono::seconds(options.serveSeconds);
+        while (Clock::now() < end) (void)server.nextSent(std::chrono::milliseconds(200));
+        return 0;
+    }
     const std::string address =
         lumvar::site::searchRequestFor(site.definition(), siteAddress, "film").address;
     const std::vector<std::string> curlArgs = {options.curl, "-s", "-o", "/dev/null", address};
-    const std::vector<std::string> cliArgs = {options.cli, "search", "--site", options.cliSite, "film"};
-    const bool withCli = !options.cliSite.empty();
+    const std::vector<std::string> cliArgs = {options.cli, "search",     "--site", options.cliSite,
+                                              "--base",    siteAddress, "film"};
+    const bool withCli = options.cliSite != "none";
     lumvar::net::Transport direct = lumvar::net::Transport{};
     direct.proxy.mode = lumvar::net::ProxySetting::Mode::Direct;
     lumvar::net::Session session(direct);
