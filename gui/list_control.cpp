@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gui/qt_text.h"
+#include "gui/report_header.h"
 #include "core/text/ascii.h"
 
 namespace lumvar {
@@ -141,6 +142,7 @@ ListContents GbkTableModel::takeRows() {
 }
 
 void setUpReportView(QTableView& view, QAbstractItemView::SelectionMode selection) {
+    view.setHorizontalHeader(new ReportHeader(&view));
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setSelectionMode(selection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -152,7 +154,6 @@ void setUpReportView(QTableView& view, QAbstractItemView::SelectionMode selectio
     // any row for its size.
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
-    view.horizontalHeader()->setHighlightSections(false);
     view.horizontalHeader()->setStretchLastSection(false);
 }
 

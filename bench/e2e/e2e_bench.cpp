@@ -66,7 +66,7 @@ struct Options {
     std::string curl = LUMVAR_CURL_EXE;
     int serveSeconds = 0;
     std::vector<std::size_t> memoryMegabytes = {10, 64};
-    std::string markup = "builtin";  // or "other"
+    std::string markup = "builtin";                  // or "other"
     std::string cliSite = LUMVAR_OTHER_MARKUP_SITE;  // for lumvar-cli search --site; "none": no CLI run
 };
 
@@ -359,7 +359,7 @@ int measureOtherMarkup(const Options& options) {
     const std::string address =
         lumvar::site::searchRequestFor(site.definition(), siteAddress, "film").address;
     const std::vector<std::string> curlArgs = {options.curl, "-s", "-o", "/dev/null", address};
-    const std::vector<std::string> cliArgs = {options.cli, "search",     "--site", options.cliSite,
+    const std::vector<std::string> cliArgs = {options.cli, "search",    "--site", options.cliSite,
                                               "--base",    siteAddress, "film"};
     const bool withCli = options.cliSite != "none";
     lumvar::net::Transport direct = lumvar::net::Transport{};

@@ -596,6 +596,14 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     std::filesystem::remove(path);
     window->close();
     (void)program.waitForIdle();
+    // A closed window is deleted when control returns to the event loop,
+    // which the benchmark's nested loops never do on their own.
+    (void)runLoopUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        },
+        milliseconds(10'000), 5);
     runLoopFor(milliseconds(200));
     std::printf("  after the window closed (%s): resident %+.1f MiB beyond the resting size\n",
                 window ? "its object not yet deleted" : "deleted", statusMiB("VmRSS") - restingMiB);
