@@ -5,6 +5,8 @@
 namespace lumvar {
 
 ReportHeader::ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As the table's own heading: sections answer clicks (sorting).
+    setSectionsClickable(true);
     setHighlightSections(false);
 }
 
