@@ -6,7 +6,7 @@
 
 #include "core/site/site_marker_names.h"
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 namespace {
 
@@ -163,8 +163,8 @@ std::string CompiledMarkers::compile(const site::SearchPageRules& rules) {
     }
     for (std::size_t b = 0; b < 2 && m_measures; ++b) {
         const char c = regionEnd[b];
-        const bool letter = ascii::isAlpha(c);
-        std::memset(m_endBytes[b], static_cast<unsigned char>(ascii::toLower(c)), sizeof m_endBytes[b]);
+        const bool letter = text::ascii::isAlpha(c);
+        std::memset(m_endBytes[b], static_cast<unsigned char>(text::ascii::toLower(c)), sizeof m_endBytes[b]);
         std::memset(m_endMasks[b], letter ? 0x20 : 0, sizeof m_endMasks[b]);
     }
 
@@ -193,4 +193,4 @@ std::string CompiledMarkers::compile(const site::SearchPageRules& rules) {
     return "more than two markers begin with the same three characters";
 }
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail

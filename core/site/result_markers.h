@@ -21,7 +21,7 @@
 #include "core/text/ascii.h"
 #include "core/text/simd.h"
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 // The field a marker ends or starts when it ends or starts none: one past the
 // fields, where the walk records so without a branch.
@@ -218,7 +218,7 @@ template <typename Filter>
                 return false;
             }
         }
-        if (!admits(markerLanes<simd::Byte>, text)) {
+        if (!admits(markerLanes<text::simd::Byte>, text)) {
             return false;
         }
         // No marker may begin inside another (as far as they overlap): the
@@ -242,14 +242,15 @@ static_assert(markersFitTheWalk(),
 
 [[nodiscard]] constexpr bool boundsFitTheMeasure() {
     const std::string_view end = markup::kRegionEnd;
-    const auto toUpper = [](char c) { return ascii::isLower(c) ? static_cast<char>(c - 0x20) : c; };
+    const auto toUpper = [](char c) { return text::ascii::isLower(c) ? static_cast<char>(c - 0x20) : c; };
     const char upper[3] = {toUpper(end[0]), toUpper(end[1]), toUpper(end[2])};
-    return admits(boundLanes<simd::Byte>, markup::kEntryEnd) && admits(boundLanes<simd::Byte>, end) &&
-           admits(boundLanes<simd::Byte>, std::string_view(upper, 3)) && markup::kEntryEnd.size() <= 16 &&
-           end.size() <= 32;
+    return admits(boundLanes<text::simd::Byte>, markup::kEntryEnd) &&
+           admits(boundLanes<text::simd::Byte>, end) &&
+           admits(boundLanes<text::simd::Byte>, std::string_view(upper, 3)) &&
+           markup::kEntryEnd.size() <= 16 && end.size() <= 32;
 }
-static_assert(boundsFitTheMeasure() && admits(endLanes<simd::Byte>, markup::kRegionEnd) &&
-                  admits(endLanes<simd::Byte>, std::string_view("\0\0\0", 3)),
+static_assert(boundsFitTheMeasure() && admits(endLanes<text::simd::Byte>, markup::kRegionEnd) &&
+                  admits(endLanes<text::simd::Byte>, std::string_view("\0\0\0", 3)),
               "a region bound the measuring pass cannot take: see site_markup.h");
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail
