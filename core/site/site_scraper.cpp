@@ -134,15 +134,21 @@ SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
     return first;
 }
 
-SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
-    if (m_walk == SearchWalk::Table) return lumvar::site::scrapeSearchPage(page);
-    SearchPage result;
+SiteScraper::FirstRegion SiteScraper::collectRegions(std::string_view page, SearchPage& result) const {
     const FirstRegion first = firstRegion(page);
     result.found = first.found;
-    if (first.text.empty()) return result;
+    if (first.text.empty()) return first;
     result.regions.push_back(first.text);
     m_prepared->regions.forEachIn(page, 0, static_cast<int>(first.endAt) + 1,
                                   [&](std::string_view region) { result.regions.push_back(region); });
+    return first;
+}
+
+SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
+    if (m_walk == SearchWalk::Table) return lumvar::site::scrapeSearchPage(page);
+    SearchPage result;
+    const FirstRegion first = collectRegions(page, result);
+    if (result.regions.empty()) return result;
     ownRegionBytes(result);
     cutEntries(result, first, EntryRows::Cut);
     return result;
@@ -153,12 +159,8 @@ SearchPage SiteScraper::scrapeSearchPage(std::string&& page, EntryRows rows) con
     const auto owner = std::make_shared<const std::string>(std::move(page));
     const std::string_view text = text::bytesToText(*owner);
     SearchPage result;
-    const FirstRegion first = firstRegion(text);
-    result.found = first.found;
-    if (first.text.empty()) return result;
-    result.regions.push_back(first.text);
-    m_prepared->regions.forEachIn(text, 0, static_cast<int>(first.endAt) + 1,
-                                  [&](std::string_view region) { result.regions.push_back(region); });
+    const FirstRegion first = collectRegions(text, result);
+    if (result.regions.empty()) return result;
     result.bytes = std::shared_ptr<const char[]>(owner, owner->data());
     cutEntries(result, first, rows);
     return result;
