@@ -49,7 +49,7 @@ public:
         std::uint64_t word[2];
         std::memcpy(word, p, sizeof word);
         const auto key = static_cast<std::uint32_t>(word[0] & 0xFFFFFFU);
-        const MarkerRule* slot = m_slot[slotOf(key, m_multiplier)];
+        const MarkerRule* slot = m_index.slot[slotOf(key, m_index.multiplier)];
         const auto matches = [&](const MarkerRule& rule) {
             return (((word[0] ^ rule.word[0]) & rule.mask[0]) | ((word[1] ^ rule.word[1]) & rule.mask[1])) ==
                    0;
@@ -160,13 +160,7 @@ public:
 #endif
 
 private:
-    static constexpr int kSlotBits = 5;
-    [[nodiscard]] static std::uint32_t slotOf(std::uint32_t key, std::uint32_t multiplier) {
-        return (key * multiplier) >> (32 - kSlotBits);
-    }
-
-    std::uint32_t m_multiplier = 0;
-    MarkerRule m_slot[1 << kSlotBits][2] = {};
+    MarkerIndex m_index;
     std::size_t m_pairCount = 0;
     std::size_t m_thirdCount = 0;  // 0: the third byte is not tested
     // Each filter byte repeated for the widest lanes.
