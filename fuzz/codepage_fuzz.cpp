@@ -71,36 +71,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     for (const bool keep : {false, true}) {
-        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, false) == modelUrlEncode(text, keep));
-        LUMVAR_FUZZ_CHECK(urlEncode(text, keep, true) == modelUrlEncode(ansiToUtf8(text), keep));
+        LUMVAR_FUZZ_CHECK(text::urlEncode(text, keep, false) == modelUrlEncode(text, keep));
+        LUMVAR_FUZZ_CHECK(text::urlEncode(text, keep, true) == modelUrlEncode(text::ansiToUtf8(text), keep));
     }
 
-    const std::string_view beforeNul = bytesToText(text);
-    const std::string utf8 = ansiToUtf8(text);
+    const std::string_view beforeNul = text::bytesToText(text);
+    const std::string utf8 = text::ansiToUtf8(text);
     LUMVAR_FUZZ_CHECK(isUtf8(utf8));
-    LUMVAR_FUZZ_CHECK(utf8 == gbkToUtf8(beforeNul));
+    LUMVAR_FUZZ_CHECK(utf8 == text::gbkToUtf8(beforeNul));
     // The input as the fuzzer gave it, so that a read past its end is one
     // past the allocation; the output in a buffer of exactly the room.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::unique_ptr<char[]> room = std::make_unique<char[]>(gbkAsUtf8Room(size));
+    const std::unique_ptr<char[]> room = std::make_unique<char[]>(text::gbkAsUtf8Room(size));
     // The table gives iconv's bytes, and written with escapes it is the same
     // text with its ASCII characters escaped: with every slot of escaped
     // printable characters used (runs copied in blocks), with one more (a
     // byte at a time) and with none.
-    const std::string byTable = gbkToUtf8(input);
-    LUMVAR_FUZZ_CHECK(byTable == gbkToUtf8ByIconv(text));
-    AsciiEscapes slotsFull;
+    const std::string byTable = text::gbkToUtf8(input);
+    LUMVAR_FUZZ_CHECK(byTable == text::gbkToUtf8ByIconv(text));
+    text::AsciiEscapes slotsFull;
     slotsFull.set('\\', "\\\\");
     slotsFull.set('"', "\\\"");
     slotsFull.set('/', "%2F");
     slotsFull.set('0', "<zero>");
     slotsFull.set('\n', "\\n");
     slotsFull.set(0x7F, "\\u007f");
-    AsciiEscapes tooMany = slotsFull;
+    text::AsciiEscapes tooMany = slotsFull;
     tooMany.set('<', "&lt;");
-    const AsciiEscapes none;
-    const AsciiEscapes* const tables[] = {&slotsFull, &tooMany, &none};
-    for (const AsciiEscapes* escapes : tables) {
+    const text::AsciiEscapes none;
+    const text::AsciiEscapes* const tables[] = {&slotsFull, &tooMany, &none};
+    for (const text::AsciiEscapes* escapes : tables) {
         std::string escaped;
         for (const char c : byTable) {
             const auto byte = static_cast<unsigned char>(c);
@@ -108,29 +108,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 byte < 0x80 && !(*escapes)[byte].empty() ? std::string((*escapes)[byte]) : std::string(1, c);
         }
         std::string appended = "x";
-        appendGbkAsUtf8(appended, input, *escapes);
+        text::appendGbkAsUtf8(appended, input, *escapes);
         LUMVAR_FUZZ_CHECK(appended == "x" + escaped);
-        const char* end = writeGbkAsUtf8(room.get(), input, *escapes);
+        const char* end = text::writeGbkAsUtf8(room.get(), input, *escapes);
         LUMVAR_FUZZ_CHECK(std::string_view(room.get(), static_cast<std::size_t>(end - room.get())) ==
                           escaped);
     }
 
-    for (const int codePage : {kCodePageGbk, kCodePageUtf8}) {
-        const Bytes wide = ansiToWide(text, codePage);
+    for (const int codePage : {text::kCodePageGbk, text::kCodePageUtf8}) {
+        const text::Bytes wide = text::ansiToWide(text, codePage);
         LUMVAR_FUZZ_CHECK(wide.size() >= 2 && wide.size() % 2 == 0);
         LUMVAR_FUZZ_CHECK(wide[wide.size() - 1] == '\0' && wide[wide.size() - 2] == '\0');
         // Raw bytes read as UTF-16: odd lengths, lone surrogates, zero units.
-        (void)wideToNarrow(text, codePage);
+        (void)text::wideToNarrow(text, codePage);
     }
-    LUMVAR_FUZZ_CHECK(ansiToWide(text, 1252).empty());
-    LUMVAR_FUZZ_CHECK(wideToNarrow(text, 1252).empty());
+    LUMVAR_FUZZ_CHECK(text::ansiToWide(text, 1252).empty());
+    LUMVAR_FUZZ_CHECK(text::wideToNarrow(text, 1252).empty());
 
     // Characters that came out of GBK go back into it and out again unchanged,
     // unless something was replaced on the way.
     if (utf8.find("\xEF\xBF\xBD") == std::string::npos) {
-        LUMVAR_FUZZ_CHECK(gbkToUtf8(utf8ToGbk(utf8)) == utf8);
+        LUMVAR_FUZZ_CHECK(text::gbkToUtf8(text::utf8ToGbk(utf8)) == utf8);
     }
     // Arbitrary bytes read as UTF-8 come out as GBK, and that as UTF-8 again.
-    LUMVAR_FUZZ_CHECK(isUtf8(gbkToUtf8(utf8ToGbk(text))));
+    LUMVAR_FUZZ_CHECK(isUtf8(text::gbkToUtf8(text::utf8ToGbk(text))));
     return 0;
 }

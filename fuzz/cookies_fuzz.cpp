@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LUMVAR_FUZZ_CHECK(uniqueItems(fresh, separator) == modelUnique(fresh, separator));
     LUMVAR_FUZZ_CHECK(std::string(cookieName(fresh)) == modelName(fresh));
-    const TextList list = splitText(cookies, ";");
+    const text::TextList list = text::splitText(cookies, ";");
     LUMVAR_FUZZ_CHECK(hasCookieName(list, cookieName(fresh)) ==
                       (std::find_if(list.begin(), list.end(), [&](const std::string& e) {
                            return modelName(e) == modelName(fresh);

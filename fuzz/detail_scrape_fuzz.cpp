@@ -13,16 +13,16 @@ using namespace lumvar::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page(reinterpret_cast<const char*>(data), size);
-    const std::vector<DownloadBlock> blocks = scrapeDetailPage(page);
+    const std::vector<site::DownloadBlock> blocks = site::scrapeDetailPage(page);
 
-    const std::vector<std::string> expected =
-        modelExtractAll(page, markup::kDownloadBlock.start, markup::kDownloadBlock.end, false, 0, 0);
+    const std::vector<std::string> expected = modelExtractAll(page, site::markup::kDownloadBlock.start,
+                                                              site::markup::kDownloadBlock.end, false, 0, 0);
     LUMVAR_FUZZ_CHECK(blocks.size() == expected.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::vector<std::string> titles =
-            modelExtractAll(expected[i], markup::kLinkTitle.start, markup::kLinkTitle.end, false, 0, 0);
-        const std::vector<std::string> links =
-            modelExtractAll(expected[i], markup::kLinkAddress.start, markup::kLinkAddress.end, false, 0, 0);
+        const std::vector<std::string> titles = modelExtractAll(expected[i], site::markup::kLinkTitle.start,
+                                                                site::markup::kLinkTitle.end, false, 0, 0);
+        const std::vector<std::string> links = modelExtractAll(expected[i], site::markup::kLinkAddress.start,
+                                                               site::markup::kLinkAddress.end, false, 0, 0);
         const std::size_t pairs = std::min(titles.size(), links.size());
         LUMVAR_FUZZ_CHECK(blocks[i].links.size() == pairs);
         for (std::size_t j = 0; j < pairs; ++j) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::vector<DownloadBlockView> views = scanDetailPage(page);
+    const std::vector<site::DownloadBlockView> views = site::scanDetailPage(page);
     LUMVAR_FUZZ_CHECK(views.size() == blocks.size());
     for (std::size_t i = 0; i < views.size(); ++i) {
         LUMVAR_FUZZ_CHECK(views[i].links.size() == blocks[i].links.size());

@@ -31,18 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string leftWritten = left;
     std::string rightWritten = right;
     if (placeholders) {
-        leftWritten = std::string(gbk::kQuotePlaceholder) + left;
-        rightWritten = right + std::string(gbk::kQuotePlaceholder);
+        leftWritten = std::string(text::gbk::kQuotePlaceholder) + left;
+        rightWritten = right + std::string(text::gbk::kQuotePlaceholder);
     }
-    const std::string leftMeant = modelReplace(leftWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
-    const std::string rightMeant = modelReplace(rightWritten, gbk::kQuotePlaceholder, "\"", 1, {}, true);
+    const std::string leftMeant = modelReplace(leftWritten, text::gbk::kQuotePlaceholder, "\"", 1, {}, true);
+    const std::string rightMeant =
+        modelReplace(rightWritten, text::gbk::kQuotePlaceholder, "\"", 1, {}, true);
     for (const bool fold : {false, true}) {
-        LUMVAR_FUZZ_CHECK(std::string(extractBetween(text, leftWritten, rightWritten, start, fold)) ==
+        LUMVAR_FUZZ_CHECK(std::string(text::extractBetween(text, leftWritten, rightWritten, start, fold)) ==
                           modelExtractFirst(text, leftMeant, rightMeant, start, fold));
     }
 
-    const LetterCase letterCase = caseSensitive ? LetterCase::Exact : LetterCase::Ignore;
-    ExtractOptions options;
+    const text::LetterCase letterCase = caseSensitive ? text::LetterCase::Exact : text::LetterCase::Ignore;
+    text::ExtractOptions options;
     options.letterCase = letterCase;
     options.maxLength = maxLength;
     options.prefix = prefix;
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.includeLeftMarker = includeLeft;
     options.includeRightMarker = includeRight;
     options.start = start;
-    TextList items{"stale"};
-    const int n = extractAllBetween(text, left, right, items, options);
+    text::TextList items{"stale"};
+    const int n = text::extractAllBetween(text, left, right, items, options);
     const std::vector<std::string> contents =
         modelExtractAll(text, left, right, caseSensitive, maxLength, start);
     LUMVAR_FUZZ_CHECK(n == static_cast<int>(items.size()));
@@ -62,14 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LUMVAR_FUZZ_CHECK(items[i] == expected);
     }
 
-    TextViews pieces{"stale"};
-    LUMVAR_FUZZ_CHECK(extractAllPieces(text, left, right, pieces, letterCase, maxLength, start) ==
+    text::TextViews pieces{"stale"};
+    LUMVAR_FUZZ_CHECK(text::extractAllPieces(text, left, right, pieces, letterCase, maxLength, start) ==
                       static_cast<int>(contents.size()));
     LUMVAR_FUZZ_CHECK(pieces.size() == contents.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) LUMVAR_FUZZ_CHECK(pieces[i] == contents[i]);
 
-    const MarkerPair pair(left, right, letterCase);
-    TextViews walked;
+    const text::MarkerPair pair(left, right, letterCase);
+    text::TextViews walked;
     LUMVAR_FUZZ_CHECK(pair.allIn(text, walked, maxLength, start) == static_cast<int>(contents.size()));
     for (std::size_t i = 0; i < walked.size(); ++i) LUMVAR_FUZZ_CHECK(walked[i] == contents[i]);
     LUMVAR_FUZZ_CHECK(std::string(pair.firstIn(text, start)) ==

@@ -13,7 +13,7 @@
 
 using namespace lumvar;
 using namespace lumvar::fuzz;
-using namespace lumvar::markup;
+using namespace lumvar::site::markup;
 
 namespace {
 
@@ -29,7 +29,7 @@ site::SiteDefinition otherMarkup() {
 }
 
 // Scrapes of one page by two walks of one definition agree in every piece.
-bool sameScrape(const SearchPage& a, const SearchPage& b) {
+bool sameScrape(const site::SearchPage& a, const site::SearchPage& b) {
     return a.found == b.found &&
            std::equal(a.regions.begin(), a.regions.end(), b.regions.begin(), b.regions.end()) &&
            std::equal(a.chunks.begin(), a.chunks.end(), b.chunks.begin(), b.chunks.end()) && a.rows == b.rows;
@@ -39,7 +39,7 @@ bool sameScrape(const SearchPage& a, const SearchPage& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page(reinterpret_cast<const char*>(data), size);
-    const SearchPage scraped = scrapeSearchPage(page);
+    const site::SearchPage scraped = site::scrapeSearchPage(page);
 
     const bool found = modelFind(page, kUpdateTime, 1, false) != -1;
     LUMVAR_FUZZ_CHECK(scraped.found == found);
@@ -53,21 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LUMVAR_FUZZ_CHECK(scraped.rows.size() == (chunks.empty() ? 0 : chunks.size() - 1));
     for (std::size_t i = 0; i < scraped.rows.size(); ++i) {
         const std::string& chunk = chunks[i];
-        const SearchRow& row = scraped.rows[i];
+        const site::SearchRow& row = scraped.rows[i];
         const std::string_view fields[] = {row.name, row.type, row.resource, row.time, row.detail};
         for (int k = 0; k < kSearchFieldCount; ++k) {
             LUMVAR_FUZZ_CHECK(fields[k] == modelExtractFirst(chunk, kSearchFields[k].start,
                                                              kSearchFields[k].end, 1, false));
         }
-        LUMVAR_FUZZ_CHECK(std::string(detailAddressOf(chunk)) == row.detail);
-        LUMVAR_FUZZ_CHECK(scrapeSearchEntry(chunk) == row);
+        LUMVAR_FUZZ_CHECK(std::string(site::detailAddressOf(chunk)) == row.detail);
+        LUMVAR_FUZZ_CHECK(site::scrapeSearchEntry(chunk) == row);
     }
 
     // Walked row by row, the page is read as a handed-over one is: up to its
     // first NUL byte.
-    const SearchPage taken = scrapeSearchPage(std::string(page));
+    const site::SearchPage taken = site::scrapeSearchPage(std::string(page));
     std::size_t walked = 0;
-    const RowWalk walk = forEachSearchRow(page, [&](const SearchRow& row) {
+    const site::RowWalk walk = site::forEachSearchRow(page, [&](const site::SearchRow& row) {
         LUMVAR_FUZZ_CHECK(walked < taken.rows.size() && row == taken.rows[walked]);
         ++walked;
         return true;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!chunks.empty()) {
         const std::string& last = chunks.back();
         LUMVAR_FUZZ_CHECK(
-            std::string(detailAddressOf(last)) ==
+            std::string(site::detailAddressOf(last)) ==
             modelExtractFirst(last, kSearchFields[kDetail].start, kSearchFields[kDetail].end, 1, false));
     }
     return 0;

@@ -17,11 +17,11 @@ using namespace lumvar::fuzz;
 namespace {
 
 void checkLines(std::string_view text) {
-    const SettingsFileLines real = parseSettingsLines(text);
-    const ModelLines model = modelSettingsLines(text, kMaxSettingsLineBytes);
+    const settings::SettingsFileLines real = settings::parseSettingsLines(text);
+    const ModelLines model = modelSettingsLines(text, settings::kMaxSettingsLineBytes);
     LUMVAR_FUZZ_CHECK(real.entries.size() == model.entries.size());
     for (std::size_t i = 0; i < model.entries.size(); ++i) {
-        const SettingsEntry& r = real.entries[i];
+        const settings::SettingsEntry& r = real.entries[i];
         const ModelEntry& m = model.entries[i];
         LUMVAR_FUZZ_CHECK(r.line == m.line && r.section == m.section && r.key == m.key && r.value == m.value);
     }
@@ -31,17 +31,17 @@ void checkLines(std::string_view text) {
         LUMVAR_FUZZ_CHECK(static_cast<int>(real.badLines[i].kind) == static_cast<int>(model.bad[i].kind));
     }
 
-    for (const SettingsEntry& entry : real.entries) {
-        Settings settings = builtInSettings();
-        const auto problem = applySetting(settings, entry.key, entry.value);
-        if (problem && entry.key == kSecretKey && entry.value.size() >= 4) {
+    for (const settings::SettingsEntry& entry : real.entries) {
+        settings::Settings settings = settings::builtInSettings();
+        const auto problem = settings::applySetting(settings, entry.key, entry.value);
+        if (problem && entry.key == settings::kSecretKey && entry.value.size() >= 4) {
             LUMVAR_FUZZ_CHECK(problem->find(entry.value) == std::string::npos);
         }
     }
 }
 
 void checkTemplate(std::string_view text) {
-    const CommandTemplate split = splitCommandTemplate(text);
+    const settings::CommandTemplate split = settings::splitCommandTemplate(text);
     LUMVAR_FUZZ_CHECK(split.words.empty() != split.error.empty());
     if (split.words.empty()) return;
     LUMVAR_FUZZ_CHECK(split.words.front() != "%u");
@@ -59,8 +59,8 @@ void checkTemplate(std::string_view text) {
         again += quote + word + quote + ' ';
     }
     LUMVAR_FUZZ_CHECK(hasLink);
-    LUMVAR_FUZZ_CHECK(splitCommandTemplate(again).words == split.words);
-    const std::vector<std::string> argv = commandForLink(split.words, "a b'\"%u");
+    LUMVAR_FUZZ_CHECK(settings::splitCommandTemplate(again).words == split.words);
+    const std::vector<std::string> argv = settings::commandForLink(split.words, "a b'\"%u");
     LUMVAR_FUZZ_CHECK(argv.size() == split.words.size());
 }
 

@@ -24,18 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string to = in.ConsumeRandomLengthString(8);
     const std::string text = in.ConsumeRemainingBytesAsString();
 
-    LUMVAR_FUZZ_CHECK(findText(text, what, start, fold) == modelFind(text, what, start, fold));
-    LUMVAR_FUZZ_CHECK(findText(text, what) == modelFind(text, what, 1, false));
-    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, std::nullopt, fold) ==
+    LUMVAR_FUZZ_CHECK(text::findText(text, what, start, fold) == modelFind(text, what, start, fold));
+    LUMVAR_FUZZ_CHECK(text::findText(text, what) == modelFind(text, what, 1, false));
+    LUMVAR_FUZZ_CHECK(text::findTextReverse(text, what, std::nullopt, fold) ==
                       modelFindReverse(text, what, std::nullopt, fold));
-    LUMVAR_FUZZ_CHECK(findTextReverse(text, what, start, fold) == modelFindReverse(text, what, start, fold));
+    LUMVAR_FUZZ_CHECK(text::findTextReverse(text, what, start, fold) ==
+                      modelFindReverse(text, what, start, fold));
 
-    LUMVAR_FUZZ_CHECK(replaceText(text, what, to, start, limit, !fold) ==
+    LUMVAR_FUZZ_CHECK(text::replaceText(text, what, to, start, limit, !fold) ==
                       modelReplace(text, what, to, start, limit, !fold));
 
-    const TextList items = splitText(text, what, limit);
+    const text::TextList items = text::splitText(text, what, limit);
     LUMVAR_FUZZ_CHECK(items == modelSplit(text, what, limit));
-    const TextViews views = splitTextViews(text, what, limit);
+    const text::TextViews views = text::splitTextViews(text, what, limit);
     LUMVAR_FUZZ_CHECK(views.size() == items.size());
     for (std::size_t i = 0; i < views.size(); ++i) {
         LUMVAR_FUZZ_CHECK(views[i] == items[i]);
@@ -45,28 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            views[i].data() + views[i].size() <= text.data() + text.size()));
     }
 
-    LUMVAR_FUZZ_CHECK(std::string(trimText(text)) == modelTrim(text));
-    LUMVAR_FUZZ_CHECK(removeSpaces(text) == modelRemoveSpaces(text));
-    LUMVAR_FUZZ_CHECK(lowerText(text) == modelLower(text));
-    LUMVAR_FUZZ_CHECK(textToInt(text) == modelTextToInt(text));
+    LUMVAR_FUZZ_CHECK(std::string(text::trimText(text)) == modelTrim(text));
+    LUMVAR_FUZZ_CHECK(text::removeSpaces(text) == modelRemoveSpaces(text));
+    LUMVAR_FUZZ_CHECK(text::lowerText(text) == modelLower(text));
+    LUMVAR_FUZZ_CHECK(text::textToInt(text) == modelTextToInt(text));
 
     const int n = static_cast<int>(text.size());
     LUMVAR_FUZZ_CHECK(
-        leftText(text, count) ==
+        text::leftText(text, count) ==
         (count <= 0 ? std::string() : text.substr(0, static_cast<std::size_t>(std::min(count, n)))));
     LUMVAR_FUZZ_CHECK(
-        rightText(text, count) ==
+        text::rightText(text, count) ==
         (count <= 0 ? std::string() : text.substr(static_cast<std::size_t>(n - std::min(count, n)))));
     const std::string mid = (start < 1 || start > n || count <= 0)
                                 ? std::string()
                                 : text.substr(static_cast<std::size_t>(start - 1),
                                               static_cast<std::size_t>(std::min(count, n - start + 1)));
-    LUMVAR_FUZZ_CHECK(midText(text, start, count) == mid);
+    LUMVAR_FUZZ_CHECK(text::midText(text, start, count) == mid);
     const std::size_t nul = text.find('\0');
-    LUMVAR_FUZZ_CHECK(bytesToText(text) == text.substr(0, nul));
-    const int order = compareText(text, what);
+    LUMVAR_FUZZ_CHECK(text::bytesToText(text) == text.substr(0, nul));
+    const int order = text::compareText(text, what);
     const int expected = text < what ? -1 : (text == what ? 0 : 1);  // std::string: unsigned bytes
     LUMVAR_FUZZ_CHECK((order < 0) == (expected < 0) && (order == 0) == (expected == 0));
-    LUMVAR_FUZZ_CHECK(numberToText(textToInt(text)) == std::to_string(textToInt(text)));
+    LUMVAR_FUZZ_CHECK(text::numberToText(text::textToInt(text)) == std::to_string(text::textToInt(text)));
     return 0;
 }

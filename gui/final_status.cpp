@@ -3,7 +3,7 @@
 #include "gui/program.h"
 #include "gui/window_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 void showFinalStatus(const QPointer<QLabel>& label, std::string_view text, std::string_view toolTip) {
     ops::batch([&] {
@@ -22,4 +22,4 @@ void showFinalStatusAfterDelay(const Program& program, const std::stop_token& st
     });
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

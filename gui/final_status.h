@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class Program;
 
@@ -24,4 +24,4 @@ void showFinalStatusAfterDelay(const Program& program, const std::stop_token& st
                                const QPointer<QLabel>& label, std::string_view text,
                                const std::function<bool()>& stillWanted = {});
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

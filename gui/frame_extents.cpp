@@ -12,7 +12,7 @@
 #include <memory>
 #endif
 
-namespace lumvar {
+namespace lumvar::gui {
 
 namespace {
 
@@ -75,4 +75,4 @@ QMargins frameExtents(const QWidget& window) {
     return fromQt(window);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

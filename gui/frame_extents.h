@@ -12,8 +12,8 @@
 
 class QWidget;
 
-namespace lumvar {
+namespace lumvar::gui {
 
 [[nodiscard]] QMargins frameExtents(const QWidget& window);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

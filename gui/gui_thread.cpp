@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -209,6 +209,6 @@ void runOnGuiUntilComplete(const std::function<void(std::shared_ptr<GuiCompletio
     GuiQueue::instance().waitUntilDone(*handover);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui
 
 #include "gui_thread.moc"

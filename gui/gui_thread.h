@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // True on the thread that owns the QApplication (always false without one).
 [[nodiscard]] bool isGuiThread();
@@ -39,4 +39,4 @@ public:
 // finish its work before returning, e.g. in a modal loop).
 void runOnGuiUntilComplete(const std::function<void(std::shared_ptr<GuiCompletion>)>& start);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -8,7 +8,7 @@
 #include "core/text/gbk_literals.h"
 #include "gui/ui_text.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 std::mt19937 seededGenerator() {
     static std::atomic<std::uint32_t> seedings{0};
@@ -27,7 +27,7 @@ int randomInRange(std::mt19937& generator, int low, int high) {
 void animateSearchStatus(const Program& program, const std::stop_token& stop,
                          const QPointer<QLabel>& statusLabel) {
     std::mt19937 generator = seededGenerator();
-    const std::string searching = translated(gbk::kSearchingText);
+    const std::string searching = translated(text::gbk::kSearchingText);
     const SharedState& state = program.state;
     for (int step = 1; step <= kIndicatorSteps; ++step) {
         if (state.searchFinished.load()) return;
@@ -49,4 +49,4 @@ void animateSearchStatus(const Program& program, const std::stop_token& stop,
     }
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -9,7 +9,7 @@
 #include <random>
 #include <stop_token>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class Program;
 
@@ -29,4 +29,4 @@ void animateSearchStatus(const Program& program, const std::stop_token& stop,
 // low + (r mod (high - low + 1)) for a pseudo-random r >= 0.
 [[nodiscard]] int randomInRange(std::mt19937& generator, int low, int high);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -8,7 +8,7 @@
 
 #include "core/handoff/file_replace.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // One line's worth of keyword: line breaks would split it into two entries.
@@ -74,7 +74,7 @@ std::string KeywordHistory::save() {
         if (error) return "cannot create " + folder.string() + ": " + error.message();
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     }
-    return replaceFile(m_path, text);
+    return handoff::replaceFile(m_path, text);
 }
 
 std::string keywordHistoryPath(const std::function<const char*(const char*)>& environment) {
@@ -88,4 +88,4 @@ std::string keywordHistoryPath(const std::function<const char*(const char*)>& en
     return {};
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class KeywordHistory {
 public:
@@ -53,4 +53,4 @@ private:
 // not absolute; "" when neither gives an absolute folder.
 [[nodiscard]] std::string keywordHistoryPath(const std::function<const char*(const char*)>& environment);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

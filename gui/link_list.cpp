@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "core/text/text_ops.h"
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 LinkList::LinkList(QWidget* parent) : QTableView(parent), m_model(new LinkTableModel(this)) {
     setModel(m_model);
@@ -20,10 +20,10 @@ LinkList::LinkList(QWidget* parent) : QTableView(parent), m_model(new LinkTableM
 }
 
 std::string LinkList::cellText(int r, int column) const {
-    const LinkRow link = row(r);
+    const site::LinkRow link = row(r);
     if (link.separator || link.link.empty()) return {};
     switch (column) {
-        case 0: return numberToText(link.number);
+        case 0: return text::numberToText(link.number);
         case 1: return std::string(link.title);
         case 2: return std::string(link.link);
         default: return {};
@@ -88,4 +88,4 @@ void LinkList::mousePressEvent(QMouseEvent* event) {
     Q_EMIT rightButtonPressed();
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,7 +15,7 @@
 
 #include "gui/link_table_model.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class LinkList final : public QTableView {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
 
     [[nodiscard]] LinkTableModel* linkModel() const { return m_model; }
     [[nodiscard]] int rowCount() const { return m_model->rowCount(); }
-    [[nodiscard]] LinkRow row(int r) const { return m_model->row(r); }
+    [[nodiscard]] site::LinkRow row(int r) const { return m_model->row(r); }
     // A cell's text as the list numbers and holds it (GBK); empty for a
     // separator and outside the list.
     [[nodiscard]] std::string cellText(int row, int column) const;
@@ -54,4 +54,4 @@ private:
     LinkTableModel* m_model;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -7,11 +7,11 @@
 #include "gui/status_texts.h"
 #include "core/site/link_flow.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 LinkListing loadLinkListing(std::string_view address, net::Session& session, const site::SiteScraper* site) {
-    LinkPage fetched =
-        site != nullptr ? fetchLinkPage(session, *site, address) : fetchLinkPage(session, address);
+    site::LinkPage fetched = site != nullptr ? site::fetchLinkPage(session, *site, address)
+                                             : site::fetchLinkPage(session, address);
     LinkListing listing{fetched.request, nullptr};
     if (!fetched.request.failed()) {
         listing.rows = std::make_shared<const LinkRows>(linkRowsOf(std::move(fetched.page), site));
@@ -53,4 +53,4 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
                               countStatusText(count, listing.request.pageCut));
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

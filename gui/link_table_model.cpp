@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <limits>
 
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 #include "gui/qt_text.h"
 #include "gui/ui_text.h"
 #include "core/handoff/link_fold.h"
 #include "core/handoff/real_address.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
-LinkRow LinkRows::row(std::size_t r) const {
+site::LinkRow LinkRows::row(std::size_t r) const {
     const Packed& packed = m_rows[r];
-    if (packed.linkSize == 0) return LinkRow{0, {}, {}, true};
+    if (packed.linkSize == 0) return site::LinkRow{0, {}, {}, true};
     const std::string_view page = m_page;
-    return LinkRow{static_cast<int>(r) + 1, page.substr(packed.titleAt, packed.titleSize),
-                   page.substr(packed.linkAt, packed.linkSize), false};
+    return site::LinkRow{static_cast<int>(r) + 1, page.substr(packed.titleAt, packed.titleSize),
+                         page.substr(packed.linkAt, packed.linkSize), false};
 }
 
 namespace {
@@ -30,7 +30,7 @@ void foldRows(const std::vector<Packed>& packed, std::string_view page, std::vec
     // No list of the rows' texts and no key kept: the fold table reads the
     // links from the page (a separator's is empty and never folds).
     std::vector<bool> kept(packed.size(), true);
-    forEachFoldedLink(
+    handoff::forEachFoldedLink(
         packed.size(), [&](std::size_t r) { return page.substr(packed[r].linkAt, packed[r].linkSize); },
         [&](std::size_t duplicate, std::size_t first) {
             kept[duplicate] = false;
@@ -75,26 +75,26 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
     rows.m_page = std::move(page);
     const std::string_view text = rows.m_page;
     // The rows forEachLinkRow gives, with the site's markers when it has its own.
-    const auto forEachLinkRow = [&](const std::function<void(const LinkRow&)>& each) {
+    const auto forEachLinkRow = [&](const std::function<void(const site::LinkRow&)>& each) {
         if (site == nullptr) {
-            lumvar::forEachLinkRow(text, each);
+            lumvar::site::forEachLinkRow(text, each);
             return;
         }
         (void)site->walkDetailPage(
             text,
             [&](std::string_view title, std::string_view link) {
-                each(LinkRow{0, title, link, false});
+                each(site::LinkRow{0, title, link, false});
                 return true;
             },
             [&] {
-                each(LinkRow{0, {}, {}, true});
+                each(site::LinkRow{0, {}, {}, true});
                 return true;
             });
     };
     // Counted first, so the rows take one block of their exact size: grown
     // by doubling they would pass through half again as much.
     std::size_t count = 0;
-    forEachLinkRow([&](const LinkRow&) { ++count; });
+    forEachLinkRow([&](const site::LinkRow&) { ++count; });
     rows.m_rows.reserve(count);
     // Offsets of 32 bits: far beyond any page the transport lets in; rows of
     // a page beyond them, or beyond what a list can number, are not listed.
@@ -104,7 +104,7 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
         return static_cast<std::size_t>(part.data() - text.data());
     };
     bool full = false;
-    forEachLinkRow([&](const LinkRow& row) {
+    forEachLinkRow([&](const site::LinkRow& row) {
         if (full || rows.m_rows.size() >= kMaxRows) return;
         if (row.separator) {
             rows.m_rows.push_back({});
@@ -129,13 +129,13 @@ LinkRows linkRowsOf(std::string page, const site::SiteScraper* site) {
 std::string LinkRows::foldedTitlesOf(std::size_t r) const {
     const auto [first, last] = std::equal_range(m_folded.begin(), m_folded.end(), r, Before{});
     if (first == last) return {};
-    std::vector<TitledLink> titled = {{row(r).title, {}}};
-    FoldedLink folded{0, {}};
+    std::vector<handoff::TitledLink> titled = {{row(r).title, {}}};
+    handoff::FoldedLink folded{0, {}};
     for (auto at = first; at != last; ++at) {
         folded.duplicates.push_back(titled.size());
         titled.push_back({row(at->second).title, {}});
     }
-    return foldedTitles(titled, folded);
+    return handoff::foldedTitles(titled, folded);
 }
 
 LinkTableModel::LinkTableModel(QObject* parent)
@@ -157,7 +157,7 @@ QString shownText(std::string_view text) {
 
 QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const LinkRow link = row(index.row());
+    const site::LinkRow link = row(index.row());
     if (link.separator) return {};
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
@@ -169,14 +169,15 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
     }
     // A wrapper link shows the address it carries when hovered.
     if (role == Qt::ToolTipRole && index.column() == 2) {
-        const RealAddress real = realAddressOf(link.link);
-        if (real.kind == RealAddress::Kind::Decoded) return shownText(real.address);
+        const handoff::RealAddress real = handoff::realAddressOf(link.link);
+        if (real.kind == handoff::RealAddress::Kind::Decoded) return shownText(real.address);
     }
     // A row that stands for several names the others' titles.
     if (role == Qt::ToolTipRole && index.column() < 2) {
         const std::string titles =
             m_rows->foldedTitlesOf(m_rows->shownIndex(static_cast<std::size_t>(index.row())));
-        if (!titles.empty()) return translatedQt(gbk::kFoldedTitlesHead) + QChar(u'\n') + shownText(titles);
+        if (!titles.empty())
+            return translatedQt(text::gbk::kFoldedTitlesHead) + QChar(u'\n') + shownText(titles);
     }
     return {};
 }
@@ -184,9 +185,9 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
 QVariant LinkTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     switch (section) {
-        case 0: return translatedQt(gbk::kNumberHeading);
-        case 1: return translatedQt(gbk::kNameHeading);
-        case 2: return translatedQt(gbk::kLinkHeading);
+        case 0: return translatedQt(text::gbk::kNumberHeading);
+        case 1: return translatedQt(text::gbk::kNameHeading);
+        case 2: return translatedQt(text::gbk::kLinkHeading);
         default: return {};
     }
 }
@@ -214,9 +215,9 @@ bool LinkTableModel::showMore(int count) {
     return static_cast<std::size_t>(m_shown) == m_rows->shownSize();
 }
 
-LinkRow LinkTableModel::row(int r) const {
+site::LinkRow LinkTableModel::row(int r) const {
     if (r < 0 || r >= m_shown) return {};
     return m_rows->shownRow(static_cast<std::size_t>(r));
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

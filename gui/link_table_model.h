@@ -27,7 +27,7 @@
 #include "core/site/link_flow.h"
 #include "core/site/site_scraper.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class LinkRows;
 // The rows of `page` (GBK, a detail page), which they keep, cut with `site`'s
@@ -44,13 +44,13 @@ public:
     [[nodiscard]] int links() const { return m_links; }
     // Row `r` (0-based, < size()) as numberedLinkRows gives it: its number is
     // its 1-based position; texts are views into the page.
-    [[nodiscard]] LinkRow row(std::size_t r) const;
+    [[nodiscard]] site::LinkRow row(std::size_t r) const;
 
     // The rows the list shows, in page order; shown row v is row
     // shownIndex(v) (v < shownSize()).
     [[nodiscard]] std::size_t shownSize() const { return m_shown.size(); }
     [[nodiscard]] std::size_t shownIndex(std::size_t v) const { return m_shown[v]; }
-    [[nodiscard]] LinkRow shownRow(std::size_t v) const { return row(m_shown[v]); }
+    [[nodiscard]] site::LinkRow shownRow(std::size_t v) const { return row(m_shown[v]); }
     // The titles of the rows folded into row `r` that differ from its own,
     // each once, one a line (GBK); empty when none are.
     [[nodiscard]] std::string foldedTitlesOf(std::size_t r) const;
@@ -103,11 +103,11 @@ public:
     [[nodiscard]] int shownRows() const { return m_shown; }
     // The list's row `r` (a shown row), or an empty row (number 0) outside
     // the list.
-    [[nodiscard]] LinkRow row(int r) const;
+    [[nodiscard]] site::LinkRow row(int r) const;
 
 private:
     std::shared_ptr<const LinkRows> m_rows;
     int m_shown = 0;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,19 +15,19 @@
 #include "core/handoff/real_address.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 struct SaveFormat {
     const char* filter;
-    ExportFormat format;
+    handoff::ExportFormat format;
 };
 // The downloader's list first: what the button saved before it had formats.
 constexpr SaveFormat kSaveFormats[] = {
-    {"Download list (*.txt)", ExportFormat::List},
-    {"aria2 input file (*.aria2 *.txt)", ExportFormat::Aria2},
-    {"JSON (*.json)", ExportFormat::Json},
-    {"Metalink 4 (*.meta4 *.metalink)", ExportFormat::Metalink},
+    {"Download list (*.txt)", handoff::ExportFormat::List},
+    {"aria2 input file (*.aria2 *.txt)", handoff::ExportFormat::Aria2},
+    {"JSON (*.json)", handoff::ExportFormat::Json},
+    {"Metalink 4 (*.meta4 *.metalink)", handoff::ExportFormat::Metalink},
 };
 
 }  // namespace
@@ -43,15 +43,15 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
 
     // The hint gives up the room of the save button, so the copy-all button
     // stays where it was designed.
-    auto* hint = new QLabel(translatedQt(gbk::kLinkHintCaption));
+    auto* hint = new QLabel(translatedQt(text::gbk::kLinkHintCaption));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout::holdSize(hint, {kHintWidth, 24});
 
-    m_saveButton = new QPushButton(translatedQt(gbk::kSaveCaption));
+    m_saveButton = new QPushButton(translatedQt(text::gbk::kSaveCaption));
     m_saveButton->setAccessibleName(m_saveButton->text());
     layout::holdSize(m_saveButton, {kSaveButtonWidth, 24});
 
-    m_copyAllButton = new QPushButton(translatedQt(gbk::kCopyAllCaption));
+    m_copyAllButton = new QPushButton(translatedQt(text::gbk::kCopyAllCaption));
     m_copyAllButton->setAccessibleName(m_copyAllButton->text());
     layout::holdSize(m_copyAllButton, {112, 24});
 
@@ -61,7 +61,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
     layout::holdSize(m_linkStatusLabel, {549, 24});
 
     m_linkList = new LinkList;
-    m_linkList->setAccessibleName(translatedQt(gbk::kLinkListName));
+    m_linkList->setAccessibleName(translatedQt(text::gbk::kLinkListName));
     // Room for the headings and a few rows, and for the first columns.
     m_linkList->setMinimumSize(400, 200);
 
@@ -85,7 +85,7 @@ LinkWindow::LinkWindow(Program* program, QWidget* parent)
         for (const SaveFormat& format : kSaveFormats) filters.push_back(QLatin1StringView(format.filter));
         QString chosen = filters.front();
         SaveChoice choice;
-        choice.path = QFileDialog::getSaveFileName(parent, translatedQt(gbk::kSaveDialogTitle),
+        choice.path = QFileDialog::getSaveFileName(parent, translatedQt(text::gbk::kSaveDialogTitle),
                                                    QDir::home().filePath(QStringLiteral("links.txt")),
                                                    filters.join(QStringLiteral(";;")), &chosen);
         const qsizetype at = filters.indexOf(chosen);
@@ -135,24 +135,24 @@ void LinkWindow::openSelectedLink() {
     std::string link(m_linkList->row(m_linkList->activeRow()).link);
     // A separator row or no selection gives the empty text: nothing to hand on.
     if (link.empty()) return;
-    if (!isHandOffSafe(link)) {
-        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
+    if (!handoff::isHandOffSafe(link)) {
+        ops::showMessage(translated(text::gbk::kRefusedLinkText), translated(text::gbk::kFriendlyTitle));
         return;
     }
     if (m_program == nullptr) return;
     // One hand-off of a link at a time, and only a few at once: a key held
     // down or a frantic user must not start a program per press.
     if (m_linksInFlight.contains(link)) {
-        showStatus(translated(gbk::kHandOffSameLinkText), kHandOffPendingColour);
+        showStatus(translated(text::gbk::kHandOffSameLinkText), kHandOffPendingColour);
         return;
     }
     if (m_linksInFlight.size() >= kMaxHandOffsInFlight) {
-        showStatus(translated(gbk::kHandOffBusyText), kHandOffPendingColour);
+        showStatus(translated(text::gbk::kHandOffBusyText), kHandOffPendingColour);
         return;
     }
     m_linksInFlight.insert(link);
     const std::uint64_t serial = ++m_handOffSerial;
-    showStatus(translated(gbk::kHandingOffText), kHandOffPendingColour);
+    showStatus(translated(text::gbk::kHandingOffText), kHandOffPendingColour);
     // A program or the RPC call may take seconds: never on the GUI thread.
     m_program->startWorker(
         [link = std::move(link), serial, settings = m_program->handoff,
@@ -234,10 +234,11 @@ LinkWindow* startLinkWindow(Program& program, const QPointer<QLabel>& mainStatus
     const SharedState& state = program.state;
     SiteInUse site = state.detailSite.get();
     if (!site.scraper) {
-        return startLinkWindow(
-            program, resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()), mainStatusLabel);
+        return startLinkWindow(program,
+                               site::resolveDetailAddress(state.detailUrl.get(), state.searchBaseUrl.get()),
+                               mainStatusLabel);
     }
-    return startLinkWindow(program, resolveDetailAddress(state.detailUrl.get(), site.address),
+    return startLinkWindow(program, site::resolveDetailAddress(state.detailUrl.get(), site.address),
                            mainStatusLabel, std::move(site.scraper));
 }
 
@@ -245,4 +246,4 @@ void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel) {
     ops::openWindow(startLinkWindow(program, mainStatusLabel), true);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -45,7 +45,7 @@
 #include "core/handoff/link_export.h"
 #include "core/site/link_flow.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class Program;
 
@@ -72,11 +72,12 @@ inline constexpr Colour kHandOffFailedColour{255, 0, 0};
 // when it did not answer in time; either names the target and `route`, the
 // setting that chose it (empty: the target alone). A refusal by the
 // allowlist keeps its one message.
-[[nodiscard]] HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view route = {});
+[[nodiscard]] HandOffStatus handOffStatusOf(const handoff::HandoffResult& result,
+                                            std::string_view route = {});
 
 // The setting that routes `link`: "handoff-<kind>" when the settings route
 // its kind, else "handoff".
-[[nodiscard]] std::string routeSettingOf(std::string_view link, const HandoffSettings& settings);
+[[nodiscard]] std::string routeSettingOf(std::string_view link, const handoff::HandoffSettings& settings);
 
 class LinkWindow final : public QWidget {
     Q_OBJECT
@@ -112,7 +113,7 @@ public:
     // cancels. A file dialog unless replaced (tests).
     struct SaveChoice {
         QString path;
-        ExportFormat format = ExportFormat::List;
+        handoff::ExportFormat format = handoff::ExportFormat::List;
     };
     using SaveFileChooser = std::function<SaveChoice(QWidget* parent)>;
     void setSaveFileChooser(SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
@@ -146,7 +147,7 @@ private:
 // A link page as the loader hands it to the GUI thread: the request's outcome
 // and, for a page, its rows.
 struct LinkListing {
-    RequestOutcome request;
+    site::RequestOutcome request;
     std::shared_ptr<const LinkRows> rows;
 };
 
@@ -165,7 +166,7 @@ void loadLinkPage(Program& program, const std::stop_token& stop, const LinkWindo
 // The worker of one hand-off, number `serial` of its window: hands `link` on
 // and reports the result in the window's status line, and a failure also in
 // a message box.
-void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSettings& settings,
+void handOffLink(const std::string& link, std::uint64_t serial, const handoff::HandoffSettings& settings,
                  const LinkWindowControls& controls);
 
 // The workers of the copies: the links of `ranges` (copySelected: one per
@@ -181,7 +182,8 @@ void copyAllLinkRows(const LinkRows& rows, int shown);
 // it, real addresses for wrapper links) and says how many were written and
 // how many refused.
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path,
-                      const HandoffSettings& settings = {}, ExportFormat format = ExportFormat::List);
+                      const handoff::HandoffSettings& settings = {},
+                      handoff::ExportFormat format = handoff::ExportFormat::List);
 
 // Creates a LinkWindow on the detail address of the result chosen last
 // (`detailUrl`, resolved against the address its search used, on that
@@ -195,4 +197,4 @@ LinkWindow* startLinkWindow(Program& program, std::string address, const QPointe
 // startLinkWindow, then runs the window modally until it is closed.
 void openLinkWindow(Program& program, const QPointer<QLabel>& mainStatusLabel);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -23,10 +23,10 @@
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
-using Outcome = HandoffResult::Outcome;
+using Outcome = handoff::HandoffResult::Outcome;
 
 // Details come from outside now and then (aria2's error, a program's name):
 // a short excerpt, control bytes escaped.
@@ -34,36 +34,39 @@ constexpr std::size_t kDetailExcerptBytes = 200;
 
 // "（aria2，按  handoff-magnet  设置）": the target and the setting that
 // chose it; without a setting, the target alone.
-std::string targetNote(HandoffMode mode, std::string_view route) {
+std::string targetNote(handoff::HandoffMode mode, std::string_view route) {
     std::string target;
     switch (mode) {
-        case HandoffMode::System: target = translated(gbk::kSystemTargetName); break;
-        case HandoffMode::Command: target = translated(gbk::kCommandTargetName); break;
-        case HandoffMode::Aria2: target = "aria2"; break;
-        case HandoffMode::Transmission: target = "Transmission"; break;
-        case HandoffMode::Qbittorrent: target = "qBittorrent"; break;
+        case handoff::HandoffMode::System: target = translated(text::gbk::kSystemTargetName); break;
+        case handoff::HandoffMode::Command: target = translated(text::gbk::kCommandTargetName); break;
+        case handoff::HandoffMode::Aria2: target = "aria2"; break;
+        case handoff::HandoffMode::Transmission: target = "Transmission"; break;
+        case handoff::HandoffMode::Qbittorrent: target = "qBittorrent"; break;
     }
-    std::string note = concatText(translated(gbk::kTargetHead), target);
-    if (!route.empty()) note += concatText(translated(gbk::kRouteHead), route, translated(gbk::kRouteTail));
-    return note + translated(gbk::kTargetTail);
+    std::string note = text::concatText(translated(text::gbk::kTargetHead), target);
+    if (!route.empty())
+        note += text::concatText(translated(text::gbk::kRouteHead), route, translated(text::gbk::kRouteTail));
+    return note + translated(text::gbk::kTargetTail);
 }
 
-std::string handedOnText(const HandoffResult& result, std::string_view route) {
-    std::string text = concatText(translated(gbk::kHandedOnText), targetNote(result.mode, route));
+std::string handedOnText(const handoff::HandoffResult& result, std::string_view route) {
+    std::string text = text::concatText(translated(text::gbk::kHandedOnText), targetNote(result.mode, route));
     // aria2's gid names the download in aria2, Transmission's hash the
     // torrent; the other targets say nothing worth showing.
-    const bool named = result.mode == HandoffMode::Aria2 || result.mode == HandoffMode::Transmission;
+    const bool named =
+        result.mode == handoff::HandoffMode::Aria2 || result.mode == handoff::HandoffMode::Transmission;
     if (named && !result.detail.empty()) {
-        text +=
-            concatText(result.mode == HandoffMode::Aria2 ? "  gid " : "  ", quoteExcerpt(result.detail, 60));
+        text += text::concatText(result.mode == handoff::HandoffMode::Aria2 ? "  gid " : "  ",
+                                 text::quoteExcerpt(result.detail, 60));
     }
     return text;
 }
 
 // The allowlist's refusals keep the one message they always had; the link
 // itself passed it before the worker started, so it is the real address.
-bool refusedByAllowlist(const HandoffResult& result) {
-    return result.real.kind == RealAddress::Kind::Decoded && !isHandOffSafe(result.real.address);
+bool refusedByAllowlist(const handoff::HandoffResult& result) {
+    return result.real.kind == handoff::RealAddress::Kind::Decoded &&
+           !handoff::isHandOffSafe(result.real.address);
 }
 
 // Texts are put together and converted in pieces of about this size: the
@@ -81,18 +84,19 @@ void copyToClipboard(QString text, std::string_view confirmation) {
     runOnGui([&] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(std::move(text));
     });
-    ops::showMessage(translated(confirmation), translated(gbk::kFriendlyTitle));
+    ops::showMessage(translated(confirmation), translated(text::gbk::kFriendlyTitle));
 }
 
 // The status line's excerpt of an outside detail: one line's worth.
 constexpr std::size_t kStatusExcerptBytes = 80;
 
-std::string reasonText(const HandoffResult& result) {
-    const std::string detail = quoteExcerpt(result.detail, kDetailExcerptBytes);
+std::string reasonText(const handoff::HandoffResult& result) {
+    const std::string detail = text::quoteExcerpt(result.detail, kDetailExcerptBytes);
     switch (result.outcome) {
-        case Outcome::NoHandler: return concatText(translated(gbk::kNoHandlerText), "(", detail, ")");
-        case Outcome::Refused: return concatText(translated(gbk::kNotHandedOnText), detail);
-        default: return concatText(translated(gbk::kHandOffFailedText), detail);
+        case Outcome::NoHandler:
+            return text::concatText(translated(text::gbk::kNoHandlerText), "(", detail, ")");
+        case Outcome::Refused: return text::concatText(translated(text::gbk::kNotHandedOnText), detail);
+        default: return text::concatText(translated(text::gbk::kHandOffFailedText), detail);
     }
 }
 
@@ -104,35 +108,39 @@ std::string pathToLocal(const QString& path) {
 
 }  // namespace
 
-std::string routeSettingOf(std::string_view link, const HandoffSettings& settings) {
-    const std::string_view kind = linkKindOf(link);
+std::string routeSettingOf(std::string_view link, const handoff::HandoffSettings& settings) {
+    const std::string_view kind = handoff::linkKindOf(link);
     const bool routed =
         std::any_of(settings.routes.begin(), settings.routes.end(),
-                    [&](const HandoffRoute& route) { return !kind.empty() && route.kind == kind; });
-    return routed ? concatText("handoff-", kind) : std::string("handoff");
+                    [&](const handoff::HandoffRoute& route) { return !kind.empty() && route.kind == kind; });
+    return routed ? text::concatText("handoff-", kind) : std::string("handoff");
 }
 
-HandOffStatus handOffStatusOf(const HandoffResult& result, std::string_view route) {
+HandOffStatus handOffStatusOf(const handoff::HandoffResult& result, std::string_view route) {
     if (result.handedOn()) return {handedOnText(result, route), kHandedOnColour};
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        return {translated(gbk::kRefusedLinkText), kHandOffFailedColour};
+        return {translated(text::gbk::kRefusedLinkText), kHandOffFailedColour};
     }
-    const std::string detail = quoteExcerpt(result.detail, kStatusExcerptBytes);
+    const std::string detail = text::quoteExcerpt(result.detail, kStatusExcerptBytes);
     std::string text;
     switch (result.outcome) {
-        case Outcome::NoHandler: text = concatText(translated(gbk::kNoHandlerText), "(", detail, ")"); break;
-        case Outcome::Refused: text = concatText(translated(gbk::kNotHandedOnText), detail); break;
-        default: text = concatText(translated(gbk::kHandOffFailedText), detail); break;
+        case Outcome::NoHandler:
+            text = text::concatText(translated(text::gbk::kNoHandlerText), "(", detail, ")");
+            break;
+        case Outcome::Refused:
+            text = text::concatText(translated(text::gbk::kNotHandedOnText), detail);
+            break;
+        default: text = text::concatText(translated(text::gbk::kHandOffFailedText), detail); break;
     }
     // Which downloader failed or refused, so the user knows where to look.
     text += targetNote(result.mode, route);
-    if (result.unanswered) text = concatText(translated(gbk::kHandOffMaybeTakenText), text);
+    if (result.unanswered) text = text::concatText(translated(text::gbk::kHandOffMaybeTakenText), text);
     return {std::move(text), kHandOffFailedColour};
 }
 
-void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSettings& settings,
+void handOffLink(const std::string& link, std::uint64_t serial, const handoff::HandoffSettings& settings,
                  const LinkWindowControls& controls) {
-    const HandoffResult result = handOff(link, settings);
+    const handoff::HandoffResult result = handoff::handOff(link, settings);
     const std::string route = routeSettingOf(link, settings);
     const HandOffStatus status = handOffStatusOf(result, route);
     runOnGui([&] {
@@ -140,18 +148,20 @@ void handOffLink(const std::string& link, std::uint64_t serial, const HandoffSet
     });
     if (result.handedOn()) return;
     if (result.outcome == Outcome::Refused && refusedByAllowlist(result)) {
-        ops::showMessage(translated(gbk::kRefusedLinkText), translated(gbk::kFriendlyTitle));
+        ops::showMessage(translated(text::gbk::kRefusedLinkText), translated(text::gbk::kFriendlyTitle));
         return;
     }
     // Nothing is lost: the link, or the address a wrapper carries, is one
     // press away from the clipboard.
-    const bool decoded = result.real.kind == RealAddress::Kind::Decoded;
-    std::string message = concatText(reasonText(result), targetNote(result.mode, route), "\n",
-                                     translated(gbk::kCopyInsteadText));
-    if (result.unanswered) message = concatText(translated(gbk::kHandOffMaybeTakenText), "\n", message);
-    ops::showMessageOfferingCopy(message, translated(gbk::kFriendlyTitle),
-                                 translated(decoded ? gbk::kCopyRealAddressCaption : gbk::kCopyLinkCaption),
-                                 decoded ? result.real.address : link);
+    const bool decoded = result.real.kind == handoff::RealAddress::Kind::Decoded;
+    std::string message = text::concatText(reasonText(result), targetNote(result.mode, route), "\n",
+                                           translated(text::gbk::kCopyInsteadText));
+    if (result.unanswered)
+        message = text::concatText(translated(text::gbk::kHandOffMaybeTakenText), "\n", message);
+    ops::showMessageOfferingCopy(
+        message, translated(text::gbk::kFriendlyTitle),
+        translated(decoded ? text::gbk::kCopyRealAddressCaption : text::gbk::kCopyLinkCaption),
+        decoded ? result.real.address : link);
 }
 
 void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges, bool several) {
@@ -171,18 +181,18 @@ void copySelectedLinks(const LinkRows& rows, const std::vector<RowRange>& ranges
             const std::string_view link = rows.shownRow(static_cast<std::size_t>(r)).link;
             if (link.empty()) continue;  // a separator
             if (any) piece += '\n';
-            appendCopiedLink(piece, link);
+            site::appendCopiedLink(piece, link);
             any = true;
             if (piece.size() >= kPieceBytes) convertPiece(piece, text);
         }
     }
     if (!any) {
         // Nothing to copy: the clipboard keeps what it holds.
-        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
+        ops::showMessage(translated(text::gbk::kNothingToCopyText), translated(text::gbk::kFriendlyTitle));
         return;
     }
     convertPiece(piece, text);
-    copyToClipboard(std::move(text), several ? gbk::kCopiedSelectedText : gbk::kCopiedOneText);
+    copyToClipboard(std::move(text), several ? text::gbk::kCopiedSelectedText : text::gbk::kCopiedOneText);
 }
 
 void copyAllLinkRows(const LinkRows& rows, int shown) {
@@ -195,29 +205,29 @@ void copyAllLinkRows(const LinkRows& rows, int shown) {
     bool any = false;
     for (std::size_t r = 0; r < count && !any; ++r) any = !rows.row(r).separator;
     if (!any) {
-        ops::showMessage(translated(gbk::kNothingToCopyText), translated(gbk::kFriendlyTitle));
+        ops::showMessage(translated(text::gbk::kNothingToCopyText), translated(text::gbk::kFriendlyTitle));
         return;
     }
     // Room for the whole text at once: a GBK byte gives at most one UTF-16
     // unit, and growing a string of a page's size copies it.
     std::size_t bytes = 0;
     for (std::size_t r = 0; r < count; ++r) {
-        const LinkRow row = rows.row(r);
+        const site::LinkRow row = rows.row(r);
         bytes += row.separator ? 4 : row.title.size() + row.link.size() + 4;
     }
     QString text;
     text.reserve(static_cast<qsizetype>(bytes));
     std::string piece;
     for (std::size_t r = 0; r < count; ++r) {
-        appendCopyAllLine(piece, rows.row(r));
+        site::appendCopyAllLine(piece, rows.row(r));
         if (piece.size() >= kPieceBytes) convertPiece(piece, text);
     }
     convertPiece(piece, text);
-    copyToClipboard(std::move(text), gbk::kCopiedAllText);
+    copyToClipboard(std::move(text), text::gbk::kCopiedAllText);
 }
 
 void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges, const QString& path,
-                      const HandoffSettings& settings, ExportFormat format) {
+                      const handoff::HandoffSettings& settings, handoff::ExportFormat format) {
     // The list is made in pieces: one piece's links are copied at a time.
     // Refused links are only counted: a page of millions of them would
     // otherwise hold each with its reason.
@@ -226,20 +236,20 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
     std::string text;
     std::vector<std::string> piece;
     // The other formats are one document each: built whole, from views.
-    std::vector<ExportLink> exported;
+    std::vector<handoff::ExportLink> exported;
     const auto writePiece = [&] {
-        DownloadList part = downloadListOf(piece, ListedAddress::Real, settings);
+        handoff::DownloadList part = handoff::downloadListOf(piece, handoff::ListedAddress::Real, settings);
         // Downloaders read their lists as UTF-8.
-        text += gbkToUtf8(part.text);
+        text += text::gbkToUtf8(part.text);
         refused += part.refused.size();
         piece.clear();
     };
     for (const RowRange& range : ranges) {
         for (int r = range.first; r <= range.last && static_cast<std::size_t>(r) < rows.shownSize(); ++r) {
-            const LinkRow row = rows.shownRow(static_cast<std::size_t>(r));
+            const site::LinkRow row = rows.shownRow(static_cast<std::size_t>(r));
             if (row.link.empty()) continue;
             ++links;
-            if (format != ExportFormat::List) {
+            if (format != handoff::ExportFormat::List) {
                 exported.push_back({row.number, row.title, row.link});
                 continue;
             }
@@ -247,29 +257,29 @@ void saveDownloadList(const LinkRows& rows, const std::vector<RowRange>& ranges,
             if (piece.size() >= 4096) writePiece();
         }
     }
-    if (format == ExportFormat::List) {
+    if (format == handoff::ExportFormat::List) {
         writePiece();
     } else {
-        ExportedLinks document = exportLinks(exported, format, true, settings);
+        handoff::ExportedLinks document = handoff::exportLinks(exported, format, true, settings);
         text = std::move(document.text);
         refused = document.refused.size();
     }
     // Written whole or not at all: the old file stays as it was on any failure.
-    if (const std::string error = replaceFile(pathToLocal(path), text); !error.empty()) {
-        ops::showMessage(
-            concatText(translated(gbk::kSaveFailedText), quoteExcerpt(utf8ToGbk(error), kDetailExcerptBytes)),
-            translated(gbk::kFriendlyTitle));
+    if (const std::string error = handoff::replaceFile(pathToLocal(path), text); !error.empty()) {
+        ops::showMessage(text::concatText(translated(text::gbk::kSaveFailedText),
+                                          text::quoteExcerpt(text::utf8ToGbk(error), kDetailExcerptBytes)),
+                         translated(text::gbk::kFriendlyTitle));
         return;
     }
-    std::string message =
-        concatText(translated(gbk::kSavedHead), numberToText(static_cast<std::int32_t>(links - refused)),
-                   translated(gbk::kSavedTail));
+    std::string message = text::concatText(translated(text::gbk::kSavedHead),
+                                           text::numberToText(static_cast<std::int32_t>(links - refused)),
+                                           translated(text::gbk::kSavedTail));
     if (refused > 0) {
-        message +=
-            concatText("\n", translated(gbk::kSkippedHead), numberToText(static_cast<std::int32_t>(refused)),
-                       translated(gbk::kSkippedTail));
+        message += text::concatText("\n", translated(text::gbk::kSkippedHead),
+                                    text::numberToText(static_cast<std::int32_t>(refused)),
+                                    translated(text::gbk::kSkippedTail));
     }
-    ops::showMessage(message, translated(gbk::kFriendlyTitle));
+    ops::showMessage(message, translated(text::gbk::kFriendlyTitle));
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

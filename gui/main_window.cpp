@@ -15,10 +15,10 @@
 #include "gui/window_layout.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 QFont statusFont() {
-    QFont font(qtFromGbk(gbk::kStatusFontFace));
+    QFont font(qtFromGbk(text::gbk::kStatusFontFace));
     font.setPixelSize(layout::scaledPixels(14));
     font.setWeight(QFont::Bold);
     font.setStyleHint(QFont::SansSerif);
@@ -108,11 +108,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     m_keywordBox = new QLineEdit;
     m_keywordBox->setAlignment(Qt::AlignCenter);
     m_keywordBox->setMaxLength(32767 * 1024);  // as good as no limit
-    m_keywordBox->setAccessibleName(translatedQt(gbk::kKeywordBoxName));
+    m_keywordBox->setAccessibleName(translatedQt(text::gbk::kKeywordBoxName));
     m_keywordBox->installEventFilter(this);
     layout::holdSize(m_keywordBox, {560, 28});
 
-    m_searchButton = new QPushButton(translatedQt(gbk::kSearchButtonCaption));
+    m_searchButton = new QPushButton(translatedQt(text::gbk::kSearchButtonCaption));
     m_searchButton->setAccessibleName(m_searchButton->text());
     layout::holdSize(m_searchButton, {95, 30});
 
@@ -128,14 +128,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
     layout::holdSize(m_statusLabel, {549, 24});
 
     m_resultList = new ResultList;
-    m_resultList->setAccessibleName(translatedQt(gbk::kResultListName));
+    m_resultList->setAccessibleName(translatedQt(text::gbk::kResultListName));
     // Room for the headings and a few rows, and for the first columns.
     m_resultList->setMinimumSize(320, 160);
 
     const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
-    QLabel* helpTitle = makeLabel(gbk::kHelpTitleCaption, plainLabelFont(), leftCentred);
-    QLabel* helpLine = makeLabel(gbk::kHelpLineCaption, plainLabelFont(), leftCentred);
-    QLabel* version = makeLabel(gbk::kVersionCaption, plainLabelFont(), leftCentred);
+    QLabel* helpTitle = makeLabel(text::gbk::kHelpTitleCaption, plainLabelFont(), leftCentred);
+    QLabel* helpLine = makeLabel(text::gbk::kHelpLineCaption, plainLabelFont(), leftCentred);
+    QLabel* version = makeLabel(text::gbk::kVersionCaption, plainLabelFont(), leftCentred);
     layout::holdSize(helpTitle, {56, 24});
     layout::holdSize(helpLine, {607, 24});
     layout::holdSize(version, {431, 24});
@@ -158,8 +158,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, toolWindowFlags()) {
 
     // Over the list's bottom rows, outside the layout: no control moves.
     m_filterLine = new FilterLine([this] { closeFilter(); }, this);
-    m_filterLine->setAccessibleName(translatedQt(gbk::kFilterLineName));
-    m_filterLine->setPlaceholderText(translatedQt(gbk::kFilterLineName));
+    m_filterLine->setAccessibleName(translatedQt(text::gbk::kFilterLineName));
+    m_filterLine->setPlaceholderText(translatedQt(text::gbk::kFilterLineName));
     m_filterLine->setClearButtonEnabled(true);
     m_filterLine->hide();
     m_resultList->installEventFilter(this);
@@ -263,7 +263,7 @@ void MainWindow::showKeywordMenu(const QPoint& position) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (m_historyKept) {
         menu->addSeparator();
-        QAction* clear = menu->addAction(translatedQt(gbk::kClearHistoryCaption));
+        QAction* clear = menu->addAction(translatedQt(text::gbk::kClearHistoryCaption));
         clear->setEnabled(m_keywordModel->rowCount() > 0);
         connect(clear, &QAction::triggered, this, &MainWindow::clearHistoryRequested);
     }
@@ -278,4 +278,4 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

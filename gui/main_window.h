@@ -31,7 +31,7 @@
 
 #include "gui/result_list.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // The controls workers may change, as guarded pointers (see window_ops.h).
 struct MainWindowControls {
@@ -125,4 +125,4 @@ void onKeys(QWidget& widget, const QList<QKeySequence>& keys, const std::functio
 // Return and the keypad's Enter.
 [[nodiscard]] const QList<QKeySequence>& enterKeys();
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,7 +15,7 @@
 #include "gui/pumping.h"
 #include "gui/ui_text.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 namespace {
 
@@ -179,4 +179,4 @@ void runWindowProgram(int argc, char** argv, const ProgramParts& parts) {
     std::_Exit(status);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -26,7 +26,7 @@
 #include "core/net/session.h"
 #include "core/settings/settings.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 struct ProgramParts;
 
@@ -53,7 +53,7 @@ public:
     net::Session session;
     // Where the link window hands links on. Set before any window opens;
     // read on the GUI thread, which hands each worker a copy.
-    HandoffSettings handoff;
+    handoff::HandoffSettings handoff;
     // The keywords searched before; null when none are kept (history = off,
     // or a Program not made from a window program's parts).
     std::shared_ptr<KeywordHistory> keywordHistory;
@@ -88,13 +88,13 @@ bool pauseUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds d
 struct ProgramParts {
     // Connects the main window's events to the actions (search and links).
     std::function<void(Program&, MainWindow&)> wireActions;
-    StartupAddresses addresses;
+    settings::StartupAddresses addresses;
     Timings timings;
     net::Transport transport;
     net::Transport fileTransport = net::smallFileTransport();
-    HandoffSettings handoff;
+    handoff::HandoffSettings handoff;
     // The windows' texts: Chinese or English (resolved, see ui_text.h).
-    Language language = Language::Chinese;
+    settings::Language language = settings::Language::Chinese;
     // The keyword history's file; empty: no history is kept.
     std::string historyFile;
     // Runs once the main window is shown; tests use it to drive the program.
@@ -114,4 +114,4 @@ MainWindow* startMainWindow(Program& program, const ProgramParts& parts);
 // them. If the main window cannot be created, says so and ends with status 1.
 [[noreturn]] void runWindowProgram(int argc, char** argv, const ProgramParts& parts);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

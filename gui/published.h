@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 template <typename T>
 class Published {
@@ -43,4 +43,4 @@ private:
     std::shared_ptr<const T> m_value;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

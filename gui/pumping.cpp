@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <thread>
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // The calling thread's event dispatcher, created on first use for threads that
@@ -70,4 +70,4 @@ void delayPumping(int delayMs) {
     }
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

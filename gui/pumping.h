@@ -6,7 +6,7 @@
 // simply sleep.
 #pragma once
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // Dispatches the events waiting for the calling thread, then returns.
 void processPendingEvents();
@@ -21,4 +21,4 @@ bool waitPumping(int interval = 0, int unit = 0);
 // sleeps between events instead of polling the clock.
 void delayPumping(int delayMs);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -2,11 +2,11 @@
 
 #include "core/text/codepage.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 QString qtFromGbk(std::string_view gbk) {
     if (gbk.empty()) return {};
-    const Bytes wide = ansiToWide(gbk, kCodePageGbk);
+    const text::Bytes wide = text::ansiToWide(gbk, text::kCodePageGbk);
     // The buffer ends in one zero code unit, which the QString leaves out.
     const auto units = static_cast<qsizetype>(wide.size() / 2);
     if (units <= 1) return {};
@@ -15,9 +15,9 @@ QString qtFromGbk(std::string_view gbk) {
 
 std::string gbkFromQt(const QString& text) {
     if (text.isEmpty()) return {};
-    Bytes wide(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
+    text::Bytes wide(reinterpret_cast<const char*>(text.utf16()), static_cast<std::size_t>(text.size()) * 2);
     wide.append(2, '\0');
-    return wideToNarrow(wide, kCodePageGbk);
+    return text::wideToNarrow(wide, text::kCodePageGbk);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

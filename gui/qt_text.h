@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 [[nodiscard]] QString qtFromGbk(std::string_view gbk);
 [[nodiscard]] std::string gbkFromQt(const QString& text);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -2,7 +2,7 @@
 
 #include <QItemSelectionModel>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 ReportHeader::ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     // As the table's own heading: sections answer clicks (sorting).
@@ -18,4 +18,4 @@ void ReportHeader::setSelectionModel(QItemSelectionModel* selectionModel) {
     delete previous;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

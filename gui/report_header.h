@@ -8,7 +8,7 @@
 
 #include <QHeaderView>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class ReportHeader final : public QHeaderView {
     Q_OBJECT
@@ -22,4 +22,4 @@ private:
     QItemSelectionModel* m_ownSelection = nullptr;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

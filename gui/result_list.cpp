@@ -3,9 +3,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 namespace {
 constexpr int kColumnWidths[ResultTableModel::kColumns] = {50, 200, 200, 200, 212};
@@ -39,4 +39,4 @@ void ResultList::selectRow(int row) {
                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

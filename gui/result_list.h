@@ -15,7 +15,7 @@
 
 #include "gui/result_table_model.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class ResultList final : public QTableView {
     Q_OBJECT
@@ -40,4 +40,4 @@ private:
     ResultTableModel* m_model;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <numeric>
 
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 #include "gui/qt_text.h"
 #include "gui/ui_text.h"
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
-constexpr std::string_view kHeadings[ResultTableModel::kColumns] = {gbk::kNumberHeading, gbk::kNameHeading,
-                                                                    gbk::kTypeHeading, gbk::kResourceHeading,
-                                                                    gbk::kUpdateTimeHeading};
+constexpr std::string_view kHeadings[ResultTableModel::kColumns] = {
+    text::gbk::kNumberHeading, text::gbk::kNameHeading, text::gbk::kTypeHeading, text::gbk::kResourceHeading,
+    text::gbk::kUpdateTimeHeading};
 
 QString shownText(std::string_view text) {
     const std::string_view shown = shownCellText(text);
@@ -38,7 +38,8 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
     return translatedQt(kHeadings[section]);
 }
 
-std::shared_ptr<const SearchPage> ResultTableModel::setPage(std::shared_ptr<const SearchPage> page) {
+std::shared_ptr<const site::SearchPage> ResultTableModel::setPage(
+    std::shared_ptr<const site::SearchPage> page) {
     beginResetModel();
     m_page.swap(page);
     // Every chunk but the last is an entry; the last is what follows the last
@@ -52,17 +53,17 @@ std::shared_ptr<const SearchPage> ResultTableModel::setPage(std::shared_ptr<cons
     return page;
 }
 
-const SearchRow& ResultTableModel::fields(int entry) const {
+const site::SearchRow& ResultTableModel::fields(int entry) const {
     if (entry != m_cachedEntry) {
         const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(entry)];
-        m_cached = m_site ? m_site->scrapeSearchEntry(chunk) : scrapeSearchEntry(chunk);
+        m_cached = m_site ? m_site->scrapeSearchEntry(chunk) : site::scrapeSearchEntry(chunk);
         m_cachedEntry = entry;
     }
     return m_cached;
 }
 
 std::string_view ResultTableModel::field(int entry, int column) const {
-    const SearchRow& row = fields(entry);
+    const site::SearchRow& row = fields(entry);
     switch (column) {
         case 1: return row.name;
         case 2: return row.type;
@@ -74,9 +75,9 @@ std::string_view ResultTableModel::field(int entry, int column) const {
 
 bool ResultTableModel::accepted(int entry) const {
     if (m_filter.empty()) return true;
-    const SearchRow& row = fields(entry);
+    const site::SearchRow& row = fields(entry);
     for (const std::string_view text : {row.name, row.type, row.resource}) {
-        if (findText(text, m_filter, 1, true) > 0) return true;
+        if (text::findText(text, m_filter, 1, true) > 0) return true;
     }
     return false;
 }
@@ -92,7 +93,8 @@ std::vector<int> ResultTableModel::shownEntries() const {
         std::vector<std::string_view> keys(static_cast<std::size_t>(m_entries));
         for (const int entry : order) keys[static_cast<std::size_t>(entry)] = field(entry, m_sortColumn);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return compareText(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]) < 0;
+            return text::compareText(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]) <
+                   0;
         });
     }
     if (m_sortOrder == Qt::DescendingOrder) {
@@ -140,7 +142,7 @@ int ResultTableModel::entryOf(int row) const {
 std::string ResultTableModel::cellText(int row, int column) const {
     const int entry = entryOf(row);
     if (entry < 0 || column < 0 || column >= kColumns) return {};
-    if (column == 0) return numberToText(entry + 1);
+    if (column == 0) return text::numberToText(entry + 1);
     return std::string(field(entry, column));
 }
 
@@ -148,7 +150,7 @@ std::string_view ResultTableModel::detailAddress(int row) const {
     const int entry = entryOf(row);
     if (entry < 0) return {};
     const std::string_view chunk = m_page->chunks[static_cast<std::size_t>(entry)];
-    return m_site ? m_site->detailAddressOf(chunk) : detailAddressOf(chunk);
+    return m_site ? m_site->detailAddressOf(chunk) : site::detailAddressOf(chunk);
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
@@ -160,4 +162,4 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     return shownText(field(entry, column));
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

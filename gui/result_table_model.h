@@ -23,7 +23,7 @@
 #include "core/site/search_rules.h"
 #include "core/site/site_scraper.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class ResultTableModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -45,11 +45,12 @@ public:
     // Lists `page` in one reset (null: no rows), in the sort and filter in
     // force, and hands the page it replaces back, so the caller can release
     // it elsewhere.
-    [[nodiscard]] std::shared_ptr<const SearchPage> setPage(std::shared_ptr<const SearchPage> page);
+    [[nodiscard]] std::shared_ptr<const site::SearchPage> setPage(
+        std::shared_ptr<const site::SearchPage> page);
     // The site whose markers cut the next pages' entries; null: the built-in's.
     void setScraper(std::shared_ptr<const site::SiteScraper> scraper) { m_site = std::move(scraper); }
     // The listed page; null when none is.
-    [[nodiscard]] const std::shared_ptr<const SearchPage>& page() const { return m_page; }
+    [[nodiscard]] const std::shared_ptr<const site::SearchPage>& page() const { return m_page; }
 
     // Shows only the entries whose name, type or resource holds `text` (GBK,
     // ASCII letters without case); the empty text shows every entry. Kept
@@ -71,7 +72,7 @@ public:
 private:
     // The fields of entry `entry`, cut from its chunk; the last entry asked
     // for is kept, since a repaint asks for a row's cells one after another.
-    [[nodiscard]] const SearchRow& fields(int entry) const;
+    [[nodiscard]] const site::SearchRow& fields(int entry) const;
     [[nodiscard]] std::string_view field(int entry, int column) const;
     [[nodiscard]] bool accepted(int entry) const;
     // The shown entries for the page, sort and filter in force.
@@ -80,7 +81,7 @@ private:
     // and current row with their entries.
     void reorder(std::vector<int> order);
 
-    std::shared_ptr<const SearchPage> m_page;
+    std::shared_ptr<const site::SearchPage> m_page;
     int m_entries = 0;
     std::vector<int> m_shown;
     int m_sortColumn = 0;
@@ -88,7 +89,7 @@ private:
     std::string m_filter;
     mutable int m_cachedEntry = -1;
     std::shared_ptr<const site::SiteScraper> m_site;
-    mutable SearchRow m_cached;
+    mutable site::SearchRow m_cached;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -11,12 +11,12 @@
 #include "core/text/gbk_literals.h"
 #include "gui/ui_text.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // The page of an outcome that lists rows; null for one that lists none.
-const SearchPage* listedPage(const SearchResult& result) {
-    if (result.request.failed() || !result.page || !resultsFound(*result.page)) return nullptr;
+const site::SearchPage* listedPage(const SearchResult& result) {
+    if (result.request.failed() || !result.page || !site::resultsFound(*result.page)) return nullptr;
     return result.page.get();
 }
 
@@ -25,7 +25,7 @@ const SearchPage* listedPage(const SearchResult& result) {
 void rememberKeyword(Program& program, const MainWindowControls& main, std::string_view keyword) {
     const std::shared_ptr<KeywordHistory> history = program.keywordHistory;
     if (!history) return;
-    const std::vector<std::string> keywords = history->record(gbkToUtf8(keyword));
+    const std::vector<std::string> keywords = history->record(text::gbkToUtf8(keyword));
     if (auto* window = qobject_cast<MainWindow*>(main.window.data())) window->setKeywordHistory(keywords);
     program.startWorker([history](const std::stop_token&) { (void)history->save(); });
 }
@@ -46,7 +46,7 @@ namespace {
 // request and markers; a page that lists nothing is explained.
 SearchResult performSiteSearch(const SearchRequest& request, net::Session& session) {
     site::SiteVisits visits(session, *request.site);
-    SearchReply reply = visits.search(request.keyword);
+    site::SearchReply reply = visits.search(request.keyword);
     SearchResult result{
         request.generation, std::move(reply.request), nullptr, {request.site, visits.answered()}};
     if (result.request.failed()) {
@@ -54,11 +54,11 @@ SearchResult performSiteSearch(const SearchRequest& request, net::Session& sessi
         return result;
     }
     // Scraped from a view: the body stays to be explained when nothing is listed.
-    SearchPage page = request.site->scrapeSearchPage(std::string_view(reply.body));
-    if (!resultsFound(page) && !result.request.pageCut) {
+    site::SearchPage page = request.site->scrapeSearchPage(std::string_view(reply.body));
+    if (!site::resultsFound(page) && !result.request.pageCut) {
         result.empty = site::explainEmptySearch(*request.site, result.request, reply.body);
     }
-    result.page = std::make_shared<const SearchPage>(std::move(page));
+    result.page = std::make_shared<const site::SearchPage>(std::move(page));
     return result;
 }
 
@@ -68,21 +68,22 @@ SearchResult performSearch(const SearchRequest& request, net::Session& session) 
     if (request.site) return performSiteSearch(request, session);
     // The list cuts each entry it shows from its chunk, so the scrape keeps
     // no row per entry: a long list costs little beyond the page itself.
-    SearchOutcome outcome =
-        fetchSearch(session, searchAddress(request.base, request.keyword), EntryRows::Left);
+    site::SearchOutcome outcome =
+        site::fetchSearch(session, site::searchAddress(request.base, request.keyword), site::EntryRows::Left);
     SearchResult result{request.generation, std::move(outcome.request), nullptr, {nullptr, request.base}};
-    if (!result.request.failed()) result.page = std::make_shared<const SearchPage>(std::move(outcome.page));
+    if (!result.request.failed())
+        result.page = std::make_shared<const site::SearchPage>(std::move(outcome.page));
     return result;
 }
 
 bool applySearchResult(Program& program, const MainWindowControls& main, const SearchResult& result,
-                       SearchStep step, std::shared_ptr<const SearchPage>* replaced) {
+                       SearchStep step, std::shared_ptr<const site::SearchPage>* replaced) {
     SharedState& state = program.state;
     if (state.searchGeneration.load() != result.generation) return false;
-    const SearchPage* listed = listedPage(result);
-    const auto setPage = [&](std::shared_ptr<const SearchPage> page) {
+    const site::SearchPage* listed = listedPage(result);
+    const auto setPage = [&](std::shared_ptr<const site::SearchPage> page) {
         if (!main.resultList) return;
-        std::shared_ptr<const SearchPage> old = main.resultList->results().setPage(std::move(page));
+        std::shared_ptr<const site::SearchPage> old = main.resultList->results().setPage(std::move(page));
         if (replaced != nullptr) *replaced = std::move(old);
     };
 
@@ -126,8 +127,8 @@ void startSearch(Program& program, const MainWindowControls& main) {
     SharedState& state = program.state;
     state.searchFinished = false;
     std::string keyword = ops::text(main.keywordBox);
-    if (compareText(keyword, {}) == 0) {
-        ops::showMessage(translated(gbk::kEmptyKeywordText), translated(gbk::kEmptyKeywordTitle));
+    if (text::compareText(keyword, {}) == 0) {
+        ops::showMessage(translated(text::gbk::kEmptyKeywordText), translated(text::gbk::kEmptyKeywordTitle));
         return;
     }
     // The status line is the indicator's now, until the new count.
@@ -155,7 +156,7 @@ void runSearch(Program& program, const std::stop_token& stop, const MainWindowCo
     const SearchResult result = performSearch(request, program.session);
     if (stop.stop_requested()) return;
     bool applied = false;
-    std::shared_ptr<const SearchPage> replaced;
+    std::shared_ptr<const site::SearchPage> replaced;
     ops::batch([&] { applied = applySearchResult(program, main, result, SearchStep::Outcome, &replaced); });
     // The page the list gave up is released here, off the GUI thread.
     replaced.reset();
@@ -188,4 +189,4 @@ void connectSearchActions(Program& program, MainWindow& window, std::function<vo
         [&program, main, open = std::move(openLinkWindow)] { openSelectedResult(program, main, open); });
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

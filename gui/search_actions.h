@@ -25,7 +25,7 @@
 #include "core/site/site_scraper.h"
 #include "gui/shared_state.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class Program;
 
@@ -42,10 +42,10 @@ struct SearchRequest {
 // What a search hands back.
 struct SearchResult {
     std::uint64_t generation = 0;
-    RequestOutcome request;
+    site::RequestOutcome request;
     // The scraped page, null after a failure. Its entries are not cut into
     // rows: the list cuts the ones it shows.
-    std::shared_ptr<const SearchPage> page;
+    std::shared_ptr<const site::SearchPage> page;
     // The site searched and the address that answered.
     SiteInUse site{};
     // Why a search on a site definition listed nothing (kind Listed otherwise).
@@ -68,7 +68,7 @@ enum class SearchStep {
 // been started since; true when it applied. `replaced` (when given) receives
 // the page the list gave up, for the caller to release. GUI thread.
 bool applySearchResult(Program& program, const MainWindowControls& main, const SearchResult& result,
-                       SearchStep step, std::shared_ptr<const SearchPage>* replaced = nullptr);
+                       SearchStep step, std::shared_ptr<const site::SearchPage>* replaced = nullptr);
 
 // Clears the finished flag; on an empty keyword shows its message and
 // returns, otherwise puts the keyword in front of the history (when one is
@@ -97,4 +97,4 @@ void clearKeywordHistory(Program& program, MainWindow& window);
 // Connects the main window's events to the actions above.
 void connectSearchActions(Program& program, MainWindow& window, std::function<void()> openLinkWindow);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,7 +15,7 @@
 #include "core/site/site_scraper.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // A site as a search used it: the prepared definition (null: the built-in
 // site, at searchBaseUrl) and the address that answered, against which its
@@ -43,4 +43,4 @@ struct SharedState {
     std::atomic<std::uint64_t> searchGeneration{0};
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -13,7 +13,7 @@
 #include "gui/program.h"
 #include "gui/ui_text.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 struct Choice {
@@ -25,7 +25,7 @@ struct Choice {
 };
 
 void showSiteInUse(QComboBox* box, const std::string& name) {
-    box->setToolTip(translatedQt(gbk::kSiteTooltipHead) + QString::fromStdString(name));
+    box->setToolTip(translatedQt(text::gbk::kSiteTooltipHead) + QString::fromStdString(name));
 }
 
 // Loads the entry at `index`; on a broken definition tells why and goes back
@@ -35,8 +35,8 @@ void choose(Choice& choice, int index) {
     site::LoadedSite loaded = site::resolveSite(wanted, choice.folders);
     if (!loaded.site) {
         const std::string why = loaded.diagnostics.empty() ? wanted : loaded.diagnostics.front().text();
-        showFinalStatus(choice.statusLabel,
-                        concatText(translated(gbk::kSiteBrokenTitle), "\xA3\xBA", utf8ToGbk(why)));
+        showFinalStatus(choice.statusLabel, text::concatText(translated(text::gbk::kSiteBrokenTitle),
+                                                             "\xA3\xBA", text::utf8ToGbk(why)));
         const QSignalBlocker quiet(choice.box);
         choice.box->setCurrentIndex(choice.current);
         return;
@@ -84,4 +84,4 @@ void connectSiteChoice(Program& program, MainWindow& window, const std::string& 
     QObject::connect(box, &QComboBox::activated, box, [choice](int index) { choose(*choice, index); });
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -9,7 +9,7 @@
 
 #include "core/site/site_catalogue.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class MainWindow;
 class Program;
@@ -19,4 +19,4 @@ class Program;
 void connectSiteChoice(Program& program, MainWindow& window, const std::string& initial,
                        const site::SiteFolders& folders);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -8,7 +8,7 @@
 #include "gui/ui_text.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 namespace {
 
@@ -25,32 +25,32 @@ std::string fetchedText(Program& program, const std::string& url) {
 void loadRemoteSettings(Program& program, const std::string& settingsUrl,
                         const std::string& defaultSearchBase) {
     program.state.searchBaseUrl.set(
-        searchBaseFromSettings(fetchedText(program, settingsUrl), defaultSearchBase));
+        settings::searchBaseFromSettings(fetchedText(program, settingsUrl), defaultSearchBase));
 }
 
 void checkForUpdate(Program& program, const std::stop_token& stop, const MainWindowControls& main,
                     const std::string& versionUrl, const std::string& homePage) {
     const std::string reply = fetchedText(program, versionUrl);
     if (!pauseUnlessStopped(stop, program.timings.updateNoticeDelay)) return;
-    if (!isOtherVersion(reply, program.state.buildDate.get())) return;
+    if (!settings::isOtherVersion(reply, program.state.buildDate.get())) return;
 
     ops::setDisabled(main.window, true);
     // The prompt belongs to the window it disabled, so that window cannot be
     // raised over it. Closing the window instead ends the program: nothing
     // is opened then.
-    if (!ops::showMessageOver(main.window, translated(gbk::kUpdatePromptText),
-                              translated(gbk::kUpdatePromptTitle)))
+    if (!ops::showMessageOver(main.window, translated(text::gbk::kUpdatePromptText),
+                              translated(text::gbk::kUpdatePromptTitle)))
         return;
     ops::openAddress(homePage);
     if (!pauseUnlessStopped(stop, program.timings.updateCloseDelay)) return;
     ops::requestClose(main.window);
 }
 
-void initMainWindow(Program& program, MainWindow& window, const StartupAddresses& addresses) {
+void initMainWindow(Program& program, MainWindow& window, const settings::StartupAddresses& addresses) {
     SharedState& state = program.state;
     state.searchFinished = false;
     state.keywordBoxCleared = false;
-    state.buildDate.set(std::string(kBuildDate));
+    state.buildDate.set(std::string(settings::kBuildDate));
 
     program.startWorker([&program, url = addresses.settingsUrl, base = addresses.defaultSearchBase](
                             const std::stop_token&) { loadRemoteSettings(program, url, base); });
@@ -59,4 +59,4 @@ void initMainWindow(Program& program, MainWindow& window, const StartupAddresses
     });
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -8,7 +8,7 @@
 #include "gui/main_window.h"
 #include "core/settings/startup_rules.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 class Program;
 
@@ -25,6 +25,6 @@ void checkForUpdate(Program& program, const std::stop_token& stop, const MainWin
                     const std::string& versionUrl, const std::string& homePage);
 
 // GUI thread, once the main window has been created.
-void initMainWindow(Program& program, MainWindow& window, const StartupAddresses& addresses);
+void initMainWindow(Program& program, MainWindow& window, const settings::StartupAddresses& addresses);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -7,7 +7,7 @@
 #include "core/site/empty_search.h"
 #include "core/site/request_outcome.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // "亲，已搜索完毕！  共找到  N  个内容。"; with `pageCut`, a note follows that
 // the page was cut at the size limit (or broke off) and only what arrived is
@@ -31,12 +31,12 @@ namespace lumvar {
 // error with its status code. With
 // `earlierRowsShown`, a note follows that the list still holds the rows of an
 // earlier search. For a request that failed.
-[[nodiscard]] std::string failureStatusText(const RequestOutcome& request, bool earlierRowsShown);
+[[nodiscard]] std::string failureStatusText(const site::RequestOutcome& request, bool earlierRowsShown);
 
 // Why a failed request failed, for the status line's tooltip: the reason,
 // the address tried and libcurl's own words, one per line ("原因：…",
 // "地址：…", "详情：…"; a line whose part is unknown is left out). Empty for a
 // request that brought a page.
-[[nodiscard]] std::string failureTooltipText(const RequestOutcome& request);
+[[nodiscard]] std::string failureTooltipText(const site::RequestOutcome& request);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace lumvar {
+namespace lumvar::gui {
 
 struct Timings {
     // After a link page arrives, before its rows are listed.
@@ -20,4 +20,4 @@ struct Timings {
     std::chrono::milliseconds indicatorPause{200};
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

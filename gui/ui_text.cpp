@@ -9,7 +9,7 @@
 #include "gui/qt_text.h"
 #include "gui/ui_sources.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // Set on the GUI thread before the workers that read it start.
@@ -32,12 +32,12 @@ QTranslator& englishCatalogue() {
 
 }  // namespace
 
-bool useLanguage(Language language) {
+bool useLanguage(settings::Language language) {
     QTranslator& english = englishCatalogue();
-    if (language != Language::English) {
+    if (language != settings::Language::English) {
         QCoreApplication::removeTranslator(&english);
         g_english = false;
-        return language == Language::Chinese;
+        return language == settings::Language::Chinese;
     }
     if (english.isEmpty() && !english.load(QStringLiteral(":/i18n/lumvar_en.qm"))) return false;
     if (!QCoreApplication::installTranslator(&english)) return false;
@@ -45,7 +45,9 @@ bool useLanguage(Language language) {
     return true;
 }
 
-Language languageInUse() { return g_english ? Language::English : Language::Chinese; }
+settings::Language languageInUse() {
+    return g_english ? settings::Language::English : settings::Language::Chinese;
+}
 
 std::string translated(std::string_view gbkText) {
     if (!g_english) return std::string(gbkText);
@@ -63,4 +65,4 @@ QString translatedQt(std::string_view gbkText) {
     return QCoreApplication::translate(ui::kContext, source->second);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,15 +15,15 @@
 
 #include "core/settings/settings.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // Installs the English catalogue for English, removes it for Chinese; System
 // must be resolved first (resolvedLanguage). True when the language is in
 // force. GUI thread, before the windows are built (texts already shown stay).
-bool useLanguage(Language language);
+bool useLanguage(settings::Language language);
 
 // The language in force: Chinese or English.
-[[nodiscard]] Language languageInUse();
+[[nodiscard]] settings::Language languageInUse();
 
 // The text to show for one of the program's GBK constants: the constant
 // itself, or its translation as GBK. Any thread. A text that is no
@@ -33,4 +33,4 @@ bool useLanguage(Language language);
 // The same as a Qt string, for a widget.
 [[nodiscard]] QString translatedQt(std::string_view gbkText);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

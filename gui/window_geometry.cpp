@@ -9,7 +9,7 @@
 
 #include "gui/frame_extents.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
 namespace {
 
@@ -116,4 +116,4 @@ void placeCentred(QWidget& window, int outerWidth, int outerHeight) {
     if (!isFramed(window)) new FrameWatcher(window, outer);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

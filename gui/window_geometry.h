@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace lumvar {
+namespace lumvar::gui {
 
 // Gives `window` the outer size width × height, or the size its layout needs
 // where that is more, and puts it at the centre of its screen: its frame's
@@ -20,4 +20,4 @@ namespace lumvar {
 // placement is made again, once, as soon as a frame shows up.
 void placeCentred(QWidget& window, int outerWidth, int outerHeight);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

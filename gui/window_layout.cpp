@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-namespace lumvar::layout {
+namespace lumvar::gui::layout {
 
 namespace {
 // Qt's own default application font on a desktop without settings; the
@@ -137,4 +137,4 @@ int scaledPixels(int pixels) {
     return static_cast<int>(std::lround(pixels * points / kDefaultPointSize));
 }
 
-}  // namespace lumvar::layout
+}  // namespace lumvar::gui::layout

@@ -13,7 +13,7 @@
 
 #include <initializer_list>
 
-namespace lumvar::layout {
+namespace lumvar::gui::layout {
 
 // Pins `widget` at `designed` or at its size hint where that is larger, in
 // each direction; the layout neither stretches nor squeezes it. A button's
@@ -47,4 +47,4 @@ void addFillingRow(QVBoxLayout* column, int left, QWidget* widget, QSize designe
 // user chose for every other control.
 [[nodiscard]] int scaledPixels(int pixels);
 
-}  // namespace lumvar::layout
+}  // namespace lumvar::gui::layout

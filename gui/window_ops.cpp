@@ -15,7 +15,7 @@
 #include "gui/gui_thread.h"
 #include "gui/qt_text.h"
 
-namespace lumvar::ops {
+namespace lumvar::gui::ops {
 namespace {
 
 QColor qtColourOf(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
@@ -72,53 +72,6 @@ void setTextColour(const QPointer<QLabel>& label, Colour colour) {
 void setDisabled(const QPointer<QWidget>& window, bool disabled) {
     runOnGui([&] {
         if (window) window->setDisabled(disabled);
-    });
-}
-
-int rowCount(const QPointer<ListControl>& list) {
-    return readOnGui<int>([&] { return list ? list->rowCount() : 0; });
-}
-
-int appendRow(const QPointer<ListControl>& list) {
-    return readOnGui<int>([&] { return list ? list->appendRow() : -1; });
-}
-
-int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows) {
-    return readOnGui<int>([&] { return list ? list->appendRows(std::move(rows)) : -1; });
-}
-
-int appendViewRows(const QPointer<ListControl>& list, const std::shared_ptr<const void>& owner,
-                   std::vector<ListViewRow>& rows) {
-    return readOnGui<int>([&] { return list ? list->appendViewRows(owner, std::move(rows)) : -1; });
-}
-
-void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text) {
-    runOnGui([&] {
-        if (list) list->setCellText(row, column, text);
-    });
-}
-
-std::string cellText(const QPointer<ListControl>& list, int row, int column) {
-    return readOnGui<std::string>([&] { return list ? list->cellText(row, column) : std::string(); });
-}
-
-void clearRows(const QPointer<ListControl>& list) {
-    runOnGui([&] {
-        if (list) list->clearRows();
-    });
-}
-
-ListContents takeRows(const QPointer<ListControl>& list) {
-    return readOnGui<ListContents>([&] { return list ? list->takeRows() : ListContents(); });
-}
-
-int selectedRow(const QPointer<ListControl>& list) {
-    return readOnGui<int>([&] { return list ? list->selectedRow() : -1; });
-}
-
-void selectRow(const QPointer<ListControl>& list, int row) {
-    runOnGui([&] {
-        if (list) list->selectRow(row);
     });
 }
 
@@ -232,4 +185,4 @@ void requestClose(const QPointer<QWidget>& window) {
     });
 }
 
-}  // namespace lumvar::ops
+}  // namespace lumvar::gui::ops

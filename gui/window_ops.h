@@ -20,9 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/list_control.h"
-
-namespace lumvar {
+namespace lumvar::gui {
 
 // A text colour, each part 0 to 255.
 struct Colour {
@@ -33,7 +31,9 @@ struct Colour {
 };
 inline constexpr Colour kRed{255, 0, 0};
 
-namespace ops {
+}  // namespace lumvar::gui
+
+namespace lumvar::gui::ops {
 
 void batch(const std::function<void()>& operations);
 
@@ -45,25 +45,6 @@ void setText(const QPointer<QLineEdit>& box, std::string_view text);
 void setTextColour(const QPointer<QLabel>& label, Colour colour);
 // A disabled window takes no keyboard or mouse input.
 void setDisabled(const QPointer<QWidget>& window, bool disabled);
-
-[[nodiscard]] int rowCount(const QPointer<ListControl>& list);
-// The new row's index; -1 when the list is gone.
-int appendRow(const QPointer<ListControl>& list);
-// Appends the rows in one step (their texts are moved into the list); the
-// first new row's index, -1 when the list is gone. Keep a call's rows to what
-// fits a frame (see RowBatch).
-int appendRows(const QPointer<ListControl>& list, std::vector<ListRow>& rows);
-// The same for rows whose view cells point into bytes `owner` keeps alive.
-int appendViewRows(const QPointer<ListControl>& list, const std::shared_ptr<const void>& owner,
-                   std::vector<ListViewRow>& rows);
-void setCellText(const QPointer<ListControl>& list, int row, int column, std::string_view text);
-[[nodiscard]] std::string cellText(const QPointer<ListControl>& list, int row, int column);
-void clearRows(const QPointer<ListControl>& list);
-// Empties the list and hands its rows to the caller, who releases them (a
-// long list is released off the GUI thread so).
-[[nodiscard]] ListContents takeRows(const QPointer<ListControl>& list);
-[[nodiscard]] int selectedRow(const QPointer<ListControl>& list);
-void selectRow(const QPointer<ListControl>& list, int row);
 
 // A message box with the question icon and one OK button, owned by no window;
 // returns once it is dismissed. On the GUI thread it blocks input to the
@@ -97,5 +78,4 @@ void setClipboardText(std::string_view text);
 // Posts a close request for the window and returns at once.
 void requestClose(const QPointer<QWidget>& window);
 
-}  // namespace ops
-}  // namespace lumvar
+}  // namespace lumvar::gui::ops

@@ -7,16 +7,17 @@
 #include "gui/search_actions.h"
 #include "gui/site_choice.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
-ProgramParts windowProgramParts(const Settings& settings) {
+ProgramParts windowProgramParts(const settings::Settings& settings) {
     ProgramParts parts;
-    parts.addresses = startupAddresses(settings);
-    parts.transport = pageTransport(settings);
-    parts.fileTransport = fileTransport(settings);
-    parts.handoff = handoffSettingsOf(settings);
-    parts.language = resolvedLanguage(settings.language, [](const char* name) { return std::getenv(name); });
-    if (settings.keywordHistory == KeywordHistoryMode::On) {
+    parts.addresses = settings::startupAddresses(settings);
+    parts.transport = settings::pageTransport(settings);
+    parts.fileTransport = settings::fileTransport(settings);
+    parts.handoff = settings::handoffSettingsOf(settings);
+    parts.language =
+        settings::resolvedLanguage(settings.language, [](const char* name) { return std::getenv(name); });
+    if (settings.keywordHistory == settings::KeywordHistoryMode::On) {
         parts.historyFile = keywordHistoryPath([](const char* name) { return std::getenv(name); });
     }
     parts.wireActions = [site = settings.site](Program& program, MainWindow& window) {
@@ -29,4 +30,4 @@ ProgramParts windowProgramParts(const Settings& settings) {
     return parts;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -7,8 +7,8 @@
 #include "gui/program.h"
 #include "core/settings/settings.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 
-[[nodiscard]] ProgramParts windowProgramParts(const Settings& settings);
+[[nodiscard]] ProgramParts windowProgramParts(const settings::Settings& settings);
 
-}  // namespace lumvar
+}  // namespace lumvar::gui

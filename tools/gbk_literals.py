@@ -143,7 +143,7 @@ def ui_sources() -> None:
     print()
     print('#include "core/text/gbk_literals.h"')
     print()
-    print("namespace lumvar::ui {")
+    print("namespace lumvar::gui::ui {")
     print()
     print(f'inline constexpr char kContext[] = "{CONTEXT}";')
     print()
@@ -157,10 +157,10 @@ def ui_sources() -> None:
         if name in NOT_SHOWN:
             continue
         quoted = chars.replace("\\", "\\\\").replace('"', '\\"')
-        print(f'    {{gbk::{name}, QT_TRANSLATE_NOOP("{CONTEXT}", "{quoted}")}},')
+        print(f'    {{text::gbk::{name}, QT_TRANSLATE_NOOP("{CONTEXT}", "{quoted}")}},')
     print("};")
     print()
-    print("}  // namespace lumvar::ui")
+    print("}  // namespace lumvar::gui::ui")
 
 
 def main() -> None:
@@ -176,7 +176,7 @@ def main() -> None:
     print()
     print("#include <string_view>")
     print()
-    print("namespace lumvar::gbk {")
+    print("namespace lumvar::text::gbk {")
     print()
     for name, chars in LITERALS:
         raw = chars.encode("gbk")
@@ -184,7 +184,7 @@ def main() -> None:
         print(f"// {chars}")
         print(f'inline constexpr std::string_view {name} = "{escaped}";')
     print()
-    print("}  // namespace lumvar::gbk")
+    print("}  // namespace lumvar::text::gbk")
 
 
 if __name__ == "__main__":

@@ -53,9 +53,9 @@ Timing timeRuns(double minSeconds, Work&& work) {
     return Timing{runs.front(), runs[runs.size() / 2], static_cast<int>(runs.size())};
 }
 
-std::string searchRecords(const SearchPage& page) {
+std::string searchRecords(const site::SearchPage& page) {
     std::string out;
-    for (const SearchRow& row : page.rows) {
+    for (const site::SearchRow& row : page.rows) {
         for (const std::string_view field : {row.name, row.type, row.resource, row.time, row.detail}) {
             out += field;
             out += kFieldEnd;
@@ -65,10 +65,10 @@ std::string searchRecords(const SearchPage& page) {
     return out;
 }
 
-std::string detailRecords(const std::vector<DownloadBlock>& blocks) {
+std::string detailRecords(const std::vector<site::DownloadBlock>& blocks) {
     std::string out;
-    for (const DownloadBlock& block : blocks) {
-        for (const LinkEntry& entry : block.links) {
+    for (const site::DownloadBlock& block : blocks) {
+        for (const site::LinkEntry& entry : block.links) {
             out += entry.title;
             out += kFieldEnd;
             out += entry.link;
@@ -114,22 +114,22 @@ int run(const std::string& folder, const std::vector<std::string>& wanted, doubl
             GeneratedSearchPage page = generateSearchPage(spec.minBytes);
             problem = checkSearchScrape(page);
             html = std::move(page.html);
-            const SearchPage scraped = scrapeSearchPage(html);
+            const site::SearchPage scraped = site::scrapeSearchPage(html);
             records = searchRecords(scraped);
             items = scraped.rows.size();
             ours = timeRuns(minSeconds, [&] {
-                const SearchPage again = scrapeSearchPage(html);
+                const site::SearchPage again = site::scrapeSearchPage(html);
                 if (again.rows.size() != items) std::abort();
             });
         } else {
             GeneratedDetailPage page = generateDetailPage(spec.minBytes);
             problem = checkDetailScrape(page);
             html = std::move(page.html);
-            const std::vector<DownloadBlock> scraped = scrapeDetailPage(html);
+            const std::vector<site::DownloadBlock> scraped = site::scrapeDetailPage(html);
             records = detailRecords(scraped);
-            for (const DownloadBlock& block : scraped) items += block.links.size();
+            for (const site::DownloadBlock& block : scraped) items += block.links.size();
             ours = timeRuns(minSeconds, [&] {
-                if (scrapeDetailPage(html).size() != scraped.size()) std::abort();
+                if (site::scrapeDetailPage(html).size() != scraped.size()) std::abort();
             });
         }
         if (!problem.empty()) {

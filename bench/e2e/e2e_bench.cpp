@@ -380,7 +380,8 @@ int measureOtherMarkup(const Options& options) {
         }
         requestTimes.push_back(std::chrono::duration<double>(Clock::now() - requested).count());
         const auto start = Clock::now();
-        const lumvar::SearchOutcome outcome = lumvar::fetchSearch(session, site, siteAddress, "film");
+        const lumvar::site::SearchOutcome outcome =
+            lumvar::site::fetchSearch(session, site, siteAddress, "film");
         flowTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (viaCurl.status != 0 || outcome.request.failed() || outcome.page.rows.size() != page.rows.size()) {
             std::fprintf(stderr, "lumvar_e2e_bench: curl exited %d; the flow listed %zu of %zu rows\n",

@@ -115,9 +115,9 @@ void runLoopFor(milliseconds duration) {
     loop.exec();
 }
 
-std::string statusText(const MainWindow& window) { return gbkFromQt(window.statusLabel()->text()); }
+std::string statusText(const gui::MainWindow& window) { return gui::gbkFromQt(window.statusLabel()->text()); }
 
-std::string countText(std::size_t count) { return countStatusText(static_cast<int>(count)); }
+std::string countText(std::size_t count) { return gui::countStatusText(static_cast<int>(count)); }
 
 // --- 1. waiting ------------------------------------------------------------
 
@@ -169,7 +169,7 @@ std::string threadShares(const std::map<int, double>& before, const std::map<int
     return out.empty() ? "no thread used a clock tick" : out;
 }
 
-CpuFigure measureSearchWait(Program& program, MainWindow& window, ForkedServer& server,
+CpuFigure measureSearchWait(gui::Program& program, gui::MainWindow& window, ForkedServer& server,
                             const Options& options) {
     program.state.searchBaseUrl.set(server.url("/slow?keyword="));
     window.keywordBox()->setText(QStringLiteral("wait"));
@@ -181,7 +181,8 @@ CpuFigure measureSearchWait(Program& program, MainWindow& window, ForkedServer& 
     CpuFigure figure{secondsBetween(start, Clock::now()), processCpuSeconds() - cpuStart,
                      threadShares(threadsBefore, threadCpuSeconds())};
     // The reply comes a little after the measured span; let the search end.
-    if (!runLoopUntil([&] { return statusText(window) == gbk::kNothingFoundText; }, milliseconds(30'000))) {
+    if (!runLoopUntil([&] { return statusText(window) == text::gbk::kNothingFoundText; },
+                      milliseconds(30'000))) {
         std::fprintf(stderr, "the waiting search never showed its final status\n");
         std::exit(EXIT_FAILURE);
     }
@@ -194,16 +195,16 @@ CpuFigure measureSearchWait(Program& program, MainWindow& window, ForkedServer& 
 void busyPollDelay(int delayMs) {
     const Clock::time_point deadline = Clock::now() + milliseconds(delayMs);
     for (;;) {
-        processPendingEvents();
-        processPendingEvents();
+        gui::processPendingEvents();
+        gui::processPendingEvents();
         if (Clock::now() > deadline) return;
-        processPendingEvents();
-        processPendingEvents();
+        gui::processPendingEvents();
+        gui::processPendingEvents();
     }
 }
 
 // The old indicator on a worker: a colour change, then the busy 200 ms delay.
-CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
+CpuFigure measureBusyPoll(gui::MainWindow& window, const Options& options) {
     const QPointer<QLabel> label = window.statusLabel();
     std::atomic<bool> finished{false};
     CpuFigure figure;
@@ -211,9 +212,10 @@ CpuFigure measureBusyPoll(MainWindow& window, const Options& options) {
         const double cpuStart = processCpuSeconds();
         const Clock::time_point start = Clock::now();
         for (int step = 0; Clock::now() - start < milliseconds(options.busyMs); ++step) {
-            ops::batch([&] {
-                ops::setText(label, gbk::kSearchingText);
-                ops::setTextColour(label, Colour{static_cast<std::uint8_t>(step * 40 % 256), 0, 255});
+            gui::ops::batch([&] {
+                gui::ops::setText(label, text::gbk::kSearchingText);
+                gui::ops::setTextColour(label,
+                                        gui::Colour{static_cast<std::uint8_t>(step * 40 % 256), 0, 255});
             });
             busyPollDelay(200);
         }
@@ -260,7 +262,7 @@ struct ListingFigure {
 // Notes the times of the list's and the status label's changes on screen.
 class ListingWatch : public QObject {
 public:
-    ListingWatch(MainWindow& window, std::string finalText)
+    ListingWatch(gui::MainWindow& window, std::string finalText)
         : m_window(window), m_finalText(std::move(finalText)) {
         QAbstractItemModel* model = window.resultList()->model();
         // The list takes a search's page whole, in one reset: the old rows go
@@ -307,7 +309,7 @@ public:
     }
 
 private:
-    MainWindow& m_window;
+    gui::MainWindow& m_window;
     std::string m_finalText;
     std::size_t m_expectedRows = 0;
     std::optional<Clock::time_point> m_cleared;
@@ -319,8 +321,8 @@ private:
     bool m_lastRowPainted = false;
 };
 
-bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
-    const ResultList* list = window.resultList();
+bool rowsMatch(const gui::MainWindow& window, const GeneratedSearchPage& page) {
+    const gui::ResultList* list = window.resultList();
     if (list->rowCount() != static_cast<int>(page.rows.size())) return false;
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
         const int r = static_cast<int>(i);
@@ -335,7 +337,7 @@ bool rowsMatch(const MainWindow& window, const GeneratedSearchPage& page) {
     return true;
 }
 
-ListingFigure measureListing(Program& program, MainWindow& window, ForkedServer& server,
+ListingFigure measureListing(gui::Program& program, gui::MainWindow& window, ForkedServer& server,
                              const std::string& path, const GeneratedSearchPage& page) {
     ListingWatch watch(window, countText(page.rows.size()));
     watch.expectRows(page.rows.size());
@@ -408,17 +410,19 @@ private:
 };
 
 [[noreturn]] void runStartupChild(int argc, char** argv) {
-    ProgramParts parts;
-    parts.addresses = StartupAddresses{"http://127.0.0.1:1/tulvex/dizhi.html",
-                                       "http://127.0.0.1:1/soft/tulvex/version.html", "http://127.0.0.1:1/",
-                                       "http://127.0.0.1:1/search.asp?keyword="};
-    parts.wireActions = [](Program& program, MainWindow& window) {
+    gui::ProgramParts parts;
+    parts.addresses = settings::StartupAddresses{
+        "http://127.0.0.1:1/tulvex/dizhi.html", "http://127.0.0.1:1/soft/tulvex/version.html",
+        "http://127.0.0.1:1/", "http://127.0.0.1:1/search.asp?keyword="};
+    parts.wireActions = [](gui::Program& program, gui::MainWindow& window) {
         const QPointer<QLabel> statusLabel = window.statusLabel();
-        connectSearchActions(program, window,
-                             [&program, statusLabel] { openLinkWindow(program, statusLabel); });
+        gui::connectSearchActions(program, window,
+                                  [&program, statusLabel] { gui::openLinkWindow(program, statusLabel); });
     };
-    parts.afterShow = [](Program&, MainWindow& window) { window.installEventFilter(new FirstPaint); };
-    runWindowProgram(argc, argv, parts);
+    parts.afterShow = [](gui::Program&, gui::MainWindow& window) {
+        window.installEventFilter(new FirstPaint);
+    };
+    gui::runWindowProgram(argc, argv, parts);
 }
 
 struct StartupFigure {
@@ -525,12 +529,12 @@ StepFigure measureStep(const std::function<void()>& action) {
     return figure;
 }
 
-void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pageBytes, int links) {
+void measureLargeLinkPage(gui::Program& program, ForkedServer& server, std::size_t pageBytes, int links) {
     const double restingMiB = statusMiB("VmRSS");
     const bool peakReset = resetPeakRss();
     const testing::Heartbeat heartbeat(1);
     const Clock::time_point start = Clock::now();
-    QPointer<LinkWindow> window = startLinkWindow(program, server.url("/links"), nullptr);
+    QPointer<gui::LinkWindow> window = gui::startLinkWindow(program, server.url("/links"), nullptr);
     window->show();
     // The one GUI step that shows the rows: the model's reset and the views'
     // answer to it.
@@ -548,7 +552,7 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
         longestStepMs = std::max(longestStepMs, 1000 * secondsBetween(resetStart, Clock::now()));
     });
     const std::string count = countText(static_cast<std::size_t>(links));
-    if (!runLoopUntil([&] { return window && gbkFromQt(window->linkStatusLabel()->text()) == count; },
+    if (!runLoopUntil([&] { return window && gui::gbkFromQt(window->linkStatusLabel()->text()) == count; },
                       milliseconds(600'000), 5)) {
         std::fprintf(stderr, "the large link page never showed its count\n");
         std::exit(EXIT_FAILURE);
@@ -590,7 +594,7 @@ void measureLargeLinkPage(Program& program, ForkedServer& server, std::size_t pa
     QGuiApplication::clipboard()->clear();
     const std::string path = std::filesystem::temp_directory_path() / "lumvar_bench_links.txt";
     window->setSaveFileChooser([&](QWidget*) {
-        return LinkWindow::SaveChoice{QString::fromStdString(path), ExportFormat::List};
+        return gui::LinkWindow::SaveChoice{QString::fromStdString(path), handoff::ExportFormat::List};
     });
     report("save (all selected)", measureStep([&] { window->saveLinks(); }));
     std::filesystem::remove(path);
@@ -671,9 +675,9 @@ int run(int argc, char** argv) {
     QApplication app(argc, argv);
     std::printf("platform %s\n", QGuiApplication::platformName().toUtf8().constData());
     // Never destroyed, like the window program's: the process ends with _Exit.
-    auto* program = new Program;
-    auto* window = new MainWindow;
-    connectSearchActions(*program, *window, [] {});
+    auto* program = new gui::Program;
+    auto* window = new gui::MainWindow;
+    gui::connectSearchActions(*program, *window, [] {});
     program->state.searchFinished = true;
     window->show();
     if (!runLoopUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },

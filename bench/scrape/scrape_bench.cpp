@@ -90,15 +90,18 @@ std::size_t linkCount(const Blocks& blocks) {
 }
 
 void scrapeSearch(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "rows", [](std::string_view html) { return scrapeSearchPage(html).rows.size(); });
+    measure(state, spec, "rows",
+            [](std::string_view html) { return site::scrapeSearchPage(html).rows.size(); });
 }
 
 void scrapeDetail(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "links", [](std::string_view html) { return linkCount(scrapeDetailPage(html)); });
+    measure(state, spec, "links",
+            [](std::string_view html) { return linkCount(site::scrapeDetailPage(html)); });
 }
 
 void scanDetail(benchmark::State& state, const PageSpec& spec) {
-    measure(state, spec, "links", [](std::string_view html) { return linkCount(scanDetailPage(html)); });
+    measure(state, spec, "links",
+            [](std::string_view html) { return linkCount(site::scanDetailPage(html)); });
 }
 
 void memmemCount(benchmark::State& state, const PageSpec& spec) {

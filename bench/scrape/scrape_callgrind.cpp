@@ -32,15 +32,15 @@ enum class Mode { scrape, scan, memmem, compiled, other };
         return lumvar::bench::countWithMemmem(html, lumvar::bench::memmemMarkerOf(kind));
     }
     if (kind == PageKind::search) {
-        return lumvar::scrapeSearchPage(html).rows.size();
+        return lumvar::site::scrapeSearchPage(html).rows.size();
     }
     std::size_t links = 0;
     if (mode == Mode::scan) {
-        for (const lumvar::DownloadBlockView& block : lumvar::scanDetailPage(html)) {
+        for (const lumvar::site::DownloadBlockView& block : lumvar::site::scanDetailPage(html)) {
             links += block.links.size();
         }
     } else {
-        for (const lumvar::DownloadBlock& block : lumvar::scrapeDetailPage(html)) {
+        for (const lumvar::site::DownloadBlock& block : lumvar::site::scrapeDetailPage(html)) {
             links += block.links.size();
         }
     }

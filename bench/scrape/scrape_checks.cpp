@@ -13,13 +13,13 @@ std::string checkSearchScrape(const GeneratedSearchPage& page) {
 }
 
 std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteScraper& site) {
-    const SearchPage scraped = site.scrapeSearchPage(page.html);
+    const site::SearchPage scraped = site.scrapeSearchPage(page.html);
     if (!scraped.found) return "no result marker found";
     if (scraped.rows.size() != page.rows.size()) {
         return std::to_string(scraped.rows.size()) + " rows instead of " + std::to_string(page.rows.size());
     }
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
-        const SearchRow& got = scraped.rows[i];
+        const site::SearchRow& got = scraped.rows[i];
         const ExpectedRow& want = page.rows[i];
         if (got.name != want.name || got.type != want.type || got.resource != want.resource ||
             got.time != want.time || got.detail != want.detail) {
@@ -30,7 +30,7 @@ std::string checkSearchScrape(const GeneratedSearchPage& page, const site::SiteS
 }
 
 std::string checkDetailScrape(const GeneratedDetailPage& page) {
-    const std::vector<DownloadBlock> scraped = scrapeDetailPage(page.html);
+    const std::vector<site::DownloadBlock> scraped = site::scrapeDetailPage(page.html);
     if (scraped.size() != page.blocks.size()) {
         return std::to_string(scraped.size()) + " blocks instead of " + std::to_string(page.blocks.size());
     }

@@ -47,7 +47,7 @@ struct Words {
 private:
     static std::vector<std::string> gbkAll(std::initializer_list<std::string_view> utf8) {
         std::vector<std::string> out;
-        for (const std::string_view word : utf8) out.push_back(utf8ToGbk(word));
+        for (const std::string_view word : utf8) out.push_back(text::utf8ToGbk(word));
         return out;
     }
 
@@ -63,28 +63,28 @@ private:
           infoLabels(gbkAll({"◎译　　名　", "◎片　　名　", "◎年　　代　", "◎产　　地　", "◎类　　别　",
                              "◎语　　言　", "◎字　　幕　", "◎上映日期　", "◎片　　长　", "◎导　　演　",
                              "◎主　　演　"})),
-          siteName(utf8ToGbk("影视天地")),
-          resultsTitle(utf8ToGbk("搜索结果")),
-          foundHead(utf8ToGbk("共找到 ")),
-          foundTail(utf8ToGbk(" 个相关资源")),
-          nameHeading(utf8ToGbk("名称")),
-          typeHeading(utf8ToGbk("类型")),
-          resourceHeading(utf8ToGbk("资源")),
-          hotHeading(utf8ToGbk("本周热门")),
-          season(utf8ToGbk("第二季")),
-          episodeHead(utf8ToGbk("第")),
-          episodeTail(utf8ToGbk("集")),
-          bilingual(utf8ToGbk("中英双字")),
-          downloadHeading(utf8ToGbk("下载地址")),
-          relatedHeading(utf8ToGbk("相关影片")),
-          commentsHeading(utf8ToGbk("网友评论")),
-          notice(utf8ToGbk("本站资源均由网友收集，仅供学习交流，请在下载后二十四小时内删除。")),
-          fullColon(utf8ToGbk("：")),
-          fullStop(utf8ToGbk("。")),
-          fullComma(utf8ToGbk("，")),
-          fullSpace(utf8ToGbk("　")),
-          bookOpen(utf8ToGbk("《")),
-          bookClose(utf8ToGbk("》")) {}
+          siteName(text::utf8ToGbk("影视天地")),
+          resultsTitle(text::utf8ToGbk("搜索结果")),
+          foundHead(text::utf8ToGbk("共找到 ")),
+          foundTail(text::utf8ToGbk(" 个相关资源")),
+          nameHeading(text::utf8ToGbk("名称")),
+          typeHeading(text::utf8ToGbk("类型")),
+          resourceHeading(text::utf8ToGbk("资源")),
+          hotHeading(text::utf8ToGbk("本周热门")),
+          season(text::utf8ToGbk("第二季")),
+          episodeHead(text::utf8ToGbk("第")),
+          episodeTail(text::utf8ToGbk("集")),
+          bilingual(text::utf8ToGbk("中英双字")),
+          downloadHeading(text::utf8ToGbk("下载地址")),
+          relatedHeading(text::utf8ToGbk("相关影片")),
+          commentsHeading(text::utf8ToGbk("网友评论")),
+          notice(text::utf8ToGbk("本站资源均由网友收集，仅供学习交流，请在下载后二十四小时内删除。")),
+          fullColon(text::utf8ToGbk("：")),
+          fullStop(text::utf8ToGbk("。")),
+          fullComma(text::utf8ToGbk("，")),
+          fullSpace(text::utf8ToGbk("　")),
+          bookOpen(text::utf8ToGbk("《")),
+          bookClose(text::utf8ToGbk("》")) {}
 };
 
 // Script the site puts in every head; the scrapes must run over it.
@@ -355,18 +355,18 @@ std::vector<ExpectedLink> filmSection(PageWriter& writer, int sectionNumber) {
            std::to_string(sectionNumber) + ".jpg\" alt=\"\" /></p></span>\n<h3>";
     out += w.downloadHeading;
     out += "</h3>\n";
-    markup::writeBlockStart(out);
+    site::markup::writeBlockStart(out);
 
     const int episodes = writer.chance(40) ? 8 + writer.pick(40) : 1 + writer.pick(3);
     std::vector<ExpectedLink> links;
     for (int i = 1; i <= episodes; ++i) {
         ExpectedLink entry = downloadLink(writer, film, i, episodes);
-        markup::writeLink(out, entry.link, entry.title,
-                          "<input type=\"checkbox\" name=\"down_url_list_" + std::to_string(i) +
-                              "\" class=\"down_url\" checked=\"checked\" />");
+        site::markup::writeLink(out, entry.link, entry.title,
+                                "<input type=\"checkbox\" name=\"down_url_list_" + std::to_string(i) +
+                                    "\" class=\"down_url\" checked=\"checked\" />");
         links.push_back(std::move(entry));
     }
-    markup::writeBlockEnd(out, "\"downurl\", " + std::to_string(episodes));
+    site::markup::writeBlockEnd(out, "\"downurl\", " + std::to_string(episodes));
     out += "</div></div>\n";
 
     out += "<div class=\"co_content8\"><h3>";
@@ -415,7 +415,7 @@ GeneratedSearchPage searchPage(const SearchMarkup& markup, std::size_t minBytes,
     out += w.foundTail;
     out += "</h2>\n";
     if (markup.site == nullptr) {
-        markup::writeListHead(out, w.nameHeading, w.typeHeading, w.resourceHeading);
+        site::markup::writeListHead(out, w.nameHeading, w.typeHeading, w.resourceHeading);
     } else {
         out += markup.site->results.region.start;
         out += '\n';
@@ -432,7 +432,7 @@ GeneratedSearchPage searchPage(const SearchMarkup& markup, std::size_t minBytes,
         row.detail = writer.detailAddress(id);
         id += 1 + writer.pick(7);
         if (markup.site == nullptr) {
-            markup::writeEntry(out, {row.detail, row.name, row.type, row.resource, row.time});
+            site::markup::writeEntry(out, {row.detail, row.name, row.type, row.resource, row.time});
         } else {
             out += "<li>";
             site::writeSiteEntry(out, *markup.site, {row.name, row.type, row.resource, row.time, row.detail},
@@ -446,7 +446,7 @@ GeneratedSearchPage searchPage(const SearchMarkup& markup, std::size_t minBytes,
     }
     out += "</div>\n</div>\n</div>\n";
     if (markup.site == nullptr) {
-        markup::writeRegionEnd(out);
+        site::markup::writeRegionEnd(out);
     } else {
         out += markup.site->results.region.end;
     }

@@ -22,7 +22,7 @@ namespace lumvar::bench {
 namespace {
 
 struct Fields {
-    SearchPage page;
+    site::SearchPage page;
     std::vector<std::string_view> fields;  // every row's five fields in order
     std::size_t room = 0;                  // gbkAsUtf8Room summed over them
 };
@@ -30,11 +30,11 @@ struct Fields {
 const Fields& fields() {
     static const Fields all = [] {
         Fields out;
-        out.page = scrapeSearchPage(generateSearchPage(10U << 20).html);
-        for (const SearchRow& row : out.page.rows) {
+        out.page = site::scrapeSearchPage(generateSearchPage(10U << 20).html);
+        for (const site::SearchRow& row : out.page.rows) {
             for (const std::string_view field : {row.name, row.type, row.resource, row.time, row.detail}) {
                 out.fields.push_back(field);
-                out.room += gbkAsUtf8Room(field.size());
+                out.room += text::gbkAsUtf8Room(field.size());
             }
         }
         return out;
@@ -44,9 +44,9 @@ const Fields& fields() {
 
 // The command line's TSV escapes: control bytes as \x and two hex digits,
 // tab, line feed and carriage return by name, and the backslash doubled.
-const AsciiEscapes& tsvLikeEscapes() {
-    static const AsciiEscapes escapes = [] {
-        AsciiEscapes table;
+const text::AsciiEscapes& tsvLikeEscapes() {
+    static const text::AsciiEscapes escapes = [] {
+        text::AsciiEscapes table;
         for (unsigned c = 0; c < 0x20; ++c) {
             const char text[] = {'\\', 'x', "01"[c >> 4], "0123456789abcdef"[c & 0xF]};
             table.set(static_cast<unsigned char>(c), std::string_view(text, sizeof text));
@@ -63,12 +63,12 @@ const AsciiEscapes& tsvLikeEscapes() {
 
 void BM_WriteSearchFieldsTsv(benchmark::State& state) {
     const Fields& all = fields();
-    const AsciiEscapes& escapes = tsvLikeEscapes();
+    const text::AsciiEscapes& escapes = tsvLikeEscapes();
     const auto buffer = std::make_unique_for_overwrite<char[]>(all.room);
     std::size_t written = 0;
     for (auto _ : state) {
         char* at = buffer.get();
-        for (const std::string_view field : all.fields) at = writeGbkAsUtf8(at, field, escapes);
+        for (const std::string_view field : all.fields) at = text::writeGbkAsUtf8(at, field, escapes);
         written = static_cast<std::size_t>(at - buffer.get());
         benchmark::DoNotOptimize(buffer.get());
         benchmark::ClobberMemory();

@@ -27,12 +27,12 @@ const GeneratedDetailPage& page() {
 
 namespace {
 
-constexpr std::string_view kBlockStart = markup::kDownloadBlock.start;
-constexpr std::string_view kBlockEnd = markup::kDownloadBlock.end;
-constexpr std::string_view kTitleStart = markup::kLinkTitle.start;
-constexpr std::string_view kTitleEnd = markup::kLinkTitle.end;
-constexpr std::string_view kLinkStart = markup::kLinkAddress.start;
-constexpr std::string_view kLinkEnd = markup::kLinkAddress.end;
+constexpr std::string_view kBlockStart = site::markup::kDownloadBlock.start;
+constexpr std::string_view kBlockEnd = site::markup::kDownloadBlock.end;
+constexpr std::string_view kTitleStart = site::markup::kLinkTitle.start;
+constexpr std::string_view kTitleEnd = site::markup::kLinkTitle.end;
+constexpr std::string_view kLinkStart = site::markup::kLinkAddress.start;
+constexpr std::string_view kLinkEnd = site::markup::kLinkAddress.end;
 
 void setBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -41,8 +41,8 @@ void setBytes(benchmark::State& state) {
 
 int countWithFindText(std::string_view text, std::string_view marker, bool caseInsensitive) {
     int count = 0;
-    for (int at = findText(text, marker, 1, caseInsensitive); at != -1;
-         at = findText(text, marker, at + static_cast<int>(marker.size()), caseInsensitive)) {
+    for (int at = text::findText(text, marker, 1, caseInsensitive); at != -1;
+         at = text::findText(text, marker, at + static_cast<int>(marker.size()), caseInsensitive)) {
         ++count;
     }
     return count;
@@ -76,9 +76,9 @@ void BM_FindTextTitleStart(benchmark::State& state) { findTextCount(state, kTitl
 void BM_FindTextTitleStartFolded(benchmark::State& state) { findTextCount(state, kTitleStart, true); }
 
 void BM_ExtractAllBlocks(benchmark::State& state) {
-    TextList blocks;
+    text::TextList blocks;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(extractAllBetween(page().html, kBlockStart, kBlockEnd, blocks));
+        benchmark::DoNotOptimize(text::extractAllBetween(page().html, kBlockStart, kBlockEnd, blocks));
     }
     state.counters["blocks"] = static_cast<double>(blocks.size());
     setBytes(state);
@@ -87,11 +87,11 @@ void BM_ExtractAllBlocks(benchmark::State& state) {
 // The link window's extraction: blocks, then titles and links in each, the
 // pieces kept as owned strings (extractAllBetween) or as views into the page
 // (extractAllPieces: no block or item is copied).
-void extractInto(std::string_view text, std::string_view left, std::string_view right, TextList& out) {
-    extractAllBetween(text, left, right, out);
+void extractInto(std::string_view text, std::string_view left, std::string_view right, text::TextList& out) {
+    text::extractAllBetween(text, left, right, out);
 }
-void extractInto(std::string_view text, std::string_view left, std::string_view right, TextViews& out) {
-    extractAllPieces(text, left, right, out);
+void extractInto(std::string_view text, std::string_view left, std::string_view right, text::TextViews& out) {
+    text::extractAllPieces(text, left, right, out);
 }
 
 template <typename Pieces>
@@ -114,8 +114,8 @@ void extractAllDetail(benchmark::State& state) {
     setBytes(state);
 }
 
-void BM_ExtractAllDetailMarkers(benchmark::State& state) { extractAllDetail<TextList>(state); }
-void BM_ExtractAllDetailPieces(benchmark::State& state) { extractAllDetail<TextViews>(state); }
+void BM_ExtractAllDetailMarkers(benchmark::State& state) { extractAllDetail<text::TextList>(state); }
+void BM_ExtractAllDetailPieces(benchmark::State& state) { extractAllDetail<text::TextViews>(state); }
 
 // The scraping rules the link window and the search use, whole pages in,
 // owned rows out; the argument is the page size in KiB.

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 std::string failure(std::string_view what, const std::string& path, int error) {
@@ -95,4 +95,4 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

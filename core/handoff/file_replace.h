@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 // "" when `path` now holds `bytes`; otherwise why not, in English, e.g.
 // "cannot write /tmp/x/list.txt: No space left on device".
 [[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

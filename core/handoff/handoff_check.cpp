@@ -9,7 +9,7 @@
 #include "core/handoff/link_handoff.h"
 #include "core/text/ascii.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 struct HostPort {
@@ -18,7 +18,7 @@ struct HostPort {
 };
 
 int hexValue(char c) {
-    if (ascii::isDigit(c)) return c - '0';
+    if (text::ascii::isDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -36,7 +36,7 @@ std::string percentDecoded(std::string_view text) {
             out += text[i];
         }
     }
-    for (char& c : out) c = ascii::toLower(c);
+    for (char& c : out) c = text::ascii::toLower(c);
     return out;
 }
 
@@ -52,7 +52,7 @@ std::optional<HostPort> hostPortOf(std::string_view url, std::string_view ends) 
     const std::size_t marker = url.find("://");
     if (marker == std::string_view::npos) return std::nullopt;
     std::string scheme;
-    for (char c : url.substr(0, marker)) scheme += ascii::toLower(c);
+    for (char c : url.substr(0, marker)) scheme += text::ascii::toLower(c);
     std::string_view authority = url.substr(marker + 3);
     authority = authority.substr(0, authority.find_first_of(ends));
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
@@ -80,7 +80,7 @@ std::optional<HostPort> hostPortOf(std::string_view url, std::string_view ends) 
     } else {
         long value = 0;
         for (char c : port) {
-            if (!ascii::isDigit(c) || value > 65535) return std::nullopt;
+            if (!text::ascii::isDigit(c) || value > 65535) return std::nullopt;
             value = value * 10 + (c - '0');
         }
         out.port = value;
@@ -138,7 +138,7 @@ std::string withLowerScheme(std::string_view link) {
     std::string out(link);
     const std::size_t colon = out.find(':');
     if (colon == std::string::npos) return out;
-    for (std::size_t i = 0; i < colon; ++i) out[i] = ascii::toLower(out[i]);
+    for (std::size_t i = 0; i < colon; ++i) out[i] = text::ascii::toLower(out[i]);
     return out;
 }
 
@@ -178,4 +178,4 @@ CheckedLink checkLinkToHandOff(std::string_view link, const HandoffSettings& set
     return out;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -18,7 +18,7 @@
 #include "core/handoff/handoff_settings.h"
 #include "core/handoff/real_address.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 struct CheckedLink {
     std::string link;     // as it may leave: the scheme in lower case
@@ -44,4 +44,4 @@ struct CheckedLink {
 // `link` with its scheme (the text before "://" or ":") in lower case.
 [[nodiscard]] std::string withLowerScheme(std::string_view link);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -11,7 +11,7 @@
 #include "core/text/ascii.h"
 #include "core/text/codepage.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 using Outcome = HandoffResult::Outcome;
@@ -43,7 +43,7 @@ HandlerKnown handlerFor(std::string_view scheme, const HandoffSettings& settings
         {settings.handlerQuery, "query", "default", "x-scheme-handler/" + std::string(scheme)}, options);
     if (run.outcome != ProgramRun::Outcome::Exited) return HandlerKnown::Unknown;
     for (const char c : run.output) {
-        if (!ascii::isWhite(c)) return HandlerKnown::Yes;
+        if (!text::ascii::isWhite(c)) return HandlerKnown::Yes;
     }
     return HandlerKnown::No;
 }
@@ -66,7 +66,7 @@ HandoffResult handToSystem(HandoffResult result, const HandoffSettings& settings
     ProgramOptions options;
     options.timeout = settings.programTimeout;
     options.killOnTimeout = false;
-    const ProgramRun run = runProgram({settings.opener, gbkToUtf8(result.sent)}, options);
+    const ProgramRun run = runProgram({settings.opener, text::gbkToUtf8(result.sent)}, options);
     return fromProgram(std::move(result), settings.opener, run);
 }
 
@@ -83,7 +83,7 @@ HandoffResult handToAria2(HandoffResult result, const HandoffSettings& settings)
     net::Aria2Endpoint endpoint;
     endpoint.rpcAddress = settings.aria2Rpc;
     endpoint.secret = settings.aria2Secret;
-    net::Aria2Reply reply = net::addUri(endpoint, {gbkToUtf8(result.sent)});
+    net::Aria2Reply reply = net::addUri(endpoint, {text::gbkToUtf8(result.sent)});
     if (!reply.ok()) {
         // Unreachable, not aria2, or refusing the secret: every link fails alike.
         result.targetFailed = reply.kind != net::Aria2Reply::Kind::Error || reply.unauthorized;
@@ -103,7 +103,7 @@ HandoffResult handToCommand(HandoffResult result, const HandoffSettings& setting
                       "handoff-command must begin with a program, not %u");
     }
     result.sent = result.real.address;
-    const std::string link = gbkToUtf8(result.sent);
+    const std::string link = text::gbkToUtf8(result.sent);
     std::vector<std::string> argv = settings.command;
     bool placed = false;
     for (std::string& arg : argv) {
@@ -129,7 +129,7 @@ HandoffResult handToTorrentClient(HandoffResult result, const HandoffSettings& s
         !problem.empty()) {
         return finish(std::move(result), Outcome::Refused, std::string(problem));
     }
-    const std::string link = gbkToUtf8(result.sent);
+    const std::string link = text::gbkToUtf8(result.sent);
     net::TorrentReply reply;
     if (result.mode == HandoffMode::Transmission) {
         net::TorrentClientEndpoint endpoint = net::transmissionEndpoint();
@@ -204,4 +204,4 @@ HandoffResult handOff(std::string_view link, const HandoffSettings& settings) {
     return result;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

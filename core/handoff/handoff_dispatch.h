@@ -39,7 +39,7 @@
 #include "core/handoff/handoff_settings.h"
 #include "core/handoff/real_address.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 struct HandoffResult {
     enum class Outcome {
@@ -78,4 +78,4 @@ struct HandoffResult {
 // for any other mode or with a secret. Callers show it once.
 [[nodiscard]] std::string_view missingSecretWarning(const HandoffSettings& settings);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -3,7 +3,7 @@
 #include "core/handoff/link_handoff.h"
 #include "core/handoff/real_address.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 std::string_view linkKindOf(std::string_view link) {
     const RealAddress real = realAddressOf(link);
@@ -36,4 +36,4 @@ std::string_view routeProblem(std::string_view kind, HandoffMode mode) {
     return {};
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -9,7 +9,7 @@
 
 #include "core/handoff/handoff_settings.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 // "magnet", "http", "ftp", "ed2k" (see kRoutedLinkKinds), or "" for a link of
 // no routed kind.
@@ -21,4 +21,4 @@ namespace lumvar {
 // fetch ed2k:// links); empty when it can.
 [[nodiscard]] std::string_view routeProblem(std::string_view kind, HandoffMode mode);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 enum class HandoffMode { System, Aria2, Command, Transmission, Qbittorrent };
 
@@ -73,4 +73,4 @@ struct HandoffSettings {
     std::chrono::milliseconds programTimeout{15'000};
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

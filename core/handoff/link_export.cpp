@@ -12,7 +12,7 @@
 #include "core/handoff/handoff_check.h"
 #include "core/text/codepage.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 DownloadList downloadListOf(const std::vector<std::string>& links, ListedAddress listed,
                             const HandoffSettings& settings) {
@@ -51,7 +51,7 @@ std::string_view extensionOf(std::string_view segment) {
     const std::string_view ext = segment.substr(dot);
     if (ext.size() < 2 || ext.size() > 6) return {};
     for (const char c : ext.substr(1)) {
-        if (!ascii::isAlnum(c)) return {};
+        if (!text::ascii::isAlnum(c)) return {};
     }
     return ext;
 }
@@ -60,7 +60,7 @@ bool endsWithFolded(std::string_view text, std::string_view tail) {
     if (text.size() < tail.size()) return false;
     text = text.substr(text.size() - tail.size());
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        if (ascii::toLower(text[i]) != ascii::toLower(tail[i])) return false;
+        if (text::ascii::toLower(text[i]) != text::ascii::toLower(tail[i])) return false;
     }
     return true;
 }
@@ -69,7 +69,7 @@ bool endsWithFolded(std::string_view text, std::string_view tail) {
 std::string cutUtf8(std::string name, std::size_t limit) {
     if (name.size() <= limit) return name;
     std::size_t cut = limit;
-    while (cut > 0 && (ascii::byteOf(name[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (text::ascii::byteOf(name[cut]) & 0xC0) == 0x80) --cut;
     name.resize(cut);
     return name;
 }
@@ -77,7 +77,7 @@ std::string cutUtf8(std::string name, std::size_t limit) {
 std::string cleanedName(std::string_view utf8) {
     std::string name;
     name.reserve(utf8.size());
-    for (const char c : utf8) name += (c == '/' || c == '\\' || ascii::isControl(c)) ? '_' : c;
+    for (const char c : utf8) name += (c == '/' || c == '\\' || text::ascii::isControl(c)) ? '_' : c;
     const std::size_t start = name.find_first_not_of(" \t.-");
     if (start == std::string::npos) return {};
     name.erase(0, start);
@@ -125,8 +125,8 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name) {
 std::string safeFileName(std::string_view titleGbk, std::string_view address) {
     const std::string_view segment = lastSegmentOf(address);
     const std::string_view ext = extensionOf(segment);
-    std::string name = cleanedName(gbkToUtf8(titleGbk));
-    if (name.empty()) name = cleanedName(gbkToUtf8(segment));
+    std::string name = cleanedName(text::gbkToUtf8(titleGbk));
+    if (name.empty()) name = cleanedName(text::gbkToUtf8(segment));
     if (name.empty()) name = "download";
     if (!ext.empty() && !endsWithFolded(name, ext)) {
         return cutUtf8(std::move(name), kMaxFileNameBytes - ext.size()) + std::string(ext);
@@ -177,9 +177,9 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
             refuse("points at the downloader's control address");
             continue;
         }
-        const std::string utf8Link = gbkToUtf8(entry.link);
-        const std::string utf8Address = gbkToUtf8(real.address);
-        if (utf8ToGbk(utf8Link) != entry.link || utf8ToGbk(utf8Address) != real.address) {
+        const std::string utf8Link = text::gbkToUtf8(entry.link);
+        const std::string utf8Address = text::gbkToUtf8(real.address);
+        if (text::utf8ToGbk(utf8Link) != entry.link || text::utf8ToGbk(utf8Address) != real.address) {
             refuse("holds bytes that are not GBK");
             continue;
         }
@@ -206,7 +206,7 @@ ExportedLinks exportLinks(const std::vector<ExportLink>& links, ExportFormat for
                 break;
             case ExportFormat::Json:
                 jsonLinks.push_back({{"number", entry.number},
-                                     {"title", gbkToUtf8(entry.title)},
+                                     {"title", text::gbkToUtf8(entry.title)},
                                      {"link", utf8Link},
                                      {"address", utf8Address},
                                      {"name", uniqueName(safeFileName(entry.title, real.address), names)}});
@@ -237,8 +237,8 @@ SavedList saveDownloadListFile(const std::vector<std::string>& links, const std:
     SavedList saved;
     saved.list = downloadListOf(links, ListedAddress::Real, settings);
     // Downloaders read their lists as UTF-8.
-    saved.error = replaceFile(path, gbkToUtf8(saved.list.text));
+    saved.error = replaceFile(path, text::gbkToUtf8(saved.list.text));
     return saved;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

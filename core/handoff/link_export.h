@@ -25,7 +25,7 @@
 
 #include "core/handoff/handoff_settings.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 struct RefusedLink {
     std::string link;       // as given
@@ -109,4 +109,4 @@ struct ExportedLinks {
 inline constexpr std::size_t kMaxFileNameBytes = 200;
 [[nodiscard]] std::string safeFileName(std::string_view titleGbk, std::string_view address);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

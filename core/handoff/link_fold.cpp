@@ -9,16 +9,18 @@
 #include "core/handoff/real_address.h"
 #include "core/text/ascii.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 std::string lowerOf(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = ascii::toLower(c);
+    for (char& c : out) c = text::ascii::toLower(c);
     return out;
 }
 
-bool isHex(char c) { return ascii::isDigit(c) || (ascii::toLower(c) >= 'a' && ascii::toLower(c) <= 'f'); }
+bool isHex(char c) {
+    return text::ascii::isDigit(c) || (text::ascii::toLower(c) >= 'a' && text::ascii::toLower(c) <= 'f');
+}
 
 // RFC 4648 base32 (the alphabet magnets use), 32 digits = 20 bytes, as hex.
 std::optional<std::string> base32ToHex(std::string_view digits) {
@@ -27,9 +29,9 @@ std::optional<std::string> base32ToHex(std::string_view digits) {
     unsigned bits = 0;
     int pending = 0;
     for (const char c : digits) {
-        const char upper = ascii::isLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+        const char upper = text::ascii::isLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
         int value = -1;
-        if (ascii::isUpper(upper)) value = upper - 'A';
+        if (text::ascii::isUpper(upper)) value = upper - 'A';
         if (upper >= '2' && upper <= '7') value = upper - '2' + 26;
         if (value < 0) return std::nullopt;
         bits = (bits << 5) | static_cast<unsigned>(value);
@@ -50,7 +52,7 @@ std::optional<std::string> magnetKey(std::string_view link) {
     while (!rest.empty()) {
         const std::size_t end = rest.find('&');
         const std::string_view param = rest.substr(0, end);
-        if (ascii::startsWithFolded(param, kBtih)) {
+        if (text::ascii::startsWithFolded(param, kBtih)) {
             const std::string_view hash = param.substr(kBtih.size());
             if (hash.size() == 40 && std::all_of(hash.begin(), hash.end(), isHex)) {
                 return "magnet:btih:" + lowerOf(hash);
@@ -93,12 +95,12 @@ struct KeyParts {
 };
 
 void keyPartsOf(std::string_view link, KeyParts& parts) {
-    std::string_view address = ascii::trimWhite(link);
+    std::string_view address = text::ascii::trimWhite(link);
     // Only a wrapper is decoded: a plain link's key is built from its own
     // bytes, with no copy of it.
     if (isWrapperLink(address)) {
         parts.storage = realAddressOf(address).address;
-        address = ascii::trimWhite(parts.storage);
+        address = text::ascii::trimWhite(parts.storage);
     }
     const std::string_view scheme = downloadSchemeOf(address);
     std::optional<std::string> key;
@@ -199,7 +201,7 @@ std::uint64_t downloadKeyHash(std::string_view link) {
     KeyParts parts;
     keyPartsOf(link, parts);
     KeyHasher hasher;
-    for (const char c : parts.lowered) hasher.add(ascii::toLower(c));
+    for (const char c : parts.lowered) hasher.add(text::ascii::toLower(c));
     for (const char c : parts.rest) hasher.add(c);
     return hasher.value();
 }
@@ -209,7 +211,7 @@ void forEachFoldedLink(std::size_t count, const std::function<std::string_view(s
                        DownloadKeyHash hash) {
     FoldTable table(count, linkAt, hash);
     for (std::size_t i = 0; i < count; ++i) {
-        if (ascii::trimWhite(linkAt(i)).empty()) continue;
+        if (text::ascii::trimWhite(linkAt(i)).empty()) continue;
         const std::size_t first = table.firstOf(i);
         if (first != i) fold(i, first);
     }
@@ -252,4 +254,4 @@ std::string foldedTitles(const std::vector<TitledLink>& rows, const FoldedLink& 
     return text;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

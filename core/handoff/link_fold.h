@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 [[nodiscard]] std::string downloadKeyOf(std::string_view link);
 // A hash of downloadKeyOf(link): equal keys give equal hashes.
@@ -62,4 +62,4 @@ struct FoldedLink {
 // once, joined by "\n" (a tooltip's text); empty when there are none.
 [[nodiscard]] std::string foldedTitles(const std::vector<TitledLink>& rows, const FoldedLink& folded);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

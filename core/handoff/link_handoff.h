@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 // True when `link` has one of those schemes, holds no control byte, does
 // not begin with "-" (which a handler could take for an option) and holds
@@ -23,4 +23,4 @@ namespace lumvar {
 // as it is one of the download schemes above; empty otherwise.
 [[nodiscard]] std::string_view downloadSchemeOf(std::string_view link);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -211,4 +211,4 @@ std::string describeFailure(const std::string& program, const ProgramRun& run) {
     return {};
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 struct ProgramOptions {
     bool captureOutput = false;
@@ -47,4 +47,4 @@ struct ProgramRun {
 // <program>: Argument list too long", ...; empty when the run succeeded.
 [[nodiscard]] std::string describeFailure(const std::string& program, const ProgramRun& run);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

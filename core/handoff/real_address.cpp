@@ -6,7 +6,7 @@
 
 #include "core/text/ascii.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 struct Wrapper {
@@ -24,16 +24,16 @@ constexpr std::array<Wrapper, 3> kWrappers = {{
 
 const Wrapper* wrapperOf(std::string_view trimmed) {
     for (const Wrapper& wrapper : kWrappers) {
-        if (ascii::startsWithFolded(trimmed, wrapper.scheme)) return &wrapper;
+        if (text::ascii::startsWithFolded(trimmed, wrapper.scheme)) return &wrapper;
     }
     return nullptr;
 }
 
 // The 6-bit value of a Base64 digit of either alphabet; -1 for anything else.
 int base64Digit(char c) {
-    if (ascii::isUpper(c)) return c - 'A';
-    if (ascii::isLower(c)) return c - 'a' + 26;
-    if (ascii::isDigit(c)) return c - '0' + 52;
+    if (text::ascii::isUpper(c)) return c - 'A';
+    if (text::ascii::isLower(c)) return c - 'a' + 26;
+    if (text::ascii::isDigit(c)) return c - '0' + 52;
     if (c == '+' || c == '-') return 62;
     if (c == '/' || c == '_') return 63;
     return -1;
@@ -68,12 +68,12 @@ std::optional<std::string> decodeBase64(std::string_view text) {
 
 bool isUsableAddress(std::string_view address) {
     return !address.empty() && address.size() <= kMaxRealAddressBytes &&
-           std::none_of(address.begin(), address.end(), ascii::isControl);
+           std::none_of(address.begin(), address.end(), text::ascii::isControl);
 }
 
 // The fully unwrapped address of a wrapper link, or nullopt.
 std::optional<std::string> unwrap(std::string_view link, int depth) {
-    const std::string_view trimmed = ascii::trimWhite(link);
+    const std::string_view trimmed = text::ascii::trimWhite(link);
     const Wrapper* wrapper = wrapperOf(trimmed);
     if (wrapper == nullptr) return std::string(link);
     if (depth >= kMaxWrapperDepth) return std::nullopt;
@@ -97,7 +97,7 @@ std::optional<std::string> unwrap(std::string_view link, int depth) {
 
 }  // namespace
 
-bool isWrapperLink(std::string_view link) { return wrapperOf(ascii::trimWhite(link)) != nullptr; }
+bool isWrapperLink(std::string_view link) { return wrapperOf(text::ascii::trimWhite(link)) != nullptr; }
 
 RealAddress realAddressOf(std::string_view link) {
     if (!isWrapperLink(link)) return {std::string(link), RealAddress::Kind::Plain};
@@ -106,4 +106,4 @@ RealAddress realAddressOf(std::string_view link) {
     return {std::move(*address), RealAddress::Kind::Decoded};
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

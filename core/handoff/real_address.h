@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::handoff {
 
 inline constexpr int kMaxWrapperDepth = 4;
 inline constexpr std::size_t kMaxRealAddressBytes = 16 * 1024;
@@ -41,4 +41,4 @@ struct RealAddress {
 // "thunder://", "flashget://" or "qqdl://", in any case.
 [[nodiscard]] bool isWrapperLink(std::string_view link);
 
-}  // namespace lumvar
+}  // namespace lumvar::handoff

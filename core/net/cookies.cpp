@@ -8,11 +8,11 @@ constexpr std::string_view kDeletedMark = "=deleted";
 }  // namespace
 
 std::string mergeCookies(std::string& cookieText, std::string& newCookies) {
-    cookieText = removeSpaces(cookieText);
-    newCookies = removeSpaces(newCookies);
+    cookieText = text::removeSpaces(cookieText);
+    newCookies = text::removeSpaces(newCookies);
 
-    const TextList oldEntries = splitText(cookieText, ";");
-    TextList entries = splitText(newCookies, ";");
+    const text::TextList oldEntries = text::splitText(cookieText, ";");
+    text::TextList entries = text::splitText(newCookies, ";");
     // Tested against the growing list: a new entry always wins over an old one,
     // and of two old entries with one name only the first survives.
     for (const std::string& entry : oldEntries) {
@@ -32,10 +32,10 @@ std::string mergeCookies(std::string& cookieText, std::string& newCookies) {
 }
 
 std::string_view cookieName(std::string_view entry) {
-    return trimText(entry.substr(0, findOffset(entry, "=")));
+    return text::trimText(entry.substr(0, text::findOffset(entry, "=")));
 }
 
-bool hasCookieName(const TextList& list, std::string_view name) {
+bool hasCookieName(const text::TextList& list, std::string_view name) {
     for (const std::string& entry : list) {
         if (cookieName(entry) == name) return true;
     }
@@ -43,9 +43,9 @@ bool hasCookieName(const TextList& list, std::string_view name) {
 }
 
 std::string uniqueItems(std::string_view text, std::string_view separator) {
-    TextList taken;
+    text::TextList taken;
     std::string out;
-    for (std::string& item : splitText(text, separator)) {
+    for (std::string& item : text::splitText(text, separator)) {
         if (indexOfText(taken, item) != -1) continue;
         out += item;
         out += separator;
@@ -56,7 +56,7 @@ std::string uniqueItems(std::string_view text, std::string_view separator) {
     return out;
 }
 
-int indexOfText(const TextList& list, std::string_view text) {
+int indexOfText(const text::TextList& list, std::string_view text) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] == text) return static_cast<int>(i) + 1;
     }

@@ -25,8 +25,8 @@ namespace lumvar::net {
 
 std::string mergeCookies(std::string& cookieText, std::string& newCookies);
 [[nodiscard]] std::string_view cookieName(std::string_view entry);
-[[nodiscard]] bool hasCookieName(const TextList& list, std::string_view name);
+[[nodiscard]] bool hasCookieName(const text::TextList& list, std::string_view name);
 [[nodiscard]] std::string uniqueItems(std::string_view text, std::string_view separator);
-[[nodiscard]] int indexOfText(const TextList& list, std::string_view text);
+[[nodiscard]] int indexOfText(const text::TextList& list, std::string_view text);
 
 }  // namespace lumvar::net

@@ -97,7 +97,7 @@ int statusCodeOf(std::string_view statusLine) {
     const std::size_t space = statusLine.find(' ');
     if (space == std::string_view::npos) return 0;
     int code = 0;
-    for (std::size_t i = space + 1; i < statusLine.size() && ascii::isDigit(statusLine[i]); ++i) {
+    for (std::size_t i = space + 1; i < statusLine.size() && text::ascii::isDigit(statusLine[i]); ++i) {
         code = code * 10 + (statusLine[i] - '0');
         if (code > 999) return 0;
     }
@@ -194,7 +194,7 @@ private:
         constexpr std::string_view kName = "content-length:";
         if (line.size() <= kName.size()) return;
         for (std::size_t i = 0; i < kName.size(); ++i) {
-            if (ascii::toLower(line[i]) != kName[i]) return;
+            if (text::ascii::toLower(line[i]) != kName[i]) return;
         }
         std::string_view value = line.substr(kName.size());
         while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
@@ -290,7 +290,7 @@ Failure failureOf(CURLcode code, const Transport& transport) {
 std::string detailOf(CURLcode code, const char* buffer) {
     std::string detail = buffer[0] != '\0' ? buffer : curl_easy_strerror(code);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
-    return quoteExcerpt(detail, 200);
+    return text::quoteExcerpt(detail, 200);
 }
 
 // Headers libcurl would add of its own accord; an entry with nothing after the

@@ -18,7 +18,7 @@ void scanReplyHeaders(HttpRequestOptions& options) {
     options.returnedCookies = std::move(scan.cookies);
 }
 
-Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options) {
+text::Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options) {
     Request request;
     request.address = std::string(address);
     request.method = options.method;
@@ -39,7 +39,7 @@ Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOpt
     request.agent = userAgentFor(options.extraHeaders);
     const bool sendsBody = options.method == Method::Post;
     if (sendsBody) {
-        request.body = options.postBytes.empty() ? textToBytes(options.postText) : options.postBytes;
+        request.body = options.postBytes.empty() ? text::textToBytes(options.postText) : options.postBytes;
     }
 
     Reply reply = session.send(request);
@@ -55,7 +55,7 @@ Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOpt
     return std::move(reply.body);
 }
 
-Bytes sendHttpRequest(Session& session, std::string_view address, Method method) {
+text::Bytes sendHttpRequest(Session& session, std::string_view address, Method method) {
     HttpRequestOptions options;
     options.method = method;
     return sendHttpRequest(session, address, options);

@@ -60,14 +60,14 @@ struct HttpRequestOptions {
     std::string extraHeaders;               // in/out
     std::string returnedHeaders;            // in/out
     bool noRedirect = false;
-    Bytes postBytes;                   // in/out
+    text::Bytes postBytes;             // in/out
     std::optional<std::string> proxy;  // nullopt = not given
     std::string rawHeaders;            // out
 };
 
-Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options);
+text::Bytes sendHttpRequest(Session& session, std::string_view address, HttpRequestOptions& options);
 // Every option but the method not given.
-Bytes sendHttpRequest(Session& session, std::string_view address, Method method = Method::Get);
+text::Bytes sendHttpRequest(Session& session, std::string_view address, Method method = Method::Get);
 
 // The header scan that ends every request: reads `rawHeaders`, sets
 // `returnedCookies` and, for each line holding "Location:", `returnedHeaders`

@@ -2,6 +2,8 @@
 
 namespace lumvar::net {
 
-Bytes fetchUrlBytes(Session& session, std::string_view address) { return session.fetchFile(address).body; }
+text::Bytes fetchUrlBytes(Session& session, std::string_view address) {
+    return session.fetchFile(address).body;
+}
 
 }  // namespace lumvar::net

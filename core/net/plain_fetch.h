@@ -20,6 +20,6 @@
 
 namespace lumvar::net {
 
-Bytes fetchUrlBytes(Session& session, std::string_view address);
+text::Bytes fetchUrlBytes(Session& session, std::string_view address);
 
 }  // namespace lumvar::net

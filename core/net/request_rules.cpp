@@ -24,16 +24,17 @@ bool isIpv6Literal(std::string_view host) {
 
 }  // namespace
 
-bool isHostNameByte(char c) { return ascii::isAlnum(c) || c == '-' || c == '.' || c == '_'; }
+bool isHostNameByte(char c) { return text::ascii::isAlnum(c) || c == '-' || c == '.' || c == '_'; }
 
 bool isIpv6Byte(char c) {
-    return ascii::isDigit(c) || (ascii::toLower(c) >= 'a' && ascii::toLower(c) <= 'f') || c == ':' ||
-           c == '.';
+    return text::ascii::isDigit(c) || (text::ascii::toLower(c) >= 'a' && text::ascii::toLower(c) <= 'f') ||
+           c == ':' || c == '.';
 }
 
 std::string userAgentFor(std::string_view extraHeaders) {
-    if (!containsText(extraHeaders, "User-Agent:", LetterCase::Ignore)) return std::string(kRoutineAgent);
-    std::string agent(trimText(extractBetween(extraHeaders, "User-Agent:", "\r\n")));
+    if (!text::containsText(extraHeaders, "User-Agent:", text::LetterCase::Ignore))
+        return std::string(kRoutineAgent);
+    std::string agent(text::trimText(text::extractBetween(extraHeaders, "User-Agent:", "\r\n")));
     if (agent.empty()) agent = headerLineValue(extraHeaders);
     // The fallback takes everything after the block's first ":", which can run
     // over several lines; a line break in the agent would split the request.
@@ -43,15 +44,15 @@ std::string userAgentFor(std::string_view extraHeaders) {
 
 void completeHeaderBlock(std::string& block, std::string_view address,
                          const std::optional<std::string>& cookieText) {
-    if (!containsText(block, "Referer:")) {
+    if (!text::containsText(block, "Referer:")) {
         block += block.empty() ? "Referer: " : "\r\nReferer: ";
         // The address goes into a header line: a line break in it must not
         // start a header of its own.
         block += escapeUnsafeBytes(address);
     }
-    if (!containsText(block, "Accept:")) block += "\r\nAccept: */*";
-    if (!containsText(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
-    if (!containsText(block, "Content-Type:")) {
+    if (!text::containsText(block, "Accept:")) block += "\r\nAccept: */*";
+    if (!text::containsText(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
+    if (!text::containsText(block, "Content-Type:")) {
         block += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
     if (cookieText && !cookieText->empty()) {
@@ -76,7 +77,7 @@ void completeHeaders(Headers& headers, std::string_view address) {
 
 std::string routineAgentFor(const Headers& headers) {
     const bool own = std::ranges::any_of(headers, [](const Header& h) {
-        return h.name.size() == 10 && ascii::startsWithFolded(h.name, "user-agent");
+        return h.name.size() == 10 && text::ascii::startsWithFolded(h.name, "user-agent");
     });
     return own ? std::string() : std::string(kRoutineAgent);
 }
@@ -114,7 +115,7 @@ std::optional<std::string> addressProblem(const AddressParts& parts) {
     // host "u" on the default port.
     const std::string_view portText =
         std::string_view(parts.hostAndPort).substr(std::min(parts.host.size() + 1, parts.hostAndPort.size()));
-    if (!std::ranges::all_of(portText, ascii::isDigit)) return "port not a number";
+    if (!std::ranges::all_of(portText, text::ascii::isDigit)) return "port not a number";
     if (parts.port < 0 || parts.port > 65535) return "port out of range";
     if (parts.object.size() > kMaxObject) return "address too long";
     return std::nullopt;
@@ -134,12 +135,12 @@ std::string transferUrl(const AddressParts& parts) {
 }
 
 bool isProxyScheme(std::string_view scheme) {
-    const std::string lower = lowerText(scheme);
+    const std::string lower = text::lowerText(scheme);
     return std::ranges::find(kProxySchemes, lower) != kProxySchemes.end();
 }
 
 std::optional<std::string> proxyUrl(std::string_view proxy) {
-    if (proxy.empty() || std::ranges::any_of(proxy, ascii::isControl) ||
+    if (proxy.empty() || std::ranges::any_of(proxy, text::ascii::isControl) ||
         proxy.find(' ') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -151,10 +152,10 @@ std::optional<std::string> proxyUrl(std::string_view proxy) {
 
 HeaderScan scanHeaderBlock(std::string_view rawHeaders) {
     HeaderScan scan;
-    for (const std::string_view line : splitTextViews(rawHeaders, "\r\n")) {
-        if (containsText(line, "Location:")) scan.location = headerLineValue(line);
-        if (containsText(line, "Set-Cookie")) {
-            scan.cookies += trimText(extractBetween(line, "Set-Cookie:", ";"));
+    for (const std::string_view line : text::splitTextViews(rawHeaders, "\r\n")) {
+        if (text::containsText(line, "Location:")) scan.location = headerLineValue(line);
+        if (text::containsText(line, "Set-Cookie")) {
+            scan.cookies += text::trimText(text::extractBetween(line, "Set-Cookie:", ";"));
             scan.cookies += "; ";
         }
     }
@@ -172,10 +173,10 @@ std::string maskedAddress(std::string_view address) {
     const std::string_view user = address.substr(hostStart, at - hostStart);
     const std::size_t slash = user.find('/');
     if (slash != std::string_view::npos && user.find(':') > slash) return std::string(address);
-    return concatText(address.substr(0, hostStart), address.substr(at + 1));
+    return text::concatText(address.substr(0, hostStart), address.substr(at + 1));
 }
 
-std::string addressForMessage(std::string_view address) { return quoteExcerpt(maskedAddress(address)); }
+std::string addressForMessage(std::string_view address) { return text::quoteExcerpt(maskedAddress(address)); }
 
 int statusOf(std::string_view rawHeaders) {
     const std::size_t space = rawHeaders.find(' ');
@@ -184,14 +185,14 @@ int statusOf(std::string_view rawHeaders) {
     const char* first = rawHeaders.data() + space + 1;
     const char* last = rawHeaders.data() + std::min(rawHeaders.size(), space + 4);
     const auto [end, error] = std::from_chars(first, last, status);
-    const bool endsThere = last == rawHeaders.data() + rawHeaders.size() || !ascii::isDigit(*last);
+    const bool endsThere = last == rawHeaders.data() + rawHeaders.size() || !text::ascii::isDigit(*last);
     return error == std::errc() && end == last && endsThere && status >= 100 ? status : 0;
 }
 
 std::string headerLineValue(std::string_view line) {
-    const std::size_t colon = findOffset(line, ":");
+    const std::size_t colon = text::findOffset(line, ":");
     if (colon == std::string_view::npos) return {};
-    return std::string(trimText(line.substr(colon + 1)));
+    return std::string(text::trimText(line.substr(colon + 1)));
 }
 
 }  // namespace lumvar::net

@@ -28,12 +28,14 @@ Session::~Session() = default;
 Reply Session::send(const Request& request) {
     const AddressParts parts = splitAddress(request.address);
     if (const std::optional<std::string> problem = addressProblem(parts)) {
-        return refused(concatText("invalid address (", *problem, "): ", addressForMessage(request.address)));
+        return refused(
+            text::concatText("invalid address (", *problem, "): ", addressForMessage(request.address)));
     }
     Transport transport = request.transport.value_or(m_pages);
     if (transport.proxy.mode == ProxySetting::Mode::Explicit) {
         std::optional<std::string> proxy = proxyUrl(transport.proxy.address);
-        if (!proxy) return refused(concatText("invalid proxy: ", addressForMessage(transport.proxy.address)));
+        if (!proxy)
+            return refused(text::concatText("invalid proxy: ", addressForMessage(transport.proxy.address)));
         transport.proxy.address = std::move(*proxy);
     }
     return detail::runTransfer(request, transferUrl(parts), transport, m_jar.get());
@@ -44,10 +46,10 @@ Reply Session::requestPage(std::string_view address, Method method) {
 }
 
 Reply Session::fetchFile(std::string_view address) {
-    const std::string scheme = lowerText(address.substr(0, address.find('#')).substr(0, 8));
+    const std::string scheme = text::lowerText(address.substr(0, address.find('#')).substr(0, 8));
     if (!scheme.starts_with("http://") && scheme != "https://") {
         return refused(
-            concatText("invalid address (not an http or https address): ", addressForMessage(address)));
+            text::concatText("invalid address (not an http or https address): ", addressForMessage(address)));
     }
     Request request = fileRequest(address);
     request.transport = m_files;

@@ -21,9 +21,9 @@ std::string base64Of(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned group = ascii::byteOf(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= ascii::byteOf(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= ascii::byteOf(bytes[i + 2]);
+        unsigned group = text::ascii::byteOf(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) group |= text::ascii::byteOf(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= text::ascii::byteOf(bytes[i + 2]);
         out += kDigits[(group >> 18) & 63];
         out += kDigits[(group >> 12) & 63];
         out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
@@ -40,9 +40,9 @@ std::string headerValue(std::string_view rawHeaders, std::string_view name) {
         if (line.size() > name.size() && line[name.size()] == ':') {
             bool same = true;
             for (std::size_t i = 0; i < name.size() && same; ++i) {
-                same = ascii::toLower(line[i]) == ascii::toLower(name[i]);
+                same = text::ascii::toLower(line[i]) == text::ascii::toLower(name[i]);
             }
-            if (same) return std::string(ascii::trimWhite(line.substr(name.size() + 1)));
+            if (same) return std::string(text::ascii::trimWhite(line.substr(name.size() + 1)));
         }
         if (end == std::string_view::npos) break;
         rawHeaders.remove_prefix(end + 1);
@@ -60,7 +60,7 @@ std::string withoutSecret(std::string text, const std::string& secret) {
 
 bool holdsControl(std::string_view text) {
     for (const char c : text) {
-        if (ascii::isControl(c)) return true;
+        if (text::ascii::isControl(c)) return true;
     }
     return false;
 }
@@ -217,7 +217,7 @@ TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_
         // The client writes its header names in lower case.
         const std::string setCookie = headerValue(login.rawHeaders, "Set-Cookie");
         const std::string_view first =
-            ascii::trimWhite(std::string_view(setCookie).substr(0, setCookie.find(';')));
+            text::ascii::trimWhite(std::string_view(setCookie).substr(0, setCookie.find(';')));
         if (first.starts_with("SID=")) cookie = std::string(first);
         if (cookie.empty() || holdsControl(cookie)) {
             return failure(Kind::Unauthorized,
@@ -232,7 +232,7 @@ TorrentReply callQbittorrent(const TorrentClientEndpoint& endpoint, std::string_
         }
         return out;
     }
-    if (ascii::trimWhite(reply.body) == "Fails.") return failure(Kind::Refused, "qbittorrent: Fails.");
+    if (text::ascii::trimWhite(reply.body) == "Fails.") return failure(Kind::Refused, "qbittorrent: Fails.");
     TorrentReply out;
     out.kind = Kind::Done;
     out.result = reply.body;
@@ -256,12 +256,12 @@ std::string formEncoded(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (const char c : text) {
-        if (ascii::isAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (text::ascii::isAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
             out += c;
         } else {
             out += '%';
-            out += kHex[ascii::byteOf(c) >> 4];
-            out += kHex[ascii::byteOf(c) & 15];
+            out += kHex[text::ascii::byteOf(c) >> 4];
+            out += kHex[text::ascii::byteOf(c) & 15];
         }
     }
     return out;

@@ -13,16 +13,16 @@ constexpr std::string_view kHttpsMarker = "https://";
 constexpr std::size_t kNone = std::string_view::npos;
 
 // Searches step over GBK characters like every text rule (findOffset).
-bool isIpv6Literal(std::string_view host) { return host.starts_with('[') && containsText(host, "]"); }
+bool isIpv6Literal(std::string_view host) { return host.starts_with('[') && text::containsText(host, "]"); }
 
 // Where the port's ":" is in a host that may still carry one: the first ":",
 // or for an IPv6 literal the ":" right after its "]". npos: none.
 std::size_t portColonOf(std::string_view host) {
     if (isIpv6Literal(host)) {
-        const std::size_t close = findOffset(host, "]");
+        const std::size_t close = text::findOffset(host, "]");
         return close + 1 < host.size() && host[close + 1] == ':' ? close + 1 : kNone;
     }
-    return findOffset(host, ":");
+    return text::findOffset(host, ":");
 }
 
 std::string withoutPort(std::string host) {
@@ -47,29 +47,30 @@ SchemeHost hostByScheme(std::string text) {
     if (text.starts_with(kHttpsMarker)) {
         marker = kHttpsMarker;
         out.searchFrom = kHttpsMarker.size();
-    } else if (const std::size_t http = findOffset(text, kHttpMarker); http != kNone) {
+    } else if (const std::size_t http = text::findOffset(text, kHttpMarker); http != kNone) {
         out.searchFrom = http + kHttpMarker.size();
     } else {
         text.insert(0, kHttpMarker);
     }
-    out.hostAndPort = std::string(extractBetween(text, marker, "/"));
+    out.hostAndPort = std::string(text::extractBetween(text, marker, "/"));
     return out;
 }
 
 std::string rootDomainOf(const std::string& host) {
-    const TextList labels = splitText(host, ".");
+    const text::TextList labels = text::splitText(host, ".");
     if (labels.size() <= 1) return host;
-    return concatText(labels[labels.size() - 2], ".", labels.back());
+    return text::concatText(labels[labels.size() - 2], ".", labels.back());
 }
 
 // The last "." among the first `window` bytes of `text`, or npos.
 std::size_t lastDotWithin(std::string_view text, std::size_t window) {
-    return window == kNone ? kNone : findLastOffset(text.substr(0, window), ".");
+    return window == kNone ? kNone : text::findLastOffset(text.substr(0, window), ".");
 }
 
 std::string hostByLabelCount(std::string_view address, int labelCount, bool rootDomain) {
-    std::string text = replaceText(replaceText(lowerText(address), kHttpMarker), kHttpsMarker);
-    text.resize(std::min(findOffset(text, "/"), text.size()));
+    std::string text =
+        text::replaceText(text::replaceText(text::lowerText(address), kHttpMarker), kHttpsMarker);
+    text.resize(std::min(text::findOffset(text, "/"), text.size()));
 
     // Labels are counted from the right; a "." that is the last byte is no
     // separator.
@@ -90,9 +91,9 @@ int portOf(bool secure, std::string_view hostAndPort) {
     // A plain host's port follows its last ":"; an IPv6 literal's follows the
     // ":" after its "]".
     const std::size_t colon =
-        isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort) : findLastOffset(hostAndPort, ":");
+        isIpv6Literal(hostAndPort) ? portColonOf(hostAndPort) : text::findLastOffset(hostAndPort, ":");
     if (colon == kNone) return secure ? 443 : 80;
-    return textToInt(hostAndPort.substr(colon + 1));
+    return text::textToInt(hostAndPort.substr(colon + 1));
 }
 
 std::string objectOf(std::string_view address, std::string_view host, std::size_t searchFrom) {
@@ -101,9 +102,9 @@ std::string objectOf(std::string_view address, std::string_view host, std::size_
     // begins at the address's first "/".
     std::size_t hostAt = host.empty() && searchFrom < address.size()
                              ? 0
-                             : findOffset(address, host, searchFrom, LetterCase::Ignore);
+                             : text::findOffset(address, host, searchFrom, text::LetterCase::Ignore);
     if (hostAt == kNone) hostAt = searchFrom;
-    const std::size_t slash = findOffset(address, "/", hostAt, LetterCase::Ignore);
+    const std::size_t slash = text::findOffset(address, "/", hostAt, text::LetterCase::Ignore);
     if (slash == kNone) return "/";
     return std::string(address.substr(slash));
 }
@@ -111,9 +112,9 @@ std::string objectOf(std::string_view address, std::string_view host, std::size_
 }  // namespace
 
 AddressParts splitAddress(std::string_view address) {
-    SchemeHost scheme = hostByScheme(lowerText(address));
+    SchemeHost scheme = hostByScheme(text::lowerText(address));
     AddressParts parts;
-    parts.secure = lowerText(address.substr(0, 5)) == "https";
+    parts.secure = text::lowerText(address.substr(0, 5)) == "https";
     parts.host = withoutPort(scheme.hostAndPort);
     parts.port = portOf(parts.secure, scheme.hostAndPort);
     parts.object = objectOf(address, parts.host, scheme.searchFrom);
@@ -126,7 +127,7 @@ std::string hostOfUrl(std::string_view address, const HostOptions& options) {
     if (options.labelCount) {
         host = hostByLabelCount(address, *options.labelCount, options.rootDomain);
     } else {
-        host = hostByScheme(lowerText(address)).hostAndPort;
+        host = hostByScheme(text::lowerText(address)).hostAndPort;
         if (options.rootDomain) host = rootDomainOf(host);
     }
     return options.keepPort ? host : withoutPort(std::move(host));
@@ -139,12 +140,12 @@ std::string pathOfUrl(std::string_view address) { return splitAddress(address).o
 std::string resolveSiteRelative(std::string_view address, std::string_view base) {
     if (!address.starts_with('/')) return std::string(address);
     const std::string_view scheme =
-        lowerText(base.substr(0, kHttpsMarker.size())) == kHttpsMarker ? "https:" : "http:";
+        text::lowerText(base.substr(0, kHttpsMarker.size())) == kHttpsMarker ? "https:" : "http:";
     // "//host/path" names its own host and takes only the scheme.
-    if (address.starts_with("//")) return concatText(scheme, address);
+    if (address.starts_with("//")) return text::concatText(scheme, address);
     const std::string host = splitAddress(base).hostAndPort;
     if (host.empty()) return std::string(address);
-    return concatText(scheme, "//", host, address);
+    return text::concatText(scheme, "//", host, address);
 }
 
 }  // namespace lumvar::net

@@ -9,7 +9,7 @@ std::string escapeUnsafeBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        const unsigned char byte = ascii::byteOf(c);
+        const unsigned char byte = text::ascii::byteOf(c);
         if (byte <= 0x20 || byte == 0x7F) {
             out += '%';
             out += kHex[byte >> 4];

@@ -6,12 +6,12 @@
 #include "core/net/request_rules.h"
 #include "core/text/ascii.h"
 
-namespace lumvar {
+namespace lumvar::settings {
 namespace {
 
 bool hasControlByte(std::string_view text) {
     for (char c : text) {
-        if (ascii::isControl(c)) return true;
+        if (text::ascii::isControl(c)) return true;
     }
     return false;
 }
@@ -111,7 +111,7 @@ std::optional<std::string> rpcAddressProblem(std::string_view url) {
     }
     const std::string_view authority = authorityOf(rest);
     for (char c : rest.substr(authority.size())) {
-        if (ascii::isLeadByte(c)) return "the path is ASCII";
+        if (text::ascii::isLeadByte(c)) return "the path is ASCII";
     }
     return hostProblem(authority);
 }
@@ -137,4 +137,4 @@ bool holdsPassword(std::string_view url) {
     return url.substr(start, url.size() - masked.size()).find(':') != std::string_view::npos;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::settings {
 
 // HOST[:PORT]: HOST is letters, digits, '-', '.', '_' or an IPv6 literal in
 // brackets ([::1]); PORT is 1-65535. No scheme, user, path or control bytes.
@@ -30,4 +30,4 @@ namespace lumvar {
 // net::maskedAddress reads it).
 [[nodiscard]] bool holdsPassword(std::string_view url);
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

@@ -17,7 +17,7 @@
 #include "lumvar/build_settings.h"
 #include "core/text/ascii.h"
 
-namespace lumvar {
+namespace lumvar::settings {
 namespace {
 
 // Why a secret given as an option is refused, and where to put it instead.
@@ -52,8 +52,8 @@ std::string badValue(std::string_view key, std::string_view reason, std::string_
     if (secretNamed(key) != nullptr) return out;
     out += ' ';
     const bool address = key == "proxy" || key == "aria2-rpc";
-    out +=
-        quoteExcerpt(address ? net::maskedAddress(value) : std::string(value), 60, ExcerptQuotes::Enclosed);
+    out += text::quoteExcerpt(address ? net::maskedAddress(value) : std::string(value), 60,
+                              text::ExcerptQuotes::Enclosed);
     return out;
 }
 
@@ -122,7 +122,9 @@ FileBytes readSmallFile(const std::string& path, bool pipeAllowed = false) {
 
 bool othersMayRead(mode_t mode) { return (mode & (S_IRGRP | S_IROTH)) != 0; }
 
-std::string shownPath(std::string_view path) { return quoteExcerpt(path, 4096, ExcerptQuotes::Escaped); }
+std::string shownPath(std::string_view path) {
+    return text::quoteExcerpt(path, 4096, text::ExcerptQuotes::Escaped);
+}
 
 // `what`: a secret's key or "a proxy password".
 void warnIfSecretShown(const FileBytes& file, const std::string& path, std::string_view what,
@@ -222,9 +224,10 @@ void applyFile(Settings& settings, const std::string& path, bool named, const En
         for (; bad != lines.badLines.end() && bad->line < entry.line; ++bad) {
             report(at(bad->line) + std::string(describeBadLine(bad->kind)) + "; line ignored");
         }
-        const std::string_view section = ascii::trimWhite(entry.section);
+        const std::string_view section = text::ascii::trimWhite(entry.section);
         if (!section.empty() && section != "lumvar") {
-            report(at(entry.line) + "in section [" + quoteExcerpt(section, 60, ExcerptQuotes::Escaped) +
+            report(at(entry.line) + "in section [" +
+                   text::quoteExcerpt(section, 60, text::ExcerptQuotes::Escaped) +
                    "]; only [lumvar] is read; line ignored");
             continue;
         }
@@ -269,7 +272,7 @@ void applyFile(Settings& settings, const std::string& path, bool named, const En
 std::optional<std::string> userProblem(std::string_view user) {
     if (user.find(':') != std::string_view::npos) return "the user holds ':'";
     for (const char c : user) {
-        if (ascii::isControl(c)) return "the user holds a control byte";
+        if (text::ascii::isControl(c)) return "the user holds a control byte";
     }
     return std::nullopt;
 }
@@ -280,7 +283,7 @@ constexpr std::string_view kRoutePrefix = "handoff-";
 std::string_view routedKindOf(std::string_view key) {
     if (!key.starts_with(kRoutePrefix)) return {};
     key.remove_prefix(kRoutePrefix.size());
-    for (const std::string_view kind : kRoutedLinkKinds) {
+    for (const std::string_view kind : handoff::kRoutedLinkKinds) {
         if (key == kind) return kind;
     }
     return {};
@@ -403,17 +406,17 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (!bytes) return badValue(key, "not a whole number of bytes from 1024 to 1073741824", value);
         settings.pageSizeLimit = *bytes;
     } else if (key == "handoff") {
-        const std::optional<HandoffMode> mode = handoffModeNamed(value);
+        const std::optional<handoff::HandoffMode> mode = handoff::handoffModeNamed(value);
         if (!mode) return badValue(key, "not system, aria2, command, transmission or qbittorrent", value);
         settings.handoff = *mode;
     } else if (const std::string_view kind = routedKindOf(key); !kind.empty()) {
-        const std::optional<HandoffMode> mode = handoffModeNamed(value);
+        const std::optional<handoff::HandoffMode> mode = handoff::handoffModeNamed(value);
         if (!mode) return badValue(key, "not system, aria2, command, transmission or qbittorrent", value);
-        if (const std::string_view problem = routeProblem(kind, *mode); !problem.empty()) {
+        if (const std::string_view problem = handoff::routeProblem(kind, *mode); !problem.empty()) {
             return badValue(key, problem, value);
         }
         std::erase_if(settings.handoffRoutes,
-                      [kind](const HandoffRoute& route) { return route.kind == kind; });
+                      [kind](const handoff::HandoffRoute& route) { return route.kind == kind; });
         settings.handoffRoutes.push_back({std::string(kind), *mode});
     } else if (key == "aria2-rpc" || key == "transmission-rpc" || key == "qbittorrent-url") {
         if (auto problem = rpcAddressProblem(value)) return badValue(key, *problem, value);
@@ -427,7 +430,7 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
     } else if (secretNamed(key) != nullptr) {
         if (value.empty()) return badValue(key, "the secret is empty", value);
         for (char c : value) {
-            if (ascii::isControl(c)) return badValue(key, "the secret holds a control byte", value);
+            if (text::ascii::isControl(c)) return badValue(key, "the secret holds a control byte", value);
         }
         std::string& secret = key == kSecretKey                ? settings.aria2Secret
                               : key == "transmission-password" ? settings.transmissionPassword
@@ -442,7 +445,7 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         // site layer is not below the settings).
         if (value.empty()) return badValue(key, "empty", value);
         for (char c : value) {
-            if (ascii::isControl(c)) return badValue(key, "holds a control byte", value);
+            if (text::ascii::isControl(c)) return badValue(key, "holds a control byte", value);
         }
         settings.site = value;
     } else if (key == "history") {
@@ -453,7 +456,7 @@ std::optional<std::string> applySetting(Settings& settings, std::string_view key
         if (!command.error.empty()) return badValue(key, command.error, value);
         settings.handoffCommand = std::move(command.words);
     } else {
-        return "unknown key " + quoteExcerpt(key, 60, ExcerptQuotes::Enclosed);
+        return "unknown key " + text::quoteExcerpt(key, 60, text::ExcerptQuotes::Enclosed);
     }
     return std::nullopt;
 }
@@ -560,8 +563,8 @@ net::Transport fileTransport(const Settings& settings) {
     return transport;
 }
 
-HandoffSettings handoffSettingsOf(const Settings& settings) {
-    HandoffSettings handoff;
+handoff::HandoffSettings handoffSettingsOf(const Settings& settings) {
+    handoff::HandoffSettings handoff;
     handoff.mode = settings.handoff;
     handoff.aria2Rpc = settings.aria2Rpc;
     handoff.aria2Secret = settings.aria2Secret;
@@ -601,7 +604,7 @@ CommandTemplate splitCommandTemplate(std::string_view text) {
         if (quote != '\0') {
             if (c == quote) {
                 quote = '\0';
-            } else if (ascii::isControl(c) && c != '\t') {
+            } else if (text::ascii::isControl(c) && c != '\t') {
                 result.error = "the template holds a control byte";
                 return result;
             } else {
@@ -611,7 +614,7 @@ CommandTemplate splitCommandTemplate(std::string_view text) {
             if (inWord) words.push_back(std::move(word));
             word.clear();
             inWord = false;
-        } else if (ascii::isControl(c)) {
+        } else if (text::ascii::isControl(c)) {
             result.error = "the template holds a control byte";
             return result;
         } else if (c == '\'' || c == '"') {
@@ -657,4 +660,4 @@ std::vector<std::string> commandForLink(const std::vector<std::string>& words, s
     return argv;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

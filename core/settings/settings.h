@@ -47,7 +47,7 @@
 #include "core/handoff/handoff_settings.h"
 #include "core/net/request.h"
 
-namespace lumvar {
+namespace lumvar::settings {
 
 // The language of the window program's texts: its own Chinese texts, their
 // English translation, or whichever of the two the locale asks for.
@@ -77,7 +77,7 @@ struct Settings {
     std::chrono::seconds fileTimeout{30};
     // A longer search or detail page is cut here (and reported as cut).
     std::size_t pageSizeLimit = net::Transport{}.limits.maxBodyBytes;
-    HandoffMode handoff = HandoffMode::System;
+    handoff::HandoffMode handoff = handoff::HandoffMode::System;
     std::string aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string aria2Secret;  // empty: no token
     // A secret was asked for and could not be had: why. Empty otherwise.
@@ -85,7 +85,7 @@ struct Settings {
     // The handoff-command template split into words (see splitCommandTemplate);
     // empty when none is set.
     std::vector<std::string> handoffCommand;
-    std::vector<HandoffRoute> handoffRoutes;  // "handoff-magnet", "handoff-http", ...
+    std::vector<handoff::HandoffRoute> handoffRoutes;  // "handoff-magnet", "handoff-http", ...
     std::string transmissionRpc = "http://127.0.0.1:9091/transmission/rpc";
     std::string transmissionUser;
     std::string transmissionPassword;
@@ -185,7 +185,7 @@ using SettingsReport = std::function<void(const std::string&)>;
 // The hand-off's part ("handoff" and its routes, "aria2-rpc", "aria2-secret",
 // "handoff-command", the torrent clients' addresses, users and passwords);
 // the system target's programs and timeout keep their defaults.
-[[nodiscard]] HandoffSettings handoffSettingsOf(const Settings& settings);
+[[nodiscard]] handoff::HandoffSettings handoffSettingsOf(const Settings& settings);
 
 // A hand-off command template split into words, without a shell: words are
 // separated by blanks (space, tab); '…' and "…" group blanks into a word and
@@ -204,4 +204,4 @@ struct CommandTemplate {
 [[nodiscard]] std::vector<std::string> commandForLink(const std::vector<std::string>& words,
                                                       std::string_view link);
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

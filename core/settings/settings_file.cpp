@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lumvar {
+namespace lumvar::settings {
 namespace {
 
 // The lines as libinih is fed them: one physical line per reader call, so
@@ -109,4 +109,4 @@ SettingsFileLines parseSettingsLines(std::string_view text) {
     return result;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

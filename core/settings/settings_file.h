@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::settings {
 
 inline constexpr std::size_t kMaxSettingsLineBytes = 190;
 
@@ -55,4 +55,4 @@ struct SettingsFileLines {
 // "not a `key = value` line" and the like, for messages.
 [[nodiscard]] std::string_view describeBadLine(BadLineKind kind);
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

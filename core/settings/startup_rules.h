@@ -11,7 +11,7 @@
 
 #include "core/settings/settings.h"
 
-namespace lumvar {
+namespace lumvar::settings {
 
 // The build's own date, compared with the published version file.
 inline constexpr std::string_view kBuildDate = "20160610";
@@ -32,4 +32,4 @@ struct StartupAddresses {
 // `buildDate`: a later or an earlier date alike.
 [[nodiscard]] bool isOtherVersion(std::string_view reply, std::string_view buildDate);
 
-}  // namespace lumvar
+}  // namespace lumvar::settings

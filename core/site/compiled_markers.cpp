@@ -6,7 +6,7 @@
 
 #include "core/site/site_marker_names.h"
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 namespace {
 
@@ -163,34 +163,16 @@ std::string CompiledMarkers::compile(const site::SearchPageRules& rules) {
     }
     for (std::size_t b = 0; b < 2 && m_measures; ++b) {
         const char c = regionEnd[b];
-        const bool letter = ascii::isAlpha(c);
-        std::memset(m_endBytes[b], static_cast<unsigned char>(ascii::toLower(c)), sizeof m_endBytes[b]);
+        const bool letter = text::ascii::isAlpha(c);
+        std::memset(m_endBytes[b], static_cast<unsigned char>(text::ascii::toLower(c)), sizeof m_endBytes[b]);
         std::memset(m_endMasks[b], letter ? 0x20 : 0, sizeof m_endMasks[b]);
     }
 
     // The index: at most two markers share a three-byte prefix, and some
     // multiplier puts the prefixes in slots of their own.
-    for (std::uint32_t multiplier = 0x9E3779B1U, tries = 0; tries < 100000; multiplier += 2, ++tries) {
-        for (auto& slot : m_slot) slot[0] = slot[1] = MarkerRule{};
-        bool clash = false;
-        for (std::size_t i = 0; i < distinct.size() && !clash; ++i) {
-            const MarkerRule& rule = distinct[i];
-            const std::uint32_t key = prefixKey(rule.text);
-            MarkerRule* slot = m_slot[slotOf(key, multiplier)];
-            if (slot[0].length == 0) {
-                slot[0] = rule;
-            } else if (prefixKey(slot[0].text) == key && slot[1].length == 0) {
-                slot[1] = rule;
-            } else {
-                clash = true;
-            }
-        }
-        if (!clash) {
-            m_multiplier = multiplier;
-            return {};
-        }
-    }
+    m_index = indexMarkers(distinct.data(), distinct.size(), 100000);
+    if (m_index.multiplier != 0) return {};
     return "more than two markers begin with the same three characters";
 }
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail

@@ -32,7 +32,7 @@
 
 #define LUMVAR_AVX2_INLINE __attribute__((always_inline, target("avx2")))
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 class CompiledMarkers {
 public:
@@ -49,7 +49,7 @@ public:
         std::uint64_t word[2];
         std::memcpy(word, p, sizeof word);
         const auto key = static_cast<std::uint32_t>(word[0] & 0xFFFFFFU);
-        const MarkerRule* slot = m_slot[slotOf(key, m_multiplier)];
+        const MarkerRule* slot = m_index.slot[slotOf(key, m_index.multiplier)];
         const auto matches = [&](const MarkerRule& rule) {
             return (((word[0] ^ rule.word[0]) & rule.mask[0]) | ((word[1] ^ rule.word[1]) & rule.mask[1])) ==
                    0;
@@ -61,7 +61,7 @@ public:
     // The candidates of the 64 bytes at `p` (reads up to p + 66).
     template <typename L>
     [[gnu::always_inline]] std::uint64_t bits(const unsigned char* p) const {
-        return simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
+        return text::simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
             const auto here = L::load(q);
             const auto next = L::load(q + 1);
             auto pairs = L::eq(here, L::load(m_pairFirst[0])) & L::eq(next, L::load(m_pairSecond[0]));
@@ -92,13 +92,13 @@ public:
             if (size - pos < marker.size()) return false;
             for (std::size_t k = 0; k < marker.size(); ++k) {
                 const auto byte = static_cast<char>(text[pos + k]);
-                if (fold ? ascii::toLower(byte) != ascii::toLower(marker[k]) : byte != marker[k])
+                if (fold ? text::ascii::toLower(byte) != text::ascii::toLower(marker[k]) : byte != marker[k])
                     return false;
             }
             return true;
         };
         const auto filter = [this](const unsigned char* p) LUMVAR_INLINE_LANES {
-            return simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
+            return text::simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
                 const auto here = L::load(q);
                 const auto next = L::load(q + 1);
                 const auto entry = L::eq(here, L::load(m_entryBytes[0])) &
@@ -116,11 +116,12 @@ public:
                      candidates &= candidates - 1) {
                     const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctzll(candidates));
                     if (matchesAt(pos, m_regionEnd, true)) {
-                        if (isCharStart(text, pos, known)) {
+                        if (text::detail::isCharStart(text, pos, known)) {
                             extent.end = pos;
                             return true;
                         }
-                    } else if (matchesAt(pos, m_entryEnd, false) && isCharStart(text, pos, known)) {
+                    } else if (matchesAt(pos, m_entryEnd, false) &&
+                               text::detail::isCharStart(text, pos, known)) {
                         ++extent.entryEnds;
                     }
                 }
@@ -159,13 +160,7 @@ public:
 #endif
 
 private:
-    static constexpr int kSlotBits = 5;
-    [[nodiscard]] static std::uint32_t slotOf(std::uint32_t key, std::uint32_t multiplier) {
-        return (key * multiplier) >> (32 - kSlotBits);
-    }
-
-    std::uint32_t m_multiplier = 0;
-    MarkerRule m_slot[1 << kSlotBits][2] = {};
+    MarkerIndex m_index;
     std::size_t m_pairCount = 0;
     std::size_t m_thirdCount = 0;  // 0: the third byte is not tested
     // Each filter byte repeated for the widest lanes.
@@ -205,7 +200,7 @@ void walkCompiledWith(Walk& walk, const CompiledMarkers& markers) {
 #if LUMVAR_HAVE_AVX2
 template <typename Walk>
 LUMVAR_AVX2 void walkCompiledAvx2(Walk& walk, const CompiledMarkers& markers) {
-    walkBlocksWith<simd::Lanes<32>>(
+    walkBlocksWith<text::simd::Lanes<32>>(
         walk, [&markers](const unsigned char* block) LUMVAR_INLINE_LANES { return markers.bitsAvx2(block); });
 }
 #endif
@@ -218,7 +213,7 @@ RegionExtent measureCompiledWith(const CompiledMarkers& markers, const unsigned 
 #if LUMVAR_HAVE_AVX2
 LUMVAR_AVX2 inline RegionExtent measureCompiledAvx2(const CompiledMarkers& markers, const unsigned char* text,
                                                     std::size_t size) {
-    return markers.measureBlocks<simd::Lanes<32>>(text, size);
+    return markers.measureBlocks<text::simd::Lanes<32>>(text, size);
 }
 #endif
 
@@ -227,9 +222,9 @@ LUMVAR_AVX2 inline RegionExtent measureCompiledAvx2(const CompiledMarkers& marke
                                                         std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) return measureCompiledAvx2(markers, bytes, text.size());
+    if (text::simd::haveAvx2()) return measureCompiledAvx2(markers, bytes, text.size());
 #endif
-    return measureCompiledWith<simd::BaseLanes>(markers, bytes, text.size());
+    return measureCompiledWith<text::simd::BaseLanes>(markers, bytes, text.size());
 }
 
 // scanRegion with compiled markers.
@@ -239,12 +234,12 @@ void scanRegionCompiled(std::string_view region, bool splitEntries, const Compil
     RegionWalk<std::remove_reference_t<Take>, CompiledMarkersRef> walk(region, splitEntries, take,
                                                                        CompiledMarkersRef{&markers});
 #if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) {
+    if (text::simd::haveAvx2()) {
         walkCompiledAvx2(walk, markers);
         return;
     }
 #endif
-    walkCompiledWith<simd::BaseLanes>(walk, markers);
+    walkCompiledWith<text::simd::BaseLanes>(walk, markers);
 }
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail

@@ -5,7 +5,7 @@
 #include "core/site/site_markup.h"
 #include "core/text/extract.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 namespace {
 
@@ -21,15 +21,15 @@ const DetailMarkers& builtInMarkers() {
 DetailMarkers::DetailMarkers(std::string_view blockStart, std::string_view blockEnd,
                              std::string_view titleStart, std::string_view titleEnd,
                              std::string_view linkStart, std::string_view linkEnd)
-    : m_block(blockStart, blockEnd, LetterCase::Ignore),
-      m_title(titleStart, titleEnd, LetterCase::Ignore),
-      m_link(linkStart, linkEnd, LetterCase::Ignore) {}
+    : m_block(blockStart, blockEnd, text::LetterCase::Ignore),
+      m_title(titleStart, titleEnd, text::LetterCase::Ignore),
+      m_link(linkStart, linkEnd, text::LetterCase::Ignore) {}
 
 void DetailMarkers::forEachBlock(std::string_view page,
                                  const std::function<void(const DownloadBlockView&)>& each) const {
-    TextViews blocks;
-    TextViews titles;
-    TextViews links;
+    text::TextViews blocks;
+    text::TextViews titles;
+    text::TextViews links;
     m_block.allIn(page, blocks);
 
     DownloadBlockView out;
@@ -55,11 +55,11 @@ std::vector<DownloadBlockView> DetailMarkers::scan(std::string_view page) const 
 bool DetailMarkers::walk(std::string_view page,
                          const std::function<bool(std::string_view title, std::string_view link)>& link,
                          const std::function<bool()>& blockEnd) const {
-    MarkerPair::Cursor blocks;
+    text::MarkerPair::Cursor blocks;
     while (const std::optional<std::string_view> block = m_block.next(page, blocks)) {
         // Title j pairs with link j: the two walks go side by side.
-        MarkerPair::Cursor titles;
-        MarkerPair::Cursor links;
+        text::MarkerPair::Cursor titles;
+        text::MarkerPair::Cursor links;
         while (true) {
             const std::optional<std::string_view> title = m_title.next(*block, titles);
             if (!title) break;
@@ -100,4 +100,4 @@ bool walkDetailPage(std::string_view page,
 
 std::vector<DownloadBlock> scrapeDetailPage(std::string_view page) { return builtInMarkers().scrape(page); }
 
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -23,7 +23,7 @@
 
 #include "core/text/extract.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 struct LinkEntry {
     std::string title;
@@ -82,9 +82,9 @@ public:
     void forEachBlock(std::string_view page, const std::function<void(const DownloadBlockView&)>& each) const;
 
 private:
-    MarkerPair m_block;
-    MarkerPair m_title;
-    MarkerPair m_link;
+    text::MarkerPair m_block;
+    text::MarkerPair m_title;
+    text::MarkerPair m_link;
 };
 
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -11,15 +11,18 @@ namespace lumvar::site {
 
 namespace {
 
-bool holds(std::string_view page, std::string_view text, LetterCase letterCase = LetterCase::Exact) {
-    return !text.empty() && containsText(page, text, letterCase);
+bool holds(std::string_view page, std::string_view text,
+           text::LetterCase letterCase = text::LetterCase::Exact) {
+    return !text.empty() && text::containsText(page, text, letterCase);
 }
 
 bool isBlockStatus(int status) { return status == 403 || status == 429 || status == 503; }
 
 bool holdsChallenge(const SiteDefinition& site, std::string_view page) {
-    const auto own = [&](const std::string& marker) { return holds(page, marker, LetterCase::Ignore); };
-    const auto common = [&](std::string_view marker) { return holds(page, marker, LetterCase::Ignore); };
+    const auto own = [&](const std::string& marker) { return holds(page, marker, text::LetterCase::Ignore); };
+    const auto common = [&](std::string_view marker) {
+        return holds(page, marker, text::LetterCase::Ignore);
+    };
     return std::any_of(site.challengeMarkers.begin(), site.challengeMarkers.end(), own) ||
            std::any_of(commonChallengeMarkers().begin(), commonChallengeMarkers().end(), common);
 }
@@ -55,15 +58,15 @@ bool isUtf8BeyondAscii(std::string_view text) {
 // The charset a page declares in its markup ("charset=NAME"), lower-cased;
 // empty when it declares none.
 std::string declaredCharset(std::string_view page) {
-    const int at = findText(page, "charset=", 1, true);
+    const int at = text::findText(page, "charset=", 1, true);
     if (at == -1) return {};
     std::size_t from = static_cast<std::size_t>(at) - 1 + 8;
     while (from < page.size() && (page[from] == '"' || page[from] == '\'')) ++from;
     std::size_t to = from;
-    while (to < page.size() && (ascii::isAlnum(page[to]) || page[to] == '-' || page[to] == '_')) {
+    while (to < page.size() && (text::ascii::isAlnum(page[to]) || page[to] == '-' || page[to] == '_')) {
         ++to;
     }
-    return lowerText(page.substr(from, to - from));
+    return text::lowerText(page.substr(from, to - from));
 }
 
 // Whether a declared charset names an encoding other than the site's (the
@@ -83,7 +86,7 @@ bool wrongEncoding(const SiteDefinition& site, std::string_view page) {
     // where the GBK ones should.
     const std::string& start = site.results.region.start;
     if (site.encoding != Encoding::Utf8 && isUtf8BeyondAscii(page)) {
-        const std::string startUtf8 = gbkToUtf8(start);
+        const std::string startUtf8 = text::gbkToUtf8(start);
         return startUtf8 == start || holds(page, startUtf8);
     }
     return false;
@@ -141,9 +144,9 @@ EmptySearchReason explainEmptySearch(const SiteScraper& site, const RequestOutco
         // The region start with nothing but spaces before the region end: an
         // empty list; with no region end after it, the end has changed.
         const std::string& start = definition.results.region.start;
-        const std::size_t startAt = findOffset(page, start);
-        const bool ended =
-            holds(page.substr(startAt + start.size()), definition.results.region.end, LetterCase::Ignore);
+        const std::size_t startAt = text::findOffset(page, start);
+        const bool ended = holds(page.substr(startAt + start.size()), definition.results.region.end,
+                                 text::LetterCase::Ignore);
         return ended ? EmptySearchReason{EmptySearch::NothingFound, {}}
                      : EmptySearchReason{EmptySearch::MarkerMissing, std::string(kRegionEndName)};
     }

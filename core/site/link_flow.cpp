@@ -4,7 +4,7 @@
 #include "core/site/site_request.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::site {
 namespace {
 
 void appendWithoutControlBytes(std::string& out, std::string_view text) {
@@ -30,7 +30,7 @@ LinkPage fetchLinkPage(net::Session& session, std::string_view address) {
     if (page.request.failed()) return page;
     // The page is the body up to its first NUL byte; cutting the body and
     // moving it keeps one copy of the page, not two.
-    reply.body.resize(bytesToText(reply.body).size());
+    reply.body.resize(text::bytesToText(reply.body).size());
     page.page = std::move(reply.body);
     return page;
 }
@@ -115,4 +115,4 @@ std::string selectedLinksText(const std::vector<std::string_view>& links) {
     return out;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -19,7 +19,7 @@
 #include "core/site/request_outcome.h"
 #include "core/site/site_scraper.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 // A site-relative detail address ("/movie/1") resolved against the scheme and
 // host of the search address; any other address is taken as it stands.
@@ -95,4 +95,4 @@ void appendCopyAllLine(std::string& out, const LinkRow& row);
 // `out`.
 void appendCopiedLink(std::string& out, std::string_view link);
 
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -1,6 +1,6 @@
 #include "core/site/request_outcome.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 RequestOutcome outcomeOf(net::Reply& reply) {
     RequestOutcome outcome;
@@ -18,4 +18,4 @@ RequestOutcome outcomeOf(net::Reply& reply) {
     return outcome;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::site

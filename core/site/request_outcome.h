@@ -7,7 +7,7 @@
 
 #include "core/net/request.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 struct RequestOutcome {
     net::ReplyKind reply = net::ReplyKind::NoReply;
@@ -26,4 +26,4 @@ struct RequestOutcome {
 // The outcome of `reply` (its error texts moved out).
 [[nodiscard]] RequestOutcome outcomeOf(net::Reply& reply);
 
-}  // namespace lumvar
+}  // namespace lumvar::site

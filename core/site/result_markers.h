@@ -21,7 +21,7 @@
 #include "core/text/ascii.h"
 #include "core/text/simd.h"
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 // The field a marker ends or starts when it ends or starts none: one past the
 // fields, where the walk records so without a branch.
@@ -108,13 +108,23 @@ struct MarkerIndex {
     MarkerRule slot[1 << kSlotBits][kPerSlot] = {};
 };
 
-[[nodiscard]] constexpr MarkerIndex buildIndex() {
-    for (std::uint32_t multiplier = 0x9E3779B1U;; multiplier += 2) {
+// The index of `count` rules at `rules`: the first multiplier, of `tries`
+// from the golden-ratio one on, that puts every prefix in a slot of its own.
+// Multiplier 0 (no index) when none does, or when more than kPerSlot rules
+// share a prefix.
+[[nodiscard]] constexpr MarkerIndex indexMarkers(const MarkerRule* rules, std::size_t count,
+                                                 std::uint32_t tries) {
+    std::uint32_t multiplier = 0x9E3779B1U;
+    for (std::uint32_t tried = 0; tried < tries; ++tried, multiplier += 2) {
         MarkerIndex index;
         index.multiplier = multiplier;
+        // Every slot emptied one by one: run (not constant-evaluated), GCC 12
+        // leaves most of this index's slots zero bytes instead of empty
+        // rules, and an all-zero rule matches every byte.
+        for (auto& slot : index.slot) slot[0] = slot[1] = MarkerRule{};
         bool clash = false;
-        for (std::size_t i = 0; i < kMarkers.count && !clash; ++i) {
-            const MarkerRule& rule = kMarkers.rule[i];
+        for (std::size_t i = 0; i < count && !clash; ++i) {
+            const MarkerRule& rule = rules[i];
             const std::uint32_t key = prefixKey(rule.text);
             MarkerRule* slot = index.slot[slotOf(key, multiplier)];
             if (slot[0].length == 0) {
@@ -125,13 +135,14 @@ struct MarkerIndex {
                 clash = true;
             }
         }
-        if (!clash) {
-            return index;
-        }
+        if (!clash) return index;
     }
+    return {};
 }
 
-inline constexpr MarkerIndex kMarkerIndex = buildIndex();
+inline constexpr MarkerIndex kMarkerIndex = indexMarkers(kMarkers.rule, kMarkers.count, 100000);
+static_assert(kMarkerIndex.multiplier != 0,
+              "some multiplier puts the markers' prefixes in slots of their own");
 
 // The rule of the marker at `p`, whose first byte is '<' or '/', or nullptr.
 // 16 bytes are readable at `p`; bytes past the text are zero, which no marker
@@ -218,7 +229,7 @@ template <typename Filter>
                 return false;
             }
         }
-        if (!admits(markerLanes<simd::Byte>, text)) {
+        if (!admits(markerLanes<text::simd::Byte>, text)) {
             return false;
         }
         // No marker may begin inside another (as far as they overlap): the
@@ -242,14 +253,15 @@ static_assert(markersFitTheWalk(),
 
 [[nodiscard]] constexpr bool boundsFitTheMeasure() {
     const std::string_view end = markup::kRegionEnd;
-    const auto toUpper = [](char c) { return ascii::isLower(c) ? static_cast<char>(c - 0x20) : c; };
+    const auto toUpper = [](char c) { return text::ascii::isLower(c) ? static_cast<char>(c - 0x20) : c; };
     const char upper[3] = {toUpper(end[0]), toUpper(end[1]), toUpper(end[2])};
-    return admits(boundLanes<simd::Byte>, markup::kEntryEnd) && admits(boundLanes<simd::Byte>, end) &&
-           admits(boundLanes<simd::Byte>, std::string_view(upper, 3)) && markup::kEntryEnd.size() <= 16 &&
-           end.size() <= 32;
+    return admits(boundLanes<text::simd::Byte>, markup::kEntryEnd) &&
+           admits(boundLanes<text::simd::Byte>, end) &&
+           admits(boundLanes<text::simd::Byte>, std::string_view(upper, 3)) &&
+           markup::kEntryEnd.size() <= 16 && end.size() <= 32;
 }
-static_assert(boundsFitTheMeasure() && admits(endLanes<simd::Byte>, markup::kRegionEnd) &&
-                  admits(endLanes<simd::Byte>, std::string_view("\0\0\0", 3)),
+static_assert(boundsFitTheMeasure() && admits(endLanes<text::simd::Byte>, markup::kRegionEnd) &&
+                  admits(endLanes<text::simd::Byte>, std::string_view("\0\0\0", 3)),
               "a region bound the measuring pass cannot take: see site_markup.h");
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail

@@ -31,7 +31,7 @@
 #include "core/text/gbk_parity.h"
 #include "core/text/simd.h"
 
-namespace lumvar::detail::results {
+namespace lumvar::site::detail {
 
 inline constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 
@@ -160,8 +160,8 @@ inline constexpr std::size_t kDirect = kBlock + 16;
 // and the block's high bytes.
 template <typename L>
 [[gnu::always_inline]] inline std::uint64_t markerBits(const unsigned char* p) {
-    return simd::blockMask<L>(p,
-                              [](const unsigned char* q) LUMVAR_INLINE_LANES { return markerLanes<L>(q); });
+    return text::simd::blockMask<L>(
+        p, [](const unsigned char* q) LUMVAR_INLINE_LANES { return markerLanes<L>(q); });
 }
 
 // Calls step(block, offset, inText) for every kBlock bytes of `text`, in
@@ -198,7 +198,9 @@ template <typename L, typename Walk, typename Bits>
         walk.text(), walk.size(),
         [&](const unsigned char* block, std::size_t offset, std::uint64_t inText) LUMVAR_INLINE_LANES {
             const std::uint64_t candidates = bits(block);
-            visitAll(walk, block, offset, candidates & ~secondHalves(highBits<L>(block), carry) & inText);
+            visitAll(
+                walk, block, offset,
+                candidates & ~text::detail::secondHalves(text::detail::highBits<L>(block), carry) & inText);
             return false;
         });
     walk.finish();
@@ -220,7 +222,7 @@ void walkWith(Walk& walk) {
 #if LUMVAR_HAVE_AVX2
 template <typename Walk>
 LUMVAR_AVX2 void walkAvx2(Walk& walk) {
-    walkBlocks<simd::Lanes<32>>(walk);
+    walkBlocks<text::simd::Lanes<32>>(walk);
 }
 #endif
 
@@ -237,7 +239,7 @@ struct RegionExtent {
 // The region end at `p`, with enough readable bytes, letters in either case.
 [[nodiscard]] inline bool isRegionEnd(const unsigned char* p) {
     for (std::size_t k = 0; k < markup::kRegionEnd.size(); ++k) {
-        if (ascii::toLower(static_cast<char>(p[k])) != markup::kRegionEnd[k]) {
+        if (text::ascii::toLower(static_cast<char>(p[k])) != markup::kRegionEnd[k]) {
             return false;
         }
     }
@@ -253,7 +255,7 @@ template <typename L, bool kCountEntries>
 [[gnu::always_inline]] inline RegionExtent measureBlocks(const unsigned char* text, std::size_t size) {
     constexpr std::size_t kDirectBounds = kBlock + 32;  // a region end past a candidate
     const auto filter = [](const unsigned char* p) LUMVAR_INLINE_LANES {
-        return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+        return text::simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
             if constexpr (kCountEntries) {
                 return boundLanes<L>(q);
             } else {
@@ -268,7 +270,7 @@ template <typename L, bool kCountEntries>
         if constexpr (kCountEntries) {
             if (p[1] == '/') {
                 if (std::memcmp(p, markup::kEntryEnd.data(), markup::kEntryEnd.size()) == 0 &&
-                    isCharStart(text, pos, known)) {
+                    text::detail::isCharStart(text, pos, known)) {
                     ++extent.entryEnds;
                 }
                 return false;
@@ -276,7 +278,7 @@ template <typename L, bool kCountEntries>
         } else if (p[0] == 0) {
             return true;
         }
-        if (isRegionEnd(p) && isCharStart(text, pos, known)) {
+        if (isRegionEnd(p) && text::detail::isCharStart(text, pos, known)) {
             extent.end = pos;
             return true;
         }
@@ -305,7 +307,7 @@ RegionExtent measureWith(const unsigned char* text, std::size_t size) {
 #if LUMVAR_HAVE_AVX2
 template <bool kCountEntries>
 LUMVAR_AVX2 RegionExtent measureAvx2(const unsigned char* text, std::size_t size) {
-    return measureBlocks<simd::Lanes<32>, kCountEntries>(text, size);
+    return measureBlocks<text::simd::Lanes<32>, kCountEntries>(text, size);
 }
 #endif
 
@@ -313,11 +315,11 @@ template <bool kCountEntries>
 [[nodiscard]] RegionExtent measure(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) {
+    if (text::simd::haveAvx2()) {
         return measureAvx2<kCountEntries>(bytes, text.size());
     }
 #endif
-    return measureWith<simd::BaseLanes, kCountEntries>(bytes, text.size());
+    return measureWith<text::simd::BaseLanes, kCountEntries>(bytes, text.size());
 }
 
 // ---- Entry points ----
@@ -338,12 +340,12 @@ template <typename Take>
 void scanRegion(std::string_view region, bool splitEntries, Take&& take) {
     RegionWalk<std::remove_reference_t<Take>> walk(region, splitEntries, take);
 #if LUMVAR_HAVE_AVX2
-    if (simd::haveAvx2()) {
+    if (text::simd::haveAvx2()) {
         walkAvx2(walk);
         return;
     }
 #endif
-    walkWith<simd::BaseLanes>(walk);
+    walkWith<text::simd::BaseLanes>(walk);
 }
 
-}  // namespace lumvar::detail::results
+}  // namespace lumvar::site::detail

@@ -6,10 +6,11 @@
 #include "core/text/codepage.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 std::string searchAddress(std::string_view base, std::string_view keyword) {
-    return concatText(base, percentEncode(keyword, {.keep = UrlEncoding::Keep::Unreserved}));
+    return text::concatText(base,
+                            text::percentEncode(keyword, {.keep = text::UrlEncoding::Keep::Unreserved}));
 }
 
 SearchReply requestSearch(net::Session& session, std::string_view address) {
@@ -47,4 +48,4 @@ SearchOutcome fetchSearch(net::Session& session, const site::SiteScraper& site, 
 
 bool resultsFound(const SearchPage& page) { return page.found && !page.regions.empty(); }
 
-}  // namespace lumvar
+}  // namespace lumvar::site

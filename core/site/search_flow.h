@@ -17,7 +17,7 @@
 #include "core/site/search_rules.h"
 #include "core/site/site_scraper.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 // `base` followed by the keyword, percent-encoded byte by byte (a space as
 // %20): the address the search page is posted to.
@@ -60,4 +60,4 @@ struct SearchReply {
 // nothing, exactly like a page without the column.
 [[nodiscard]] bool resultsFound(const SearchPage& page);
 
-}  // namespace lumvar
+}  // namespace lumvar::site

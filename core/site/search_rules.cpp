@@ -7,21 +7,22 @@
 #include "core/site/site_markup.h"
 #include "core/text/extract.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 namespace {
 
 // The region's markers, prepared once; immutable, so shared by threads.
-const MarkerPair& regionMarkers() {
-    static const MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end,
-                                     LetterCase::Ignore};
+const text::MarkerPair& regionMarkers() {
+    static const text::MarkerPair prepared{markup::kResultRegion.start, markup::kResultRegion.end,
+                                           text::LetterCase::Ignore};
     return prepared;
 }
 
 // The detail address alone: letter case significant, from the chunk's start.
-const MarkerPair& detailMarkers() {
-    static const MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
-                                     markup::kSearchFields[markup::kDetail].end, LetterCase::Exact};
+const text::MarkerPair& detailMarkers() {
+    static const text::MarkerPair prepared{markup::kSearchFields[markup::kDetail].start,
+                                           markup::kSearchFields[markup::kDetail].end,
+                                           text::LetterCase::Exact};
     return prepared;
 }
 
@@ -30,7 +31,7 @@ const MarkerPair& detailMarkers() {
 // letters: the letter-blind collection finds it exactly where this
 // letter-exact search does.
 std::optional<std::size_t> regionContentAt(std::string_view page) {
-    const std::size_t at = findOffset(page, markup::kUpdateTime);
+    const std::size_t at = text::findOffset(page, markup::kUpdateTime);
     if (at == std::string_view::npos) return std::nullopt;
     return at + markup::kUpdateTime.size();
 }
@@ -47,7 +48,7 @@ struct FirstRegion {
 // `regions` receives every region; only the first is measured here, the
 // rest come from the collection's own walk, resumed at the first's end.
 // Without `regions` the rest of the page is not read.
-FirstRegion findRegions(std::string_view page, TextViews* regions) {
+FirstRegion findRegions(std::string_view page, text::TextViews* regions) {
     FirstRegion first;
     const std::optional<std::size_t> start = regionContentAt(page);
     first.found = start.has_value();
@@ -58,11 +59,11 @@ FirstRegion findRegions(std::string_view page, TextViews* regions) {
     if (contentAt >= page.size()) {
         return first;
     }
-    const detail::results::RegionExtent extent = detail::results::measureRegion(page.substr(contentAt));
-    if (extent.end == detail::results::kUnset) {
+    const detail::RegionExtent extent = detail::measureRegion(page.substr(contentAt));
+    if (extent.end == detail::kUnset) {
         return first;
     }
-    first.text = trimText(page.substr(contentAt, extent.end));
+    first.text = text::trimText(page.substr(contentAt, extent.end));
     if (first.text.empty()) {
         return first;
     }
@@ -75,7 +76,7 @@ FirstRegion findRegions(std::string_view page, TextViews* regions) {
     return first;
 }
 
-SearchRow rowOf(std::string_view region, const detail::results::EntryFields& fields) {
+SearchRow rowOf(std::string_view region, const detail::EntryFields& fields) {
     return SearchRow{fields.field(region, markup::kName), fields.field(region, markup::kType),
                      fields.field(region, markup::kResource), fields.field(region, markup::kTime),
                      fields.field(region, markup::kDetail)};
@@ -87,13 +88,13 @@ void cutEntries(SearchPage& result, std::size_t entryEnds, EntryRows rows = Entr
     const bool cutRows = rows == EntryRows::Cut;
     result.chunks.reserve(entryEnds + 1);
     if (cutRows) result.rows.reserve(entryEnds);
-    detail::results::scanRegion(region, true,
-                                [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
-                                    result.chunks.push_back(region.substr(begin, end - begin));
-                                    if (isEntry && cutRows) {
-                                        result.rows.push_back(rowOf(region, fields));
-                                    }
-                                });
+    detail::scanRegion(region, true,
+                       [&](std::size_t begin, std::size_t end, const auto& fields, bool isEntry) {
+                           result.chunks.push_back(region.substr(begin, end - begin));
+                           if (isEntry && cutRows) {
+                               result.rows.push_back(rowOf(region, fields));
+                           }
+                       });
 }
 
 // The first region of the page's text up to its first NUL byte, as
@@ -104,9 +105,9 @@ std::string_view firstRegionBeforeNul(std::string_view page) {
     const std::optional<std::size_t> contentAt = regionContentAt(page);
     if (!contentAt || *contentAt >= page.size() || std::memchr(page.data(), 0, *contentAt) != nullptr)
         return {};
-    const std::size_t end = detail::results::regionEndBeforeNul(page.substr(*contentAt));
-    if (end == detail::results::kUnset) return {};
-    return trimText(page.substr(*contentAt, end));
+    const std::size_t end = detail::regionEndBeforeNul(page.substr(*contentAt));
+    if (end == detail::kUnset) return {};
+    return text::trimText(page.substr(*contentAt, end));
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ std::string_view detailAddressOf(std::string_view chunk) { return detailMarkers(
 
 SearchRow scrapeSearchEntry(std::string_view chunk) {
     SearchRow row;
-    detail::results::scanRegion(chunk, false, [&](std::size_t, std::size_t, const auto& fields, bool) {
+    detail::scanRegion(chunk, false, [&](std::size_t, std::size_t, const auto& fields, bool) {
         row = rowOf(chunk, fields);
     });
     return row;
@@ -126,12 +127,11 @@ RowWalk forEachSearchRow(std::string_view page, const RowTaker& take) {
     RowWalk walk{!region.empty(), 0};
     if (!walk.found) return walk;
     bool taking = true;
-    detail::results::scanRegion(region, true,
-                                [&](std::size_t, std::size_t, const auto& fields, bool isEntry) {
-                                    if (!isEntry || !taking) return;
-                                    ++walk.rows;
-                                    taking = take(rowOf(region, fields));
-                                });
+    detail::scanRegion(region, true, [&](std::size_t, std::size_t, const auto& fields, bool isEntry) {
+        if (!isEntry || !taking) return;
+        ++walk.rows;
+        taking = take(rowOf(region, fields));
+    });
     return walk;
 }
 
@@ -167,7 +167,7 @@ SearchPage scrapeSearchPage(std::string&& page, EntryRows rows) {
     // owns from here on (no copy, no second page-sized block).
     const auto owner = std::make_shared<const std::string>(std::move(page));
     SearchPage result;
-    const FirstRegion first = findRegions(bytesToText(*owner), &result.regions);
+    const FirstRegion first = findRegions(text::bytesToText(*owner), &result.regions);
     result.found = first.found;
     if (result.regions.empty()) {
         return result;
@@ -177,4 +177,4 @@ SearchPage scrapeSearchPage(std::string&& page, EntryRows rows) {
     return result;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::site

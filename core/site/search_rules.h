@@ -20,7 +20,7 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 // Every field is a view into the bytes of the SearchPage it came from (or,
 // from scrapeSearchEntry, into the chunk it was given).
@@ -44,10 +44,10 @@ struct SearchPage {
     bool found = false;
     // Every result region of the page; only the first is used. Empty when the
     // page names "更新时间" but no region follows it.
-    TextViews regions;
+    text::TextViews regions;
     // The first region split at every "</ol>": item i is the text of entry i,
     // the last item the tail after the last "</ol>". Empty without a region.
-    TextViews chunks;
+    text::TextViews chunks;
     // One row per chunk except the last (none when scraped with EntryRows::Left).
     std::vector<SearchRow> rows;
     // The regions' bytes, one after the other: what every view above points into.
@@ -93,4 +93,4 @@ using RowTaker = std::function<bool(const SearchRow&)>;
 // significant; "" when a marker is missing. A view into `chunk`.
 [[nodiscard]] std::string_view detailAddressOf(std::string_view chunk);
 
-}  // namespace lumvar
+}  // namespace lumvar::site

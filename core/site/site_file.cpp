@@ -288,7 +288,7 @@ public:
             error(node, "'" + std::string(name) + "' " + excerpt(text) + " holds a character " +
                             std::string(encodingName(*m_encoding)) + " lacks");
         }
-        return isAscii(text) ? text : utf8ToGbk(text);
+        return isAscii(text) ? text : text::utf8ToGbk(text);
     }
 
     // A marker: a text that is not empty and holds no NUL (a page is read up

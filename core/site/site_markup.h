@@ -38,7 +38,7 @@
 
 #include "core/text/gbk_literals.h"
 
-namespace lumvar::markup {
+namespace lumvar::site::markup {
 
 // A piece of text between two markers.
 struct Between {
@@ -49,7 +49,7 @@ struct Between {
 // ---- Search page ----
 
 // The last heading of the result list: "更新时间".
-inline constexpr std::string_view kUpdateTime = gbk::kUpdateTimeMarker;
+inline constexpr std::string_view kUpdateTime = text::gbk::kUpdateTimeMarker;
 inline constexpr std::string_view kRegionEnd = "<div id=\"xinxii\">";
 inline constexpr Between kResultRegion{kUpdateTime, kRegionEnd};
 inline constexpr std::string_view kEntryEnd = "</ol>";
@@ -78,4 +78,4 @@ inline constexpr Between kDownloadBlock{"<ul class=\"downurl\"", "<script>echoDo
 inline constexpr Between kLinkTitle{"title=\"", "\" target"};
 inline constexpr Between kLinkAddress{"href=\"", "\" title"};
 
-}  // namespace lumvar::markup
+}  // namespace lumvar::site::markup

@@ -14,7 +14,7 @@
 
 #include "core/site/site_markup.h"
 
-namespace lumvar::markup {
+namespace lumvar::site::markup {
 
 // The cells of one result entry.
 struct EntryText {
@@ -101,4 +101,4 @@ inline void writeBlockEnd(std::string& out, std::string_view arguments) {
     out += ");</script>\n";
 }
 
-}  // namespace lumvar::markup
+}  // namespace lumvar::site::markup

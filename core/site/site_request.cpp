@@ -44,14 +44,14 @@ bool isAscii(std::string_view text) {
 // or 0xFF (which GBK reads otherwise when they lead).
 template <typename L>
 [[gnu::always_inline]] inline std::uint64_t digitBits(const unsigned char* p) {
-    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+    return text::simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
         using V = typename L::V;
         return static_cast<V>(static_cast<V>(L::load(q) - L::splat('0')) < L::splat(10));
     });
 }
 template <typename L>
 [[gnu::always_inline]] inline std::uint64_t oddLeadBits(const unsigned char* p) {
-    return simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
+    return text::simd::blockMask<L>(p, [](const unsigned char* q) LUMVAR_INLINE_LANES {
         const auto v = L::load(q);
         return L::eq(v, L::splat(0x80)) | L::eq(v, L::splat(0xFF));
     });
@@ -61,14 +61,14 @@ template <typename L>
 // byte and a digit) and no lead byte 0x80 or 0xFF. A block of 64 bytes at a
 // time, its lead bytes from the character starts (text/gbk_parity.h).
 bool gb18030ReadsAsGbk(std::string_view text) {
-    using L = simd::BaseLanes;
+    using L = text::simd::BaseLanes;
     std::uint64_t carry = 0;
     std::uint64_t leadBefore = 0;  // the previous block's last byte leads
-    const bool fourByte = detail::results::forEachBlock<detail::results::kBlock>(
+    const bool fourByte = detail::forEachBlock<detail::kBlock>(
         reinterpret_cast<const unsigned char*>(text.data()), text.size(),
         [&](const unsigned char* block, std::size_t, std::uint64_t inText) LUMVAR_INLINE_LANES {
-            const std::uint64_t high = detail::highBits<L>(block) & inText;
-            const std::uint64_t leads = high & ~detail::secondHalves(high, carry);
+            const std::uint64_t high = text::detail::highBits<L>(block) & inText;
+            const std::uint64_t leads = high & ~text::detail::secondHalves(high, carry);
             const std::uint64_t digitTrails = ((leads << 1) | leadBefore) & digitBits<L>(block) & inText;
             leadBefore = leads >> 63;
             return (digitTrails | (leads & oddLeadBits<L>(block))) != 0;
@@ -80,14 +80,15 @@ bool gb18030ReadsAsGbk(std::string_view text) {
 
 std::string encodeKeyword(Encoding encoding, std::string_view gbkKeyword) {
     switch (encoding) {
-        case Encoding::Gbk: return urlEncode(gbkKeyword, true, false);
-        case Encoding::Utf8: return urlEncode(gbkKeyword, true, true);
+        case Encoding::Gbk: return text::urlEncode(gbkKeyword, true, false);
+        case Encoding::Utf8: return text::urlEncode(gbkKeyword, true, true);
         case Encoding::Gb18030:
-            if (gb18030ReadsAsGbk(gbkKeyword)) return urlEncode(gbkKeyword, true, false);
-            return urlEncode(wideToNarrow(ansiToWide(gbkKeyword, kCodePageGbk), kCodePageGb18030), true,
-                             false);
+            if (gb18030ReadsAsGbk(gbkKeyword)) return text::urlEncode(gbkKeyword, true, false);
+            return text::urlEncode(
+                text::wideToNarrow(text::ansiToWide(gbkKeyword, text::kCodePageGbk), text::kCodePageGb18030),
+                true, false);
     }
-    return urlEncode(gbkKeyword, true, false);
+    return text::urlEncode(gbkKeyword, true, false);
 }
 
 SearchRequest searchRequestFor(const SiteDefinition& site, std::string_view siteAddress,
@@ -107,15 +108,15 @@ net::Request netRequestOf(const SearchRequest& request) {
 }
 
 std::string pageToGbk(Encoding encoding, std::string&& body) {
-    body.resize(bytesToText(body).size());
+    body.resize(text::bytesToText(body).size());
     switch (encoding) {
         case Encoding::Gbk: return std::move(body);
         case Encoding::Utf8:
             if (isAscii(body)) return std::move(body);
-            return utf8ToGbk(body);
+            return text::utf8ToGbk(body);
         case Encoding::Gb18030:
             if (gb18030ReadsAsGbk(body)) return std::move(body);
-            return wideToNarrow(ansiToWide(body, kCodePageGb18030), kCodePageGbk);
+            return text::wideToNarrow(text::ansiToWide(body, text::kCodePageGb18030), text::kCodePageGbk);
     }
     return std::move(body);
 }

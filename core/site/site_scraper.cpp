@@ -14,7 +14,7 @@ namespace lumvar::site {
 
 namespace {
 
-using detail::results::EntryFields;
+using detail::EntryFields;
 
 // The search markers are the markup table's: the table's walk serves them.
 bool hasTableMarkers(const SearchPageRules& rules) {
@@ -30,32 +30,33 @@ SearchRow rowOf(std::string_view region, const EntryFields& fields) {
 
 // A finder for a marker that may be empty (a definition that loaded without
 // one): an empty marker is never found.
-std::optional<detail::NeedleFinder> finderOf(std::string_view marker, LetterCase letterCase) {
+std::optional<text::detail::NeedleFinder> finderOf(std::string_view marker, text::LetterCase letterCase) {
     if (marker.empty()) return std::nullopt;
-    return std::optional<detail::NeedleFinder>(std::in_place, marker, letterCase);
+    return std::optional<text::detail::NeedleFinder>(std::in_place, marker, letterCase);
 }
 
 }  // namespace
 
 struct SiteScraper::Prepared {
     explicit Prepared(const SiteDefinition& site)
-        : regions(site.results.region.start, site.results.region.end, LetterCase::Ignore),
-          regionEnd(finderOf(site.results.region.end, LetterCase::Ignore)),
-          entryEnd(finderOf(site.results.entryEnd, LetterCase::Exact)),
+        : regions(site.results.region.start, site.results.region.end, text::LetterCase::Ignore),
+          regionEnd(finderOf(site.results.region.end, text::LetterCase::Ignore)),
+          entryEnd(finderOf(site.results.entryEnd, text::LetterCase::Exact)),
           fields{field(site, Field::Name), field(site, Field::Type), field(site, Field::Resource),
                  field(site, Field::Time), field(site, Field::Detail)},
           detail(site.links.block.start, site.links.block.end, site.links.title.start, site.links.title.end,
                  site.links.link.start, site.links.link.end) {}
 
-    static MarkerPair field(const SiteDefinition& site, Field f) {
-        return MarkerPair(site.results.field(f).start, site.results.field(f).end, LetterCase::Exact);
+    static text::MarkerPair field(const SiteDefinition& site, Field f) {
+        return text::MarkerPair(site.results.field(f).start, site.results.field(f).end,
+                                text::LetterCase::Exact);
     }
 
-    detail::results::CompiledMarkers compiled;
-    MarkerPair regions;  // the letter-blind collection, for the regions after the first
-    std::optional<detail::NeedleFinder> regionEnd;
-    std::optional<detail::NeedleFinder> entryEnd;
-    std::array<MarkerPair, kFieldCount> fields;  // letter case significant
+    detail::CompiledMarkers compiled;
+    text::MarkerPair regions;  // the letter-blind collection, for the regions after the first
+    std::optional<text::detail::NeedleFinder> regionEnd;
+    std::optional<text::detail::NeedleFinder> entryEnd;
+    std::array<text::MarkerPair, kFieldCount> fields;  // letter case significant
     DetailMarkers detail;
 };
 
@@ -88,17 +89,17 @@ std::shared_ptr<const SiteScraper> prepareSite(SiteDefinition definition, WalkCh
 namespace {
 
 std::optional<std::size_t> regionContentAt(std::string_view page, std::string_view start) {
-    const int at = findText(page, start);
+    const int at = text::findText(page, start);
     if (at == -1) return std::nullopt;
     return static_cast<std::size_t>(at) - 1 + start.size();
 }
 
-std::size_t countEntryEnds(std::string_view region, const std::optional<detail::NeedleFinder>& entryEnd,
+std::size_t countEntryEnds(std::string_view region, const std::optional<text::detail::NeedleFinder>& entryEnd,
                            std::size_t markerSize) {
     if (!entryEnd) return 0;
     std::size_t count = 0;
     std::size_t known = 0;
-    for (std::size_t at = entryEnd->next(region, 0, known); at != detail::kNoMatch;
+    for (std::size_t at = entryEnd->next(region, 0, known); at != text::detail::kNoMatch;
          at = entryEnd->next(region, at + markerSize, known)) {
         known = at + markerSize;
         ++count;
@@ -115,12 +116,11 @@ SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
     if (!first.found || *contentAt >= page.size() || !m_prepared->regionEnd) return first;
     // The end is searched for as if a character began just after the start.
     const std::string_view rest = page.substr(*contentAt);
-    std::size_t end = detail::kNoMatch;
+    std::size_t end = text::detail::kNoMatch;
     if (m_walk == SearchWalk::Compiled && m_prepared->compiled.measures()) {
         // One pass finds the end and counts the entries, as the table's walk does.
-        const detail::results::RegionExtent extent =
-            detail::results::measureRegionCompiled(m_prepared->compiled, rest);
-        if (extent.end != detail::results::kUnset) {
+        const detail::RegionExtent extent = detail::measureRegionCompiled(m_prepared->compiled, rest);
+        if (extent.end != detail::kUnset) {
             end = extent.end;
             first.entryEnds = extent.entryEnds;
         }
@@ -128,37 +128,39 @@ SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
         std::size_t known = 0;
         end = m_prepared->regionEnd->next(rest, 0, known);
     }
-    if (end == detail::kNoMatch) return first;
-    first.text = trimText(rest.substr(0, end));
+    if (end == text::detail::kNoMatch) return first;
+    first.text = text::trimText(rest.substr(0, end));
     first.endAt = *contentAt + end;
     return first;
 }
 
-SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
-    if (m_walk == SearchWalk::Table) return lumvar::scrapeSearchPage(page);
-    SearchPage result;
+SiteScraper::FirstRegion SiteScraper::collectRegions(std::string_view page, SearchPage& result) const {
     const FirstRegion first = firstRegion(page);
     result.found = first.found;
-    if (first.text.empty()) return result;
+    if (first.text.empty()) return first;
     result.regions.push_back(first.text);
     m_prepared->regions.forEachIn(page, 0, static_cast<int>(first.endAt) + 1,
                                   [&](std::string_view region) { result.regions.push_back(region); });
+    return first;
+}
+
+SearchPage SiteScraper::scrapeSearchPage(std::string_view page) const {
+    if (m_walk == SearchWalk::Table) return lumvar::site::scrapeSearchPage(page);
+    SearchPage result;
+    const FirstRegion first = collectRegions(page, result);
+    if (result.regions.empty()) return result;
     ownRegionBytes(result);
     cutEntries(result, first, EntryRows::Cut);
     return result;
 }
 
 SearchPage SiteScraper::scrapeSearchPage(std::string&& page, EntryRows rows) const {
-    if (m_walk == SearchWalk::Table) return lumvar::scrapeSearchPage(std::move(page), rows);
+    if (m_walk == SearchWalk::Table) return lumvar::site::scrapeSearchPage(std::move(page), rows);
     const auto owner = std::make_shared<const std::string>(std::move(page));
-    const std::string_view text = bytesToText(*owner);
+    const std::string_view text = text::bytesToText(*owner);
     SearchPage result;
-    const FirstRegion first = firstRegion(text);
-    result.found = first.found;
-    if (first.text.empty()) return result;
-    result.regions.push_back(first.text);
-    m_prepared->regions.forEachIn(text, 0, static_cast<int>(first.endAt) + 1,
-                                  [&](std::string_view region) { result.regions.push_back(region); });
+    const FirstRegion first = collectRegions(text, result);
+    if (result.regions.empty()) return result;
     result.bytes = std::shared_ptr<const char[]>(owner, owner->data());
     cutEntries(result, first, rows);
     return result;
@@ -181,14 +183,14 @@ void SiteScraper::cutEntries(SearchPage& result, const FirstRegion& first, Entry
 template <typename Take>
 void SiteScraper::forEachChunk(std::string_view region, Take&& take) const {
     if (m_walk == SearchWalk::Compiled) {
-        detail::results::scanRegionCompiled(
+        detail::scanRegionCompiled(
             region, true, m_prepared->compiled,
             [&](std::size_t begin, std::size_t end, const EntryFields& fields, bool isEntry) {
                 take(region.substr(begin, end - begin), rowOf(region, fields), isEntry);
             });
         return;
     }
-    const TextViews chunks = splitTextViews(region, m_definition.results.entryEnd);
+    const text::TextViews chunks = text::splitTextViews(region, m_definition.results.entryEnd);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const bool isEntry = i + 1 < chunks.size();
         take(chunks[i], isEntry ? referenceRow(chunks[i]) : SearchRow{}, isEntry);
@@ -202,8 +204,8 @@ SearchRow SiteScraper::referenceRow(std::string_view chunk) const {
 }
 
 RowWalk SiteScraper::forEachSearchRow(std::string_view page, const RowTaker& take) const {
-    if (m_walk == SearchWalk::Table) return lumvar::forEachSearchRow(page, take);
-    const FirstRegion first = firstRegion(bytesToText(page));
+    if (m_walk == SearchWalk::Table) return lumvar::site::forEachSearchRow(page, take);
+    const FirstRegion first = firstRegion(text::bytesToText(page));
     RowWalk walk{!first.text.empty(), 0};
     if (!walk.found) return walk;
     bool taking = true;
@@ -217,12 +219,13 @@ RowWalk SiteScraper::forEachSearchRow(std::string_view page, const RowTaker& tak
 
 SearchRow SiteScraper::scrapeSearchEntry(std::string_view chunk) const {
     switch (m_walk) {
-        case SearchWalk::Table: return lumvar::scrapeSearchEntry(chunk);
+        case SearchWalk::Table: return lumvar::site::scrapeSearchEntry(chunk);
         case SearchWalk::Compiled: {
             SearchRow row;
-            detail::results::scanRegionCompiled(chunk, false, m_prepared->compiled,
-                                                [&](std::size_t, std::size_t, const EntryFields& fields,
-                                                    bool) { row = rowOf(chunk, fields); });
+            detail::scanRegionCompiled(chunk, false, m_prepared->compiled,
+                                       [&](std::size_t, std::size_t, const EntryFields& fields, bool) {
+                                           row = rowOf(chunk, fields);
+                                       });
             return row;
         }
         case SearchWalk::Reference: break;
@@ -231,7 +234,7 @@ SearchRow SiteScraper::scrapeSearchEntry(std::string_view chunk) const {
 }
 
 std::string_view SiteScraper::detailAddressOf(std::string_view chunk) const {
-    if (m_walk == SearchWalk::Table) return lumvar::detailAddressOf(chunk);
+    if (m_walk == SearchWalk::Table) return lumvar::site::detailAddressOf(chunk);
     return m_prepared->fields[static_cast<std::size_t>(Field::Detail)].firstIn(chunk);
 }
 

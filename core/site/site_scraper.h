@@ -86,6 +86,9 @@ private:
         std::optional<std::size_t> entryEnds;
     };
     [[nodiscard]] FirstRegion firstRegion(std::string_view page) const;
+    // Sets `result`'s found flag and collects its regions (none when the first
+    // has no text): the first region's text, then every one after it.
+    FirstRegion collectRegions(std::string_view page, SearchPage& result) const;
     // The first region's chunks and rows, as views into it.
     void cutEntries(SearchPage& result, const FirstRegion& first, EntryRows rows) const;
     // take(chunk, row, isEntry) for every chunk of `region` in order; the row

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace lumvar::ascii {
+namespace lumvar::text::ascii {
 
 [[nodiscard]] constexpr unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
 
@@ -43,4 +43,4 @@ namespace lumvar::ascii {
     return true;
 }
 
-}  // namespace lumvar::ascii
+}  // namespace lumvar::text::ascii

@@ -14,7 +14,7 @@
 #include "core/text/ascii.h"
 #include "core/text/simd.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 namespace {
 
@@ -583,4 +583,4 @@ std::string utf8ToGbk(std::string_view utf8) {
     return encodeFromWide(decodeToWide(utf8, kCodePageUtf8), kCodePageGbk);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -17,7 +17,7 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 inline constexpr int kCodePageGbk = 936;
 inline constexpr int kCodePageUtf8 = 65001;
@@ -126,4 +126,4 @@ char* writeGbkAsUtf8(char* dest, std::string_view gbk, const AsciiEscapes& escap
 // table is read from, kept for the check that both agree.
 [[nodiscard]] std::string gbkToUtf8ByIconv(std::string_view gbk);
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -3,7 +3,7 @@
 #include "core/text/ascii.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, ExcerptQuotes quotes) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -30,4 +30,4 @@ std::string quoteExcerpt(std::string_view text, std::size_t maxBytes, ExcerptQuo
     return out;
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

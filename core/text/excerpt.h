@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumvar {
+namespace lumvar::text {
 
 enum class ExcerptQuotes {
     Unescaped,  // '"' copied as it is
@@ -23,4 +23,4 @@ enum class ExcerptQuotes {
 [[nodiscard]] std::string quoteExcerpt(std::string_view text, std::size_t maxBytes = 60,
                                        ExcerptQuotes quotes = ExcerptQuotes::Unescaped);
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -2,7 +2,7 @@
 
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 namespace {
 
@@ -102,4 +102,4 @@ int extractAllPieces(std::string_view text, std::string_view left, std::string_v
     return MarkerPair(left, right, letterCase).allIn(text, out, maxLength, start);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

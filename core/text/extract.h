@@ -25,7 +25,7 @@
 #include "core/text/scan.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 [[nodiscard]] std::string_view extractBetween(std::string_view text, std::string_view left,
                                               std::string_view right, int start = 0,
@@ -138,4 +138,4 @@ void MarkerPair::forEachIn(std::string_view text, int maxLength, int start, Take
     }
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

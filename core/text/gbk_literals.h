@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace lumvar::gbk {
+namespace lumvar::text::gbk {
 
 // 更新时间
 inline constexpr std::string_view kUpdateTimeMarker = "\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4";
@@ -184,4 +184,4 @@ inline constexpr std::string_view kSystemTargetName = "\xCF\xB5\xCD\xB3\xC4\xAC\
 // 下载命令
 inline constexpr std::string_view kCommandTargetName = "\xCF\xC2\xD4\xD8\xC3\xFC\xC1\xEE";
 
-}  // namespace lumvar::gbk
+}  // namespace lumvar::text::gbk

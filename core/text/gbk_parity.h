@@ -17,7 +17,7 @@
 
 #include "core/text/simd.h"
 
-namespace lumvar::detail {
+namespace lumvar::text::detail {
 
 // One bit per byte of the 64 at `p`: set for a byte of 0x80 or above.
 template <typename L>
@@ -69,4 +69,4 @@ template <typename L>
     return start;
 }
 
-}  // namespace lumvar::detail
+}  // namespace lumvar::text::detail

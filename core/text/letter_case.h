@@ -4,8 +4,8 @@
 // byte of a GBK character included); every other byte compares exactly.
 #pragma once
 
-namespace lumvar {
+namespace lumvar::text {
 
 enum class LetterCase { Exact, Ignore };
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -6,7 +6,7 @@
 #include "core/text/ascii.h"
 #include "core/text/simd.h"
 
-namespace lumvar::detail {
+namespace lumvar::text::detail {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::size_t NeedleFinder::next(std::string_view haystack, std::size_t from,
     return scanBlocks<simd::Byte>(window, i, accept);
 }
 
-}  // namespace lumvar::detail
+}  // namespace lumvar::text::detail

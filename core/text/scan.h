@@ -15,7 +15,7 @@
 #include "core/text/gbk_parity.h"
 #include "core/text/letter_case.h"
 
-namespace lumvar::detail {
+namespace lumvar::text::detail {
 
 inline constexpr std::size_t kNoMatch = std::string_view::npos;
 
@@ -57,4 +57,4 @@ private:
     alignas(32) unsigned char m_splats[4][32] = {};
 };
 
-}  // namespace lumvar::detail
+}  // namespace lumvar::text::detail

@@ -34,7 +34,7 @@
 
 #define LUMVAR_INLINE_LANES __attribute__((always_inline))
 
-namespace lumvar::simd {
+namespace lumvar::text::simd {
 
 template <std::size_t W>
 struct Lanes {
@@ -128,4 +128,4 @@ template <typename L, typename Test>
 #endif
 }
 
-}  // namespace lumvar::simd
+}  // namespace lumvar::text::simd

@@ -7,7 +7,7 @@
 #include "core/text/ascii.h"
 #include "core/text/scan.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 namespace {
 
@@ -401,4 +401,4 @@ std::string charFromCode(int code) {
     return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -26,7 +26,7 @@
 
 #include "core/text/letter_case.h"
 
-namespace lumvar {
+namespace lumvar::text {
 
 using Text = std::string;
 using Bytes = std::string;
@@ -135,4 +135,4 @@ template <typename... Parts>
     return concatText(parts...);
 }
 
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -129,7 +129,7 @@ std::string ftpUrl(std::string_view fileName) { return std::string(kFtpBase) + s
 // Thunder links carry "AA" + address + "ZZ" in Base64, the address in the page's
 // code page.
 std::string thunderUrl(std::string_view fileName) {
-    return "thunder://" + base64("AA" + utf8ToGbk(ftpUrl(fileName)) + "ZZ");
+    return "thunder://" + base64("AA" + text::utf8ToGbk(ftpUrl(fileName)) + "ZZ");
 }
 
 std::string magnetUrl(const Entry& entry, std::string_view fileName) {
@@ -150,7 +150,7 @@ std::string ed2kUrl(const Entry& entry, std::string_view fileName) {
 // machine. The http one carries the file's Chinese name as GBK bytes, the
 // others are ASCII.
 std::string loopbackHttpUrl(std::string_view fileName) {
-    return "http://127.0.0.1/demo/" + utf8ToGbk(fileName);
+    return "http://127.0.0.1/demo/" + text::utf8ToGbk(fileName);
 }
 
 std::string loopbackFtpUrl(const Entry& entry) {

@@ -37,7 +37,7 @@ std::optional<int> parseNumber(std::string_view text, int max) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     int value = 0;
     for (char c : text) {
-        if (!lumvar::ascii::isDigit(c)) return std::nullopt;
+        if (!lumvar::text::ascii::isDigit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
     }
     if (value > max) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<int> parseNumber(std::string_view text, int max) {
 bool isDate(std::string_view text) {
     if (text.size() != 8) return false;
     for (char c : text) {
-        if (!lumvar::ascii::isDigit(c)) return false;
+        if (!lumvar::text::ascii::isDigit(c)) return false;
     }
     return true;
 }

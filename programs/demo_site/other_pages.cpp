@@ -42,15 +42,15 @@ std::string detail(const Title& title) {
 }
 
 bool holds(std::string_view text, std::string_view keyword) {
-    return !keyword.empty() && findText(text, keyword, 1, true) != -1;
+    return !keyword.empty() && text::findText(text, keyword, 1, true) != -1;
 }
 
 }  // namespace
 
 OtherPages::OtherPages() {
     for (const Title& title : makeCatalogue()) {
-        m_entries.push_back(Entry{title.id, utf8ToGbk(title.name), title.pinyin, title.english,
-                                  utf8ToGbk(row(title)), utf8ToGbk(detail(title))});
+        m_entries.push_back(Entry{title.id, text::utf8ToGbk(title.name), title.pinyin, title.english,
+                                  text::utf8ToGbk(row(title)), text::utf8ToGbk(detail(title))});
     }
 }
 
@@ -64,10 +64,13 @@ std::string OtherPages::searchPage(std::string_view keyword) const {
         }
     }
     if (count == 0) {
-        return utf8ToGbk(std::string(kHead) + "<title>演示片库</title></head><body>\n<h1>演示片库</h1>\n") +
-               "<p>" + utf8ToGbk("没有找到") + " \"" + std::string(keyword) + "\"</p>\n</body></html>\n";
+        return text::utf8ToGbk(std::string(kHead) +
+                               "<title>演示片库</title></head><body>\n<h1>演示片库</h1>\n") +
+               "<p>" + text::utf8ToGbk("没有找到") + " \"" + std::string(keyword) +
+               "\"</p>\n</body></html>\n";
     }
-    return utf8ToGbk(std::string(kHead) + searchHead(count)) + rows + utf8ToGbk(std::string(kSearchTail));
+    return text::utf8ToGbk(std::string(kHead) + searchHead(count)) + rows +
+           text::utf8ToGbk(std::string(kSearchTail));
 }
 
 const std::string* OtherPages::detailPage(int id) const {

@@ -34,7 +34,7 @@ constexpr std::string_view kStyle =
 
 std::string pageEnd() {
     std::string out;
-    markup::writeRegionEnd(out);
+    site::markup::writeRegionEnd(out);
     return out +
            "声明：本站所有资源均为虚构的演示数据，链接不指向任何真实文件。</div>\n"
            "</body>\n"
@@ -45,12 +45,13 @@ std::string pageEnd() {
 // field marker of an entry, or the first entry would scrape wrong. GBK: the
 // list head comes from the markup writer, whose region start is GBK already.
 std::string resultsHead() {
-    std::string head =
-        utf8ToGbk(std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" + std::string(kStyle) +
-                  "<div id=\"searchlist\">\n"
-                  "<h2>共找到 " +
-                  std::string(kCountPlaceholder) + " 个相关资源</h2>\n");
-    markup::writeListHead(head, utf8ToGbk("名称"), utf8ToGbk("类型"), utf8ToGbk("资源"));
+    std::string head = text::utf8ToGbk(std::string(kPageStart) + "<title>搜索结果 - 演示影视站</title>\n" +
+                                       std::string(kStyle) +
+                                       "<div id=\"searchlist\">\n"
+                                       "<h2>共找到 " +
+                                       std::string(kCountPlaceholder) + " 个相关资源</h2>\n");
+    site::markup::writeListHead(head, text::utf8ToGbk("名称"), text::utf8ToGbk("类型"),
+                                text::utf8ToGbk("资源"));
     return head;
 }
 
@@ -67,18 +68,18 @@ std::string renderNoResultsPage() {
 
 std::string resultRow(const Title& title) {
     std::string row;
-    markup::writeEntry(
+    site::markup::writeEntry(
         row, {"/movie/" + std::to_string(title.id), title.name, title.kind, title.resource, title.updated});
     return row;
 }
 
 std::string downloadBlock(const LinkBlock& block, int number) {
     std::string out = "<h3>" + block.heading + "</h3>\n";
-    markup::writeBlockStart(out);
+    site::markup::writeBlockStart(out);
     for (const DownloadLink& link : block.links) {
-        markup::writeLink(out, link.url, link.title);
+        site::markup::writeLink(out, link.url, link.title);
     }
-    markup::writeBlockEnd(out, "\"" + block.scriptName + "\"," + std::to_string(number));
+    site::markup::writeBlockEnd(out, "\"" + block.scriptName + "\"," + std::to_string(number));
     return out;
 }
 
@@ -104,19 +105,20 @@ std::string renderHomePage() {
 }
 
 bool holds(std::string_view text, std::string_view keyword) {
-    return !keyword.empty() && containsText(text, keyword, LetterCase::Ignore);
+    return !keyword.empty() && text::containsText(text, keyword, text::LetterCase::Ignore);
 }
 
 }  // namespace
 
 DemoPages::DemoPages()
     : m_resultsHead(resultsHead()),
-      m_resultsTail(utf8ToGbk(resultsTail())),
-      m_noResultsPage(utf8ToGbk(renderNoResultsPage())),
-      m_homePage(utf8ToGbk(renderHomePage())) {
+      m_resultsTail(text::utf8ToGbk(resultsTail())),
+      m_noResultsPage(text::utf8ToGbk(renderNoResultsPage())),
+      m_homePage(text::utf8ToGbk(renderHomePage())) {
     for (const Title& title : makeCatalogue()) {
-        m_entries.push_back(Entry{title.id, utf8ToGbk(title.name), title.pinyin, title.english,
-                                  utf8ToGbk(resultRow(title)), utf8ToGbk(renderDetailPage(title))});
+        m_entries.push_back(Entry{title.id, text::utf8ToGbk(title.name), title.pinyin, title.english,
+                                  text::utf8ToGbk(resultRow(title)),
+                                  text::utf8ToGbk(renderDetailPage(title))});
     }
 }
 

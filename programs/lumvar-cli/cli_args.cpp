@@ -84,8 +84,8 @@ bool takesValue(std::string_view name) {
     if (name == "--base" || name == "--format" || name == "--pick" || name == "--keyword") return true;
     if (!name.starts_with("--")) return false;
     name.remove_prefix(2);
-    if (name == kConfigOption || secretOfFileOption(name) != nullptr) return true;
-    for (const SettingKey& key : settingKeys()) {
+    if (name == settings::kConfigOption || settings::secretOfFileOption(name) != nullptr) return true;
+    for (const settings::SettingKey& key : settings::settingKeys()) {
         if (key.name == name) return true;
     }
     return false;
@@ -134,17 +134,17 @@ std::string storeValue(CliOptions& options, std::string_view name, std::string_v
     }
     if (name == "--format") {
         // A name not known is told by parseArguments.
-        options.format = exportFormatNamed(value);
+        options.format = handoff::exportFormatNamed(value);
         if (!options.format) options.badFormat = std::string(value);
         return {};
     }
     name.remove_prefix(2);
-    if (auto refusal = commandLineRefusal(name, value)) return *refusal;
-    if (name == kConfigOption) {
+    if (auto refusal = settings::commandLineRefusal(name, value)) return *refusal;
+    if (name == settings::kConfigOption) {
         options.settings.configFile = std::string(value);
-    } else if (name == kSecretFileOption) {
+    } else if (name == settings::kSecretFileOption) {
         options.settings.aria2SecretFile = std::string(value);
-    } else if (const SecretSetting* secret = secretOfFileOption(name)) {
+    } else if (const settings::SecretSetting* secret = settings::secretOfFileOption(name)) {
         options.settings.secretFiles.emplace_back(secret->key, value);
     } else {
         options.settings.values.emplace_back(name, value);
@@ -215,13 +215,13 @@ std::variant<CliOptions, UsageError> parseSiteCommand(Scan& scan) {
         options.command = Command::SiteValidate;
         options.word = std::string(scan.words[2]);
     }
-    if (auto problem = commandLineProblem(options.settings)) return UsageError{*problem};
+    if (auto problem = settings::commandLineProblem(options.settings)) return UsageError{*problem};
     return options;
 }
 
 }  // namespace
 
-std::string usageText() { return std::string(kUsage) + settingsHelpText(); }
+std::string usageText() { return std::string(kUsage) + settings::settingsHelpText(); }
 
 std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const* argv) {
     Scan scan;
@@ -281,7 +281,7 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     if (options.format && (options.json || options.linksOnly)) {
         return UsageError{"--format excludes --json and --links-only"};
     }
-    if (options.real && !options.linksOnly && options.format != ExportFormat::List) {
+    if (options.real && !options.linksOnly && options.format != handoff::ExportFormat::List) {
         return UsageError{"--real goes with --links-only or --format list only"};
     }
     if (options.json && options.command == Command::Send) return UsageError{"--json does not go with send"};
@@ -292,7 +292,7 @@ std::variant<CliOptions, UsageError> parseArguments(int argc, const char* const*
     }
     // A bad value typed just now stops the run before anything is sent, rather
     // than leaving a lower source's value to be used in its place.
-    if (auto problem = commandLineProblem(options.settings)) return UsageError{*problem};
+    if (auto problem = settings::commandLineProblem(options.settings)) return UsageError{*problem};
     return options;
 }
 

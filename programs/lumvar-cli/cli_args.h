@@ -42,14 +42,14 @@ struct CliOptions {
     std::optional<std::string> keyword;  // --keyword: site check's keyword
     bool json = false;
     bool linksOnly = false;
-    bool real = false;                     // --real: wrapper links as their real addresses
-    bool unique = false;                   // --unique: each download once
-    std::optional<ExportFormat> format;    // --format
-    std::optional<std::string> badFormat;  // --format with a name not known
+    bool real = false;                            // --real: wrapper links as their real addresses
+    bool unique = false;                          // --unique: each download once
+    std::optional<handoff::ExportFormat> format;  // --format
+    std::optional<std::string> badFormat;         // --format with a name not known
     // --pick "1,3-5": the link numbers send hands on, as ranges (a single
     // number is a range of one); empty: every link.
     std::vector<std::pair<int, int>> pick;
-    CommandLineSettings settings;
+    settings::CommandLineSettings settings;
 };
 
 struct UsageError {

@@ -5,35 +5,36 @@
 
 namespace lumvar::cli {
 
-std::vector<DownloadBlock> uniqueBlocks(const std::vector<DownloadBlock>& blocks) {
-    std::vector<TitledLink> rows;
-    for (const DownloadBlock& block : blocks) {
-        for (const LinkEntry& entry : block.links) rows.push_back({entry.title, entry.link});
+std::vector<site::DownloadBlock> uniqueBlocks(const std::vector<site::DownloadBlock>& blocks) {
+    std::vector<handoff::TitledLink> rows;
+    for (const site::DownloadBlock& block : blocks) {
+        for (const site::LinkEntry& entry : block.links) rows.push_back({entry.title, entry.link});
     }
     std::vector<bool> kept(rows.size(), false);
-    for (const FoldedLink& folded : foldDuplicateLinks(rows)) kept[folded.index] = true;
+    for (const handoff::FoldedLink& folded : handoff::foldDuplicateLinks(rows)) kept[folded.index] = true;
 
-    std::vector<DownloadBlock> out;
+    std::vector<site::DownloadBlock> out;
     out.reserve(blocks.size());
     std::size_t i = 0;
-    for (const DownloadBlock& block : blocks) {
-        DownloadBlock& mine = out.emplace_back();
-        for (const LinkEntry& entry : block.links) {
+    for (const site::DownloadBlock& block : blocks) {
+        site::DownloadBlock& mine = out.emplace_back();
+        for (const site::LinkEntry& entry : block.links) {
             if (kept[i++]) mine.links.push_back(entry);
         }
     }
     return out;
 }
 
-FormattedLinks formattedLinks(const std::vector<DownloadBlock>& blocks, ExportFormat format, bool real) {
-    std::vector<ExportLink> links;
-    for (const LinkRow& row : numberedLinkRows(blocks)) {
+FormattedLinks formattedLinks(const std::vector<site::DownloadBlock>& blocks, handoff::ExportFormat format,
+                              bool real) {
+    std::vector<handoff::ExportLink> links;
+    for (const site::LinkRow& row : site::numberedLinkRows(blocks)) {
         if (!row.separator) links.push_back({row.number, row.title, row.link});
     }
-    ExportedLinks exported = exportLinks(links, format, real);
+    handoff::ExportedLinks exported = handoff::exportLinks(links, format, real);
     FormattedLinks out;
     out.text = std::move(exported.text);
-    for (RefusedLink& refused : exported.refused) {
+    for (handoff::RefusedLink& refused : exported.refused) {
         out.refused.push_back(
             {links[refused.index].number, std::move(refused.link), std::move(refused.reason)});
     }

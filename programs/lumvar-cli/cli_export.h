@@ -14,7 +14,7 @@ namespace lumvar::cli {
 // The blocks with every link that is a download listed before left out
 // (the first title kept); blocks left empty stay, as a page's empty block
 // does.
-[[nodiscard]] std::vector<DownloadBlock> uniqueBlocks(const std::vector<DownloadBlock>& blocks);
+[[nodiscard]] std::vector<site::DownloadBlock> uniqueBlocks(const std::vector<site::DownloadBlock>& blocks);
 
 struct FormattedLinks {
     std::string text;  // UTF-8
@@ -23,7 +23,7 @@ struct FormattedLinks {
 
 // The links of `blocks`, numbered as the link list numbers them, in `format`;
 // with `real` (list only) wrapper links as their real addresses.
-[[nodiscard]] FormattedLinks formattedLinks(const std::vector<DownloadBlock>& blocks, ExportFormat format,
-                                            bool real);
+[[nodiscard]] FormattedLinks formattedLinks(const std::vector<site::DownloadBlock>& blocks,
+                                            handoff::ExportFormat format, bool real);
 
 }  // namespace lumvar::cli

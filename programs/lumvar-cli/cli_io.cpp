@@ -18,8 +18,8 @@ void printError(std::string_view text) {
 std::string quoted(std::string_view gbkText) {
     const std::string masked = net::maskedAddress(gbkText);
     const std::string_view gbk = masked;
-    const std::string_view excerpt = excerptOf(gbk, kQuoteLimit);
-    std::string text = escapedField(gbkToUtf8(excerpt));
+    const std::string_view excerpt = text::excerptOf(gbk, kQuoteLimit);
+    std::string text = escapedField(text::gbkToUtf8(excerpt));
     return excerpt.size() < gbk.size() ? text + "..." : text;
 }
 

@@ -23,49 +23,51 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // --real asks for the real addresses of wrapper links.
-ListedAddress listedAddress(bool real) { return real ? ListedAddress::Real : ListedAddress::AsWritten; }
+handoff::ListedAddress listedAddress(bool real) {
+    return real ? handoff::ListedAddress::Real : handoff::ListedAddress::AsWritten;
+}
 
 // What each ASCII character becomes in one output form: the `named` ones their
 // names, every other control byte (below 0x20, and DEL) `controlPrefix` and two
 // lower-case hex digits, the rest themselves.
-AsciiEscapes escapeTable(std::string_view controlPrefix,
-                         std::initializer_list<std::pair<char, std::string_view>> named) {
-    AsciiEscapes escapes;
+text::AsciiEscapes escapeTable(std::string_view controlPrefix,
+                               std::initializer_list<std::pair<char, std::string_view>> named) {
+    text::AsciiEscapes escapes;
     for (unsigned c = 0; c < 0x80; ++c) {
         if (c >= 0x20 && c != 0x7F) continue;
-        std::array<char, kLongestAsciiEscape> text{};
+        std::array<char, text::kLongestAsciiEscape> text{};
         controlPrefix.copy(text.data(), controlPrefix.size());
         text[controlPrefix.size()] = kHex[c >> 4];
         text[controlPrefix.size() + 1] = kHex[c & 0xF];
         escapes.set(static_cast<unsigned char>(c), std::string_view(text.data(), controlPrefix.size() + 2));
     }
-    for (const auto& [c, name] : named) escapes.set(ascii::byteOf(c), name);
+    for (const auto& [c, name] : named) escapes.set(text::ascii::byteOf(c), name);
     return escapes;
 }
 
-const AsciiEscapes& tsvEscapes() {
-    static const AsciiEscapes table =
+const text::AsciiEscapes& tsvEscapes() {
+    static const text::AsciiEscapes table =
         escapeTable("\\x", {{'\\', "\\\\"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\n', "\\n"}});
     return table;
 }
 
-const AsciiEscapes& jsonEscapes() {
-    static const AsciiEscapes table = escapeTable("\\u00", {{'"', "\\\""},
-                                                            {'\\', "\\\\"},
-                                                            {'\b', "\\b"},
-                                                            {'\f', "\\f"},
-                                                            {'\n', "\\n"},
-                                                            {'\r', "\\r"},
-                                                            {'\t', "\\t"}});
+const text::AsciiEscapes& jsonEscapes() {
+    static const text::AsciiEscapes table = escapeTable("\\u00", {{'"', "\\\""},
+                                                                  {'\\', "\\\\"},
+                                                                  {'\b', "\\b"},
+                                                                  {'\f', "\\f"},
+                                                                  {'\n', "\\n"},
+                                                                  {'\r', "\\r"},
+                                                                  {'\t', "\\t"}});
     return table;
 }
 
 // `utf8` with its ASCII characters escaped as `escapes` says.
-std::string escaped(std::string_view utf8, const AsciiEscapes& escapes) {
+std::string escaped(std::string_view utf8, const text::AsciiEscapes& escapes) {
     std::string out;
     out.reserve(utf8.size());
     for (const char c : utf8) {
-        const unsigned char byte = ascii::byteOf(c);
+        const unsigned char byte = text::ascii::byteOf(c);
         if (byte < 0x80 && !escapes[byte].empty()) {
             out += escapes[byte];
         } else {
@@ -80,14 +82,14 @@ void appendMember(std::string& out, std::string_view name, std::string_view gbk)
     out += '"';
     out += name;
     out += "\": \"";
-    appendGbkAsUtf8(out, gbk, jsonEscapes());
+    text::appendGbkAsUtf8(out, gbk, jsonEscapes());
     out += '"';
 }
 
 // One tab-separated field: UTF-8, escaped, on one line.
 std::string cell(std::string_view gbk) {
     std::string out;
-    appendGbkAsUtf8(out, gbk, tsvEscapes());
+    text::appendGbkAsUtf8(out, gbk, tsvEscapes());
     return out;
 }
 
@@ -110,9 +112,9 @@ std::string member(std::string_view name, std::string_view gbk) {
 
 // "target": the real address of a wrapper link, or null.
 std::string targetMember(std::string_view link) {
-    const RealAddress real = realAddressOf(link);
-    const bool decoded = real.kind == RealAddress::Kind::Decoded;
-    return jsonString("target") + ": " + (decoded ? jsonString(gbkToUtf8(real.address)) : "null");
+    const handoff::RealAddress real = handoff::realAddressOf(link);
+    const bool decoded = real.kind == handoff::RealAddress::Kind::Decoded;
+    return jsonString("target") + ": " + (decoded ? jsonString(text::gbkToUtf8(real.address)) : "null");
 }
 
 std::string member(std::string_view name, int number) {
@@ -143,15 +145,15 @@ public:
         char* at = room(kNumberRoom);
         m_used = static_cast<std::size_t>(std::to_chars(at, at + kNumberRoom, value).ptr - m_buffer.get());
     }
-    void field(std::string_view gbk, const AsciiEscapes& escapes) {
+    void field(std::string_view gbk, const text::AsciiEscapes& escapes) {
         if (gbk.size() > kFieldStep) {
             std::string utf8;
-            appendGbkAsUtf8(utf8, gbk, escapes);
+            text::appendGbkAsUtf8(utf8, gbk, escapes);
             text(utf8);
             return;
         }
-        m_used = static_cast<std::size_t>(writeGbkAsUtf8(room(gbkAsUtf8Room(gbk.size())), gbk, escapes) -
-                                          m_buffer.get());
+        m_used = static_cast<std::size_t>(
+            text::writeGbkAsUtf8(room(text::gbkAsUtf8Room(gbk.size())), gbk, escapes) - m_buffer.get());
     }
     // After each row: false once a block could not be handed on.
     [[nodiscard]] bool rowDone() {
@@ -166,7 +168,7 @@ public:
 private:
     static constexpr std::size_t kFieldStep = 16 * 1024;
     static constexpr std::size_t kNumberRoom = 24;
-    static constexpr std::size_t kBufferBytes = kOutputBlockBytes + gbkAsUtf8Room(kFieldStep);
+    static constexpr std::size_t kBufferBytes = kOutputBlockBytes + text::gbkAsUtf8Room(kFieldStep);
 
     // Where `bytes` more can be written; the block is handed on first when
     // they would not fit behind it.
@@ -206,13 +208,13 @@ bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
     return pipeRows(source, [&sink](RowBatches& batches) {
         // The conversion table is read from iconv while the page's region is
         // still being looked for, not when the first rows wait.
-        (void)gbkConvertedByTable();
+        (void)text::gbkConvertedByTable();
         BlockWriter out(sink);
-        const AsciiEscapes& escapes = tsvEscapes();
+        const text::AsciiEscapes& escapes = tsvEscapes();
         std::size_t number = 0;
-        std::vector<SearchRow> batch;
+        std::vector<site::SearchRow> batch;
         while (batches.next(batch)) {
-            for (const SearchRow& entry : batch) {
+            for (const site::SearchRow& entry : batch) {
                 out.number(++number);
                 for (const std::string_view field :
                      {entry.name, entry.type, entry.resource, entry.time, entry.detail}) {
@@ -227,14 +229,14 @@ bool writeSearchTsv(const RowSource& source, const BlockSink& sink) {
     });
 }
 
-bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
+bool writeSearchJson(const site::SearchPage& page, const BlockSink& sink) {
     BlockWriter out(sink);
-    const AsciiEscapes& escapes = jsonEscapes();
-    out.text(resultsFound(page) ? "{\"found\": true, \"count\": " : "{\"found\": false, \"count\": ");
+    const text::AsciiEscapes& escapes = jsonEscapes();
+    out.text(site::resultsFound(page) ? "{\"found\": true, \"count\": " : "{\"found\": false, \"count\": ");
     out.number(page.rows.size());
     out.text(", \"rows\": [");
     std::size_t number = 0;
-    for (const SearchRow& entry : page.rows) {
+    for (const site::SearchRow& entry : page.rows) {
         out.text(number == 0 ? "{\"number\": " : ", {\"number\": ");
         out.number(++number);
         const std::pair<std::string_view, std::string_view> members[] = {
@@ -256,10 +258,10 @@ bool writeSearchJson(const SearchPage& page, const BlockSink& sink) {
 
 bool writeLinksTsv(std::string_view page, const BlockSink& sink) {
     BlockWriter out(sink);
-    const AsciiEscapes& escapes = tsvEscapes();
+    const text::AsciiEscapes& escapes = tsvEscapes();
     int number = 0;
     bool separatorPending = false;
-    const bool walked = walkDetailPage(
+    const bool walked = site::walkDetailPage(
         page,
         [&](std::string_view title, std::string_view link) {
             // A separator shows as an empty line only between blocks.
@@ -282,10 +284,10 @@ bool writeLinksTsv(std::string_view page, const BlockSink& sink) {
     return walked && out.finish();
 }
 
-std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
+std::string linksTsv(const std::vector<site::DownloadBlock>& blocks) {
     std::string out;
     bool separatorPending = false;
-    for (const LinkRow& link : numberedLinkRows(blocks)) {
+    for (const site::LinkRow& link : site::numberedLinkRows(blocks)) {
         // A separator shows as an empty line only between blocks.
         if (separatorPending) out += '\n';
         separatorPending = link.separator;
@@ -295,28 +297,30 @@ std::string linksTsv(const std::vector<DownloadBlock>& blocks) {
     return out;
 }
 
-LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real, const HandoffSettings& settings) {
+LinksOnly linksOnly(const std::vector<site::DownloadBlock>& blocks, bool real,
+                    const handoff::HandoffSettings& settings) {
     LinksOnly out;
-    for (const LinkRow& link : numberedLinkRows(blocks)) {
+    for (const site::LinkRow& link : site::numberedLinkRows(blocks)) {
         if (link.separator || link.link.empty()) continue;
-        DownloadList list = downloadListOf({std::string(link.link)}, listedAddress(real), settings);
+        handoff::DownloadList list =
+            handoff::downloadListOf({std::string(link.link)}, listedAddress(real), settings);
         if (!list.refused.empty()) {
-            RefusedLink& refused = list.refused.front();
+            handoff::RefusedLink& refused = list.refused.front();
             out.refused.push_back({link.number, std::move(refused.link), std::move(refused.reason)});
             continue;
         }
-        out.text += gbkToUtf8(list.text);
+        out.text += text::gbkToUtf8(list.text);
     }
     return out;
 }
 
-std::string linksJson(const std::vector<DownloadBlock>& blocks) {
+std::string linksJson(const std::vector<site::DownloadBlock>& blocks) {
     std::string out = "{";
-    out += member("count", linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
+    out += member("count", site::linkCount(blocks)) + ", " + jsonString("blocks") + ": [[";
     bool firstInBlock = true;
-    const std::vector<LinkRow> rows = numberedLinkRows(blocks);
+    const std::vector<site::LinkRow> rows = site::numberedLinkRows(blocks);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const LinkRow& link = rows[i];
+        const site::LinkRow& link = rows[i];
         if (link.separator) {
             out += i + 1 < rows.size() ? "], [" : "]";
             firstInBlock = true;
@@ -335,10 +339,10 @@ std::string linksJson(const std::vector<DownloadBlock>& blocks) {
 bool writeLinksJson(std::string_view page, const BlockSink& sink) {
     // The count leads the document: one walk to count, one to write.
     int count = 0;
-    (void)walkDetailPage(
+    (void)site::walkDetailPage(
         page, [&](std::string_view, std::string_view) { return ++count, true; }, [] { return true; });
     BlockWriter out(sink);
-    const AsciiEscapes& escapes = jsonEscapes();
+    const text::AsciiEscapes& escapes = jsonEscapes();
     out.text("{\"count\": ");
     out.number(static_cast<std::size_t>(count));
     out.text(", \"blocks\": [");
@@ -353,7 +357,7 @@ bool writeLinksJson(std::string_view page, const BlockSink& sink) {
         blockOpen = true;
         firstInBlock = true;
     };
-    const bool walked = walkDetailPage(
+    const bool walked = site::walkDetailPage(
         page,
         [&](std::string_view title, std::string_view link) {
             openBlock();
@@ -365,8 +369,8 @@ bool writeLinksJson(std::string_view page, const BlockSink& sink) {
             out.text("\", \"link\": \"");
             out.field(link, escapes);
             out.text("\", \"target\": ");
-            const RealAddress real = realAddressOf(link);
-            if (real.kind == RealAddress::Kind::Decoded) {
+            const handoff::RealAddress real = handoff::realAddressOf(link);
+            if (real.kind == handoff::RealAddress::Kind::Decoded) {
                 out.text("\"");
                 out.field(real.address, escapes);
                 out.text("\"}");
@@ -386,22 +390,23 @@ bool writeLinksJson(std::string_view page, const BlockSink& sink) {
     return walked && out.finish();
 }
 
-bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& settings, const BlockSink& sink,
-                    const std::function<void(const RefusedRow&)>& refused) {
+bool writeLinksOnly(std::string_view page, bool real, const handoff::HandoffSettings& settings,
+                    const BlockSink& sink, const std::function<void(const RefusedRow&)>& refused) {
     BlockWriter out(sink);
     int number = 0;
-    const bool walked = walkDetailPage(
+    const bool walked = site::walkDetailPage(
         page,
         [&](std::string_view, std::string_view link) {
             ++number;
             if (link.empty()) return true;
-            DownloadList list = downloadListOf({std::string(link)}, listedAddress(real), settings);
+            handoff::DownloadList list =
+                handoff::downloadListOf({std::string(link)}, listedAddress(real), settings);
             if (!list.refused.empty()) {
                 refused(
                     {number, std::move(list.refused.front().link), std::move(list.refused.front().reason)});
                 return true;
             }
-            out.field(list.text, AsciiEscapes{});
+            out.field(list.text, text::AsciiEscapes{});
             return out.rowDone();
         },
         [&] {

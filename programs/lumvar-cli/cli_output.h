@@ -43,7 +43,7 @@ inline constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 //  "resource": ..., "time": ..., "detail": ...}]}; "found" as resultsFound.
 // Handed to `sink` in blocks; false as soon as the sink fails (the rest is
 // not built).
-bool writeSearchJson(const SearchPage& page, const BlockSink& sink);
+bool writeSearchJson(const site::SearchPage& page, const BlockSink& sink);
 
 // The tab-separated lines, "number, name, type, resource, update time, detail
 // address", of the rows `source` hands on (e.g. forEachSearchRow over a reply
@@ -69,8 +69,8 @@ struct RefusedRow {
 //                    comes
 bool writeLinksTsv(std::string_view page, const BlockSink& sink);
 bool writeLinksJson(std::string_view page, const BlockSink& sink);
-bool writeLinksOnly(std::string_view page, bool real, const HandoffSettings& settings, const BlockSink& sink,
-                    const std::function<void(const RefusedRow&)>& refused);
+bool writeLinksOnly(std::string_view page, bool real, const handoff::HandoffSettings& settings,
+                    const BlockSink& sink, const std::function<void(const RefusedRow&)>& refused);
 
 // The same outputs from a list of blocks (for `--unique`, whose blocks are
 // folded first): linksTsv, linksJson, and linksOnly with the refused links
@@ -79,10 +79,10 @@ struct LinksOnly {
     std::string text;  // UTF-8
     std::vector<RefusedRow> refused;
 };
-[[nodiscard]] std::string linksTsv(const std::vector<DownloadBlock>& blocks);
-[[nodiscard]] std::string linksJson(const std::vector<DownloadBlock>& blocks);
-[[nodiscard]] LinksOnly linksOnly(const std::vector<DownloadBlock>& blocks, bool real,
-                                  const HandoffSettings& settings);
+[[nodiscard]] std::string linksTsv(const std::vector<site::DownloadBlock>& blocks);
+[[nodiscard]] std::string linksJson(const std::vector<site::DownloadBlock>& blocks);
+[[nodiscard]] LinksOnly linksOnly(const std::vector<site::DownloadBlock>& blocks, bool real,
+                                  const handoff::HandoffSettings& settings);
 
 // The forms of those outputs:
 //   TSV         "number, title, link" per link; an empty line for every

@@ -19,11 +19,11 @@ constexpr int kExitFailure = 2;
 
 // The picked links, or the number that names none.
 struct Picked {
-    std::vector<LinkRow> rows;
+    std::vector<site::LinkRow> rows;
     std::string error;
 };
 
-Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, int>>& pick) {
+Picked pickedRows(std::vector<site::LinkRow> rows, const std::vector<std::pair<int, int>>& pick) {
     Picked picked;
     if (pick.empty()) {
         picked.rows = std::move(rows);
@@ -33,7 +33,7 @@ Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, in
         // Copied for the lambda: clang 14 (the fuzz build's) cannot capture a structured binding.
         const auto low = first;
         const auto high = last;
-        const bool any = std::any_of(rows.begin(), rows.end(), [&](const LinkRow& row) {
+        const bool any = std::any_of(rows.begin(), rows.end(), [&](const site::LinkRow& row) {
             return row.number >= low && row.number <= high;
         });
         if (!any) {
@@ -45,7 +45,7 @@ Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, in
         }
     }
     // In page order, each link once.
-    for (LinkRow& row : rows) {
+    for (site::LinkRow& row : rows) {
         const bool wanted = std::any_of(pick.begin(), pick.end(), [&](const std::pair<int, int>& range) {
             return row.number >= range.first && row.number <= range.second;
         });
@@ -56,10 +56,10 @@ Picked pickedRows(std::vector<LinkRow> rows, const std::vector<std::pair<int, in
 
 }  // namespace
 
-int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& settings,
+int sendLinks(const std::vector<site::DownloadBlock>& blocks, const handoff::HandoffSettings& settings,
               const std::vector<std::pair<int, int>>& pick) {
-    std::vector<LinkRow> all = numberedLinkRows(blocks);
-    std::erase_if(all, [](const LinkRow& row) { return row.separator || row.link.empty(); });
+    std::vector<site::LinkRow> all = site::numberedLinkRows(blocks);
+    std::erase_if(all, [](const site::LinkRow& row) { return row.separator || row.link.empty(); });
     if (all.empty()) {
         printError("no download links found");
         return kExitNothingToSend;
@@ -69,14 +69,14 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
         printError(picked.error);
         return kExitFailure;
     }
-    if (settings.mode == HandoffMode::Aria2 && !settings.aria2SecretProblem.empty()) {
+    if (settings.mode == handoff::HandoffMode::Aria2 && !settings.aria2SecretProblem.empty()) {
         printError("nothing sent: the aria2 secret asked for could not be had (" +
                    settings.aria2SecretProblem + ")");
         return kExitFailure;
     }
-    if (const std::string_view warning = missingSecretWarning(settings); !warning.empty())
+    if (const std::string_view warning = handoff::missingSecretWarning(settings); !warning.empty())
         printError(warning);
-    const std::vector<LinkRow>& rows = picked.rows;
+    const std::vector<site::LinkRow>& rows = picked.rows;
     const int links = static_cast<int>(rows.size());
 
     StdoutWriter out;
@@ -87,9 +87,9 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
     std::string firstFailure;
     bool targetFailedBefore = false;  // for the link before
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const LinkRow& row = rows[i];
-        const HandoffResult result = handOff(row.link, settings);
-        if (result.outcome == HandoffResult::Outcome::Refused) {
+        const site::LinkRow& row = rows[i];
+        const handoff::HandoffResult result = handoff::handOff(row.link, settings);
+        if (result.outcome == handoff::HandoffResult::Outcome::Refused) {
             ++refused;
             printError(refusedMessage({row.number, std::string(row.link), result.detail}));
             continue;
@@ -102,7 +102,8 @@ int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& s
             continue;
         }
         if (++failed == 1)
-            firstFailure = result.outcome == HandoffResult::Outcome::Failed ? result.detail : summary;
+            firstFailure =
+                result.outcome == handoff::HandoffResult::Outcome::Failed ? result.detail : summary;
         if (result.targetFailed && targetFailedBefore) {
             notTried = links - static_cast<int>(i) - 1;
             break;

@@ -33,7 +33,8 @@ namespace lumvar::cli {
 inline constexpr int kExitRefused = 3;
 
 // `pick`: ranges of link numbers (cli_args.h); empty: every link.
-[[nodiscard]] int sendLinks(const std::vector<DownloadBlock>& blocks, const HandoffSettings& target,
+[[nodiscard]] int sendLinks(const std::vector<site::DownloadBlock>& blocks,
+                            const handoff::HandoffSettings& target,
                             const std::vector<std::pair<int, int>>& pick = {});
 
 }  // namespace lumvar::cli

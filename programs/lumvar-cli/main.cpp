@@ -71,7 +71,7 @@ int finishWritten(bool written, bool found, std::string_view nothingFound) {
 
 // What "nothing found" says of a page: nothing, when the page was cut (its
 // warning says why rows may be missing).
-std::string_view unlessCut(const RequestOutcome& request, std::string_view nothingFound) {
+std::string_view unlessCut(const site::RequestOutcome& request, std::string_view nothingFound) {
     return request.pageCut ? std::string_view() : nothingFound;
 }
 
@@ -89,13 +89,13 @@ struct Target {
 
 std::string describe(const Target& target) {
     if (!target.keyword) return quoted(target.address);
-    return concatText(quoted(target.base), " for \"", quoted(*target.keyword), "\"");
+    return text::concatText(quoted(target.base), " for \"", quoted(*target.keyword), "\"");
 }
 
 // A request that brought no page: one message on stderr (why, and then
 // libcurl's own words on a line of their own), the error document on stdout
 // with --json.
-int failed(const cli::CliOptions& options, const RequestOutcome& request, const Target& target) {
+int failed(const cli::CliOptions& options, const site::RequestOutcome& request, const Target& target) {
     std::string message;
     switch (request.reply) {
         case net::ReplyKind::HttpError:
@@ -105,7 +105,7 @@ int failed(const cli::CliOptions& options, const RequestOutcome& request, const 
         case net::ReplyKind::TimedOut: message = "timed out waiting for " + describe(target); break;
         case net::ReplyKind::NoReply:
         case net::ReplyKind::Page:
-            message = concatText("no reply from ", describe(target), ": ", request.error);
+            message = text::concatText("no reply from ", describe(target), ": ", request.error);
             break;
     }
     printError(message);
@@ -120,47 +120,48 @@ int failed(const cli::CliOptions& options, const RequestOutcome& request, const 
 // A page cut at the size limit (or broken off): its rows are printed and a
 // warning says they may be incomplete; the status is then kExitPageCut unless
 // the output failed.
-int finishPage(int status, const RequestOutcome& request, const Target& target) {
+int finishPage(int status, const site::RequestOutcome& request, const Target& target) {
     if (!request.pageCut || status == kExitFailure) return status;
-    printError(concatText("warning: the page from ", describe(target), " is incomplete (", request.error,
-                          "); what is listed may lack rows"));
+    printError(text::concatText("warning: the page from ", describe(target), " is incomplete (",
+                                request.error, "); what is listed may lack rows"));
     return kExitPageCut;
 }
 
 // --base when given; otherwise the maker's settings file, with the built-in
 // default when it cannot be read, as at the window's start.
-std::string searchBase(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
-    if (options.base) return utf8ToGbk(*options.base);
-    const StartupAddresses addresses = startupAddresses(settings);
+std::string searchBase(net::Session& session, const cli::CliOptions& options,
+                       const settings::Settings& settings) {
+    if (options.base) return text::utf8ToGbk(*options.base);
+    const settings::StartupAddresses addresses = settings::startupAddresses(settings);
     const net::Reply reply = session.fetchFile(addresses.settingsUrl);
-    return searchBaseFromSettings(reply.arrived() ? std::string_view(reply.body) : std::string_view(),
-                                  addresses.defaultSearchBase);
+    return settings::searchBaseFromSettings(
+        reply.arrived() ? std::string_view(reply.body) : std::string_view(), addresses.defaultSearchBase);
 }
 
 // Tab-separated lines are written while the page is walked: no row list is
 // built for rows that are read once, and the output is converted on a second
 // thread beside the walk (docs/performance.md, end to end).
 int runSearchTsv(net::Session& session, const cli::CliOptions& options, const Target& target) {
-    const SearchReply reply = requestSearch(session, target.address);
+    const site::SearchReply reply = site::requestSearch(session, target.address);
     if (reply.request.failed()) return failed(options, reply.request, target);
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
-    RowWalk walk;
+    site::RowWalk walk;
     // A failed write stops the walk; close() reports it.
-    (void)cli::writeSearchTsv([&](const RowTaker& take) { walk = forEachSearchRow(reply.body, take); },
-                              toStdout);
+    (void)cli::writeSearchTsv(
+        [&](const site::RowTaker& take) { walk = site::forEachSearchRow(reply.body, take); }, toStdout);
     const int status =
         finishWritten(output.close(), walk.rows > 0, unlessCut(reply.request, "nothing found"));
     return finishPage(status, reply.request, target);
 }
 
-int runSearch(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+int runSearch(net::Session& session, const cli::CliOptions& options, const settings::Settings& settings) {
     const std::string base = searchBase(session, options, settings);
-    const std::string keyword = utf8ToGbk(options.word);
-    const std::string address = searchAddress(base, keyword);
+    const std::string keyword = text::utf8ToGbk(options.word);
+    const std::string address = site::searchAddress(base, keyword);
     const Target target{address, keyword, base};
     if (!options.json) return runSearchTsv(session, options, target);
-    const SearchOutcome outcome = fetchSearch(session, address);
+    const site::SearchOutcome outcome = site::fetchSearch(session, address);
     if (outcome.request.failed()) return failed(options, outcome.request, target);
 
     // Written as it is built, in large blocks: the whole text is never held.
@@ -174,35 +175,37 @@ int runSearch(net::Session& session, const cli::CliOptions& options, const Setti
 
 // The detail page of `links` and `send`; only a site-relative address needs
 // the search address (and so perhaps the settings file).
-std::string detailAddress(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
-    const std::string detail = utf8ToGbk(options.word);
-    return isSiteRelative(detail) ? resolveDetailAddress(detail, searchBase(session, options, settings))
-                                  : detail;
+std::string detailAddress(net::Session& session, const cli::CliOptions& options,
+                          const settings::Settings& settings) {
+    const std::string detail = text::utf8ToGbk(options.word);
+    return site::isSiteRelative(detail)
+               ? site::resolveDetailAddress(detail, searchBase(session, options, settings))
+               : detail;
 }
 
 // --links-only: the refused links told on stderr, the rest printed.
-int printLinksOnly(const cli::CliOptions& options, const Settings& settings,
-                   const std::vector<DownloadBlock>& blocks, const RequestOutcome& request) {
-    const cli::LinksOnly list = cli::linksOnly(blocks, options.real, handoffSettingsOf(settings));
+int printLinksOnly(const cli::CliOptions& options, const settings::Settings& settings,
+                   const std::vector<site::DownloadBlock>& blocks, const site::RequestOutcome& request) {
+    const cli::LinksOnly list = cli::linksOnly(blocks, options.real, settings::handoffSettingsOf(settings));
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
-    return finish(
-        list.text, !list.text.empty(),
-        unlessCut(request, linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
+    return finish(list.text, !list.text.empty(),
+                  unlessCut(request, site::linkCount(blocks) > 0 ? "no link may be handed on"
+                                                                 : "no download links found"));
 }
 
 // --format: the refused links told on stderr, the rest in the format.
-int printFormatted(const cli::CliOptions& options, const std::vector<DownloadBlock>& blocks,
-                   const RequestOutcome& request) {
+int printFormatted(const cli::CliOptions& options, const std::vector<site::DownloadBlock>& blocks,
+                   const site::RequestOutcome& request) {
     const cli::FormattedLinks list = cli::formattedLinks(blocks, *options.format, options.real);
     for (const cli::RefusedRow& refused : list.refused) printError(cli::refusedMessage(refused));
-    return finish(
-        list.text, !list.text.empty(),
-        unlessCut(request, linkCount(blocks) > 0 ? "no link may be handed on" : "no download links found"));
+    return finish(list.text, !list.text.empty(),
+                  unlessCut(request, site::linkCount(blocks) > 0 ? "no link may be handed on"
+                                                                 : "no download links found"));
 }
 
 // --unique and --format need the page's blocks to fold or shape them.
-int printLinkBlocks(const cli::CliOptions& options, const Settings& settings, LinkOutcome outcome,
-                    const Target& target) {
+int printLinkBlocks(const cli::CliOptions& options, const settings::Settings& settings,
+                    site::LinkOutcome outcome, const Target& target) {
     if (outcome.request.failed()) return failed(options, outcome.request, target);
     if (options.unique) outcome.blocks = cli::uniqueBlocks(outcome.blocks);
 
@@ -214,33 +217,33 @@ int printLinkBlocks(const cli::CliOptions& options, const Settings& settings, Li
                           target);
     }
     const std::string out = options.json ? cli::linksJson(outcome.blocks) : cli::linksTsv(outcome.blocks);
-    const int status =
-        finish(out, linkCount(outcome.blocks) > 0, unlessCut(outcome.request, "no download links found"));
+    const int status = finish(out, site::linkCount(outcome.blocks) > 0,
+                              unlessCut(outcome.request, "no download links found"));
     return finishPage(status, outcome.request, target);
 }
 
-int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
-                       const std::string& address) {
-    return printLinkBlocks(options, settings, fetchLinks(session, address),
+int runLinksFromBlocks(net::Session& session, const cli::CliOptions& options,
+                       const settings::Settings& settings, const std::string& address) {
+    return printLinkBlocks(options, settings, site::fetchLinks(session, address),
                            Target{address, std::nullopt, {}});
 }
 
 // `links` otherwise streams its output from the page itself: a page of
 // millions of links costs its own size and an output block, no list of rows
 // (docs/performance.md).
-int runLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+int runLinks(net::Session& session, const cli::CliOptions& options, const settings::Settings& settings) {
     const std::string address = detailAddress(session, options, settings);
     if (options.unique || options.format) return runLinksFromBlocks(session, options, settings, address);
     const Target target{address, std::nullopt, {}};
     net::Reply reply = session.requestPage(address, net::Method::Get);
-    const RequestOutcome request = outcomeOf(reply);
+    const site::RequestOutcome request = site::outcomeOf(reply);
     if (request.failed()) return failed(options, request, target);
-    const std::string_view page = bytesToText(reply.body);
+    const std::string_view page = text::bytesToText(reply.body);
 
     cli::StdoutWriter output;
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     int links = 0;
-    (void)walkDetailPage(
+    (void)site::walkDetailPage(
         page, [&links](std::string_view, std::string_view) { return ++links, true; }, [] { return true; });
     if (options.linksOnly) {
         bool anyPrinted = false;
@@ -249,7 +252,7 @@ int runLinks(net::Session& session, const cli::CliOptions& options, const Settin
             return toStdout(block);
         };
         (void)cli::writeLinksOnly(
-            page, options.real, handoffSettingsOf(settings), counted,
+            page, options.real, settings::handoffSettingsOf(settings), counted,
             [](const cli::RefusedRow& refused) { printError(cli::refusedMessage(refused)); });
         const int status = finishWritten(
             output.close(), anyPrinted,
@@ -264,13 +267,13 @@ int runLinks(net::Session& session, const cli::CliOptions& options, const Settin
 
 // A cut page's links are handed on as they are: the warning is told, the
 // status stays the hand-off's.
-int runSend(net::Session& session, const cli::CliOptions& options, const Settings& settings) {
+int runSend(net::Session& session, const cli::CliOptions& options, const settings::Settings& settings) {
     const std::string address = detailAddress(session, options, settings);
     const Target target{address, std::nullopt, {}};
-    const LinkOutcome outcome = fetchLinks(session, address);
+    const site::LinkOutcome outcome = site::fetchLinks(session, address);
     if (outcome.request.failed()) return failed(options, outcome.request, target);
     (void)finishPage(0, outcome.request, target);
-    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
+    return cli::sendLinks(outcome.blocks, settings::handoffSettingsOf(settings), options.pick);
 }
 
 // ---- Sites other than the built-in ----
@@ -286,7 +289,7 @@ struct ChosenSite {
 // scheme://host[:port] of `address`.
 std::string siteAddressOf(std::string_view address) {
     const net::AddressParts parts = net::splitAddress(address);
-    return concatText(parts.secure ? "https://" : "http://", parts.hostAndPort);
+    return text::concatText(parts.secure ? "https://" : "http://", parts.hostAndPort);
 }
 
 // Why a search that listed nothing did, as the message, the exit status and
@@ -298,7 +301,7 @@ struct EmptyVerdict {
     std::string marker;
 };
 
-EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& request,
+EmptyVerdict emptyVerdict(const site::SiteScraper& site, const site::RequestOutcome& request,
                           std::string_view page) {
     const site::SiteDefinition& definition = site.definition();
     const site::EmptySearchReason why = site::explainEmptySearch(site, request, page);
@@ -308,11 +311,11 @@ EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& r
             // A site that writes no known text for an empty search: a page
             // without the region start may simply have found nothing.
             if (why.marker == site::kRegionStartName && definition.results.noResults.empty()) break;
-            return {concatText("nothing found: the page has no \"", why.marker, "\" marker of site \"", id,
-                               "\" (the site may have changed; see lumvar-cli site check)"),
+            return {text::concatText("nothing found: the page has no \"", why.marker, "\" marker of site \"",
+                                     id, "\" (the site may have changed; see lumvar-cli site check)"),
                     kExitSiteChanged, "marker missing", why.marker};
         case site::EmptySearch::Challenge:
-            return {concatText(
+            return {text::concatText(
                         "nothing found: site \"", id,
                         "\" answered with a challenge or block page (open it in a browser or try later; see "
                         "lumvar-cli site check)"),
@@ -320,9 +323,9 @@ EmptyVerdict emptyVerdict(const site::SiteScraper& site, const RequestOutcome& r
                     "challenge page",
                     {}};
         case site::EmptySearch::WrongEncoding:
-            return {concatText("nothing found: the page of site \"", id,
-                               "\" is not in its definition's encoding (",
-                               site::encodingName(definition.encoding), "; see lumvar-cli site check)"),
+            return {text::concatText("nothing found: the page of site \"", id,
+                                     "\" is not in its definition's encoding (",
+                                     site::encodingName(definition.encoding), "; see lumvar-cli site check)"),
                     kExitSiteChanged,
                     "wrong encoding",
                     {}};
@@ -342,13 +345,13 @@ std::string emptySearchJson(const EmptyVerdict& verdict) {
 }
 
 // failed(), and a note when the refusal looks like the site's block page.
-int failedAtSite(const cli::CliOptions& options, const site::SiteScraper& site, const RequestOutcome& request,
-                 const Target& target) {
+int failedAtSite(const cli::CliOptions& options, const site::SiteScraper& site,
+                 const site::RequestOutcome& request, const Target& target) {
     const int status = failed(options, request, target);
     if (site::explainEmptySearch(site, request, {}).kind == site::EmptySearch::Challenge) {
-        printError(concatText("  site \"", quoted(site.definition().id),
-                              "\" refuses with a challenge or block page (status ",
-                              std::to_string(request.status), ")"));
+        printError(text::concatText("  site \"", quoted(site.definition().id),
+                                    "\" refuses with a challenge or block page (status ",
+                                    std::to_string(request.status), ")"));
     }
     return status;
 }
@@ -356,8 +359,8 @@ int failedAtSite(const cli::CliOptions& options, const site::SiteScraper& site, 
 int runSiteSearch(net::Session& session, const cli::CliOptions& options, const ChosenSite& chosen) {
     const site::SiteScraper& site = *chosen.scraper;
     site::SiteVisits visits(session, site, chosen.addresses);
-    const std::string keyword = utf8ToGbk(options.word);
-    const SearchReply reply = visits.search(keyword);
+    const std::string keyword = text::utf8ToGbk(options.word);
+    const site::SearchReply reply = visits.search(keyword);
     const std::string address = visits.lastTried();
     const Target target{address, keyword, address};
     if (reply.request.failed()) return failedAtSite(options, site, reply.request, target);
@@ -372,7 +375,7 @@ int runSiteSearch(net::Session& session, const cli::CliOptions& options, const C
     const cli::BlockSink toStdout = [&output](std::string_view block) { return output.write(block); };
     std::size_t rows = 0;
     if (options.json) {
-        const SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
+        const site::SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
         rows = page.rows.size();
         if (const auto verdict = explained(rows)) {
             printError(verdict->message);
@@ -381,9 +384,9 @@ int runSiteSearch(net::Session& session, const cli::CliOptions& options, const C
         }
         (void)cli::writeSearchJson(page, toStdout);
     } else {
-        RowWalk walk;
+        site::RowWalk walk;
         (void)cli::writeSearchTsv(
-            [&](const RowTaker& take) { walk = site.forEachSearchRow(reply.body, take); }, toStdout);
+            [&](const site::RowTaker& take) { walk = site.forEachSearchRow(reply.body, take); }, toStdout);
         rows = walk.rows;
         if (const auto verdict = explained(rows)) {
             printError(verdict->message);
@@ -396,29 +399,29 @@ int runSiteSearch(net::Session& session, const cli::CliOptions& options, const C
 
 // The detail page of `links` and `send` on another site: a site-relative
 // address against the first of its addresses that answers.
-LinkOutcome siteLinks(net::Session& session, const cli::CliOptions& options, const ChosenSite& chosen,
-                      std::string& address) {
+site::LinkOutcome siteLinks(net::Session& session, const cli::CliOptions& options, const ChosenSite& chosen,
+                            std::string& address) {
     site::SiteVisits visits(session, *chosen.scraper, chosen.addresses);
-    LinkOutcome outcome = visits.links(utf8ToGbk(options.word));
+    site::LinkOutcome outcome = visits.links(text::utf8ToGbk(options.word));
     address = visits.lastTried();
     return outcome;
 }
 
-int runSiteLinks(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+int runSiteLinks(net::Session& session, const cli::CliOptions& options, const settings::Settings& settings,
                  const ChosenSite& chosen) {
     std::string address;
-    LinkOutcome outcome = siteLinks(session, options, chosen, address);
+    site::LinkOutcome outcome = siteLinks(session, options, chosen, address);
     return printLinkBlocks(options, settings, std::move(outcome), Target{address, std::nullopt, {}});
 }
 
-int runSiteSend(net::Session& session, const cli::CliOptions& options, const Settings& settings,
+int runSiteSend(net::Session& session, const cli::CliOptions& options, const settings::Settings& settings,
                 const ChosenSite& chosen) {
     std::string address;
-    const LinkOutcome outcome = siteLinks(session, options, chosen, address);
+    const site::LinkOutcome outcome = siteLinks(session, options, chosen, address);
     const Target target{address, std::nullopt, {}};
     if (outcome.request.failed()) return failed(options, outcome.request, target);
     (void)finishPage(0, outcome.request, target);
-    return cli::sendLinks(outcome.blocks, handoffSettingsOf(settings), options.pick);
+    return cli::sendLinks(outcome.blocks, settings::handoffSettingsOf(settings), options.pick);
 }
 
 std::string_view walkName(const site::SiteScraper& site) {
@@ -430,7 +433,7 @@ std::string_view walkName(const site::SiteScraper& site) {
     return {};
 }
 
-std::string outcomeText(const RequestOutcome& request) {
+std::string outcomeText(const site::RequestOutcome& request) {
     switch (request.reply) {
         case net::ReplyKind::Page:
             return request.pageCut ? "a page, cut (" + request.error + ")" : std::string("a page");
@@ -448,15 +451,15 @@ int runSiteCheck(net::Session& session, const cli::CliOptions& options, const si
                  const std::vector<std::string>& addresses) {
     const site::SiteDefinition& definition = site.definition();
     std::string out =
-        concatText("site: ", definition.id, " (", definition.name, ") from ", definition.source, "\n");
-    out += concatText("search walk: ", walkName(site), "\n");
+        text::concatText("site: ", definition.id, " (", definition.name, ") from ", definition.source, "\n");
+    out += text::concatText("search walk: ", walkName(site), "\n");
     if (!site.fastWalkRefusal().empty())
-        out += concatText("  the fast walk refuses: ", site.fastWalkRefusal(), "\n");
-    const std::string keyword = utf8ToGbk(options.keyword.value_or("a"));
+        out += text::concatText("  the fast walk refuses: ", site.fastWalkRefusal(), "\n");
+    const std::string keyword = text::utf8ToGbk(options.keyword.value_or("a"));
     site::SiteVisits visits(session, site, addresses);
-    const SearchReply reply = visits.search(keyword);
+    const site::SearchReply reply = visits.search(keyword);
     for (const site::SiteVisits::Try& tried : visits.tries()) {
-        out += concatText("search ", quoted(tried.address), ": ", outcomeText(tried.outcome), "\n");
+        out += text::concatText("search ", quoted(tried.address), ": ", outcomeText(tried.outcome), "\n");
     }
     if (reply.request.failed()) {
         out += "search: no address answered with a page\n";
@@ -467,26 +470,28 @@ int runSiteCheck(net::Session& session, const cli::CliOptions& options, const si
         return kExitFailure;
     }
     const site::SearchRequest request = site::searchRequestFor(definition, visits.answered(), keyword);
-    out += concatText("answered: ", quoted(visits.answered()), "\n");
-    out += concatText("request: ", request.method == net::Method::Get ? "GET " : "POST ",
-                      quoted(request.address),
-                      request.body.empty() ? std::string() : " body " + quoted(request.body), "\n");
-    const SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
-    out += concatText("rows found for \"", quoted(keyword), "\": ", std::to_string(page.rows.size()), "\n");
+    out += text::concatText("answered: ", quoted(visits.answered()), "\n");
+    out += text::concatText("request: ", request.method == net::Method::Get ? "GET " : "POST ",
+                            quoted(request.address),
+                            request.body.empty() ? std::string() : " body " + quoted(request.body), "\n");
+    const site::SearchPage page = site.scrapeSearchPage(std::string_view(reply.body));
+    out += text::concatText("rows found for \"", quoted(keyword), "\": ", std::to_string(page.rows.size()),
+                            "\n");
     if (page.rows.empty()) {
         const EmptyVerdict verdict = emptyVerdict(site, reply.request, reply.body);
-        out += concatText("why: ", verdict.message, "\n");
+        out += text::concatText("why: ", verdict.message, "\n");
         if (!writeAll(out)) return kExitFailure;
         return verdict.status;
     }
-    const SearchRow& first = page.rows.front();
-    out += concatText("first row: ", quoted(first.name), " -> ", quoted(first.detail), "\n");
-    const LinkOutcome links = visits.links(first.detail);
-    out += concatText("detail ", quoted(visits.lastTried()), ": ", outcomeText(links.request), "\n");
-    const int count = linkCount(links.blocks);
+    const site::SearchRow& first = page.rows.front();
+    out += text::concatText("first row: ", quoted(first.name), " -> ", quoted(first.detail), "\n");
+    const site::LinkOutcome links = visits.links(first.detail);
+    out += text::concatText("detail ", quoted(visits.lastTried()), ": ", outcomeText(links.request), "\n");
+    const int count = site::linkCount(links.blocks);
     if (!links.request.failed()) {
-        out += concatText("links found: ", std::to_string(count), " in ", std::to_string(links.blocks.size()),
-                          links.blocks.size() == 1 ? " block\n" : " blocks\n");
+        out += text::concatText("links found: ", std::to_string(count), " in ",
+                                std::to_string(links.blocks.size()),
+                                links.blocks.size() == 1 ? " block\n" : " blocks\n");
     }
     if (!writeAll(out)) return kExitFailure;
     if (links.request.failed()) return kExitFailure;
@@ -500,7 +505,8 @@ const char* environmentValue(const char* name) { return std::getenv(name); }
 int runSites() {
     std::string out;
     for (const site::CatalogueEntry& entry : site::listSites(site::siteFolders(environmentValue))) {
-        out += concatText(entry.id, "\t", entry.name, "\t", site::originName(entry.origin), "\t", entry.path);
+        out += text::concatText(entry.id, "\t", entry.name, "\t", site::originName(entry.origin), "\t",
+                                entry.path);
         if (entry.error) {
             out += "\tbroken: " + entry.error->text();
         } else if (entry.duplicateOf) {
@@ -527,15 +533,16 @@ int runSiteValidate(const cli::CliOptions& options) {
     if (loaded.site) {
         const std::string refusal = site::prepareSite(*loaded.site)->fastWalkRefusal();
         if (!refusal.empty()) {
-            out += concatText(options.word, ": note: the fast walk does not take these markers (", refusal,
-                              "); the reference rules read the page\n");
+            out += text::concatText(options.word, ": note: the fast walk does not take these markers (",
+                                    refusal, "); the reference rules read the page\n");
         }
-        out += concatText(options.word, ": valid: site '", loaded.site->id, "' (", loaded.site->name, "), ",
-                          std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
+        out +=
+            text::concatText(options.word, ": valid: site '", loaded.site->id, "' (", loaded.site->name,
+                             "), ", std::to_string(warnings), warnings == 1 ? " warning\n" : " warnings\n");
     } else {
-        out += concatText(options.word, ": invalid: ", std::to_string(errors),
-                          errors == 1 ? " error, " : " errors, ", std::to_string(warnings),
-                          warnings == 1 ? " warning\n" : " warnings\n");
+        out += text::concatText(options.word, ": invalid: ", std::to_string(errors),
+                                errors == 1 ? " error, " : " errors, ", std::to_string(warnings),
+                                warnings == 1 ? " warning\n" : " warnings\n");
     }
     if (!writeAll(out)) return kExitFailure;
     return loaded.site ? kExitResults : kExitSiteInvalid;
@@ -544,7 +551,7 @@ int runSiteValidate(const cli::CliOptions& options) {
 // The command line's --site, checked before anything is sent; an unusable
 // one from the settings file or environment is told and the built-in site
 // stays.
-std::optional<std::string> commandLineSite(const CommandLineSettings& settings) {
+std::optional<std::string> commandLineSite(const settings::CommandLineSettings& settings) {
     std::optional<std::string> site;
     for (const auto& [key, value] : settings.values) {
         if (key == "site") site = value;
@@ -566,14 +573,14 @@ int main(int argc, char** argv) {
     }
     const cli::CliOptions& options = std::get<cli::CliOptions>(parsed);
     const auto settings = [&options] {
-        return loadSettings(
+        return settings::loadSettings(
             options.settings, [](const char* name) { return std::getenv(name); },
             [](const std::string& message) { printError(message); });
     };
     switch (options.command) {
         case cli::Command::Help: return finish(cli::usageText(), true, {});
         case cli::Command::Version:
-            return finish(concatText("lumvar-cli 1.0 (", kBuildDate, ")\n"), true, {});
+            return finish(text::concatText("lumvar-cli 1.0 (", settings::kBuildDate, ")\n"), true, {});
         case cli::Command::SiteValidate: return runSiteValidate(options);
         case cli::Command::Sites:
         case cli::Command::SiteCheck:
@@ -588,7 +595,7 @@ int main(int argc, char** argv) {
             return kExitFailure;
         }
     }
-    Settings loaded = settings();
+    settings::Settings loaded = settings();
     if (options.command == cli::Command::Sites) return runSites();
     if (!loaded.site.empty() && !commandLineSite(options.settings)) {
         if (auto problem = site::siteSettingProblem(loaded.site, siteFolders)) {
@@ -611,10 +618,10 @@ int main(int argc, char** argv) {
         if (resolved.site->id != site::kBuiltInSiteId) chosen = site::prepareSite(std::move(*resolved.site));
     }
     std::vector<std::string> addresses;
-    if (options.base && chosen) addresses.push_back(siteAddressOf(utf8ToGbk(*options.base)));
+    if (options.base && chosen) addresses.push_back(siteAddressOf(text::utf8ToGbk(*options.base)));
     // One session for the run: the settings file's fetch and the page share
     // its cookies.
-    net::Session session(pageTransport(loaded), fileTransport(loaded));
+    net::Session session(settings::pageTransport(loaded), settings::fileTransport(loaded));
     if (options.command == cli::Command::SiteCheck) {
         if (chosen) return runSiteCheck(session, options, *chosen, addresses);
         // The built-in site at the search address in use.

@@ -5,7 +5,7 @@
 
 namespace lumvar::cli {
 
-bool RowBatches::add(const SearchRow& row) {
+bool RowBatches::add(const site::SearchRow& row) {
     if (m_filling.capacity() == 0) m_filling.reserve(kRowsPerBatch);
     m_filling.push_back(row);
     return m_filling.size() < kRowsPerBatch || handOn();
@@ -35,7 +35,7 @@ bool RowBatches::handOn() {
     return true;
 }
 
-bool RowBatches::next(std::vector<SearchRow>& batch) {
+bool RowBatches::next(std::vector<site::SearchRow>& batch) {
     std::unique_lock lock(m_mutex);
     if (batch.capacity() != 0) {
         batch.clear();
@@ -70,7 +70,7 @@ bool pipeRows(const RowSource& source, const std::function<bool(RowBatches&)>& w
             RowBatches& batches;
             ~CloseWhenDone() { batches.close(); }
         } closeWhenDone{batches};
-        source([&batches](const SearchRow& row) { return batches.add(row); });
+        source([&batches](const site::SearchRow& row) { return batches.add(row); });
     }  // closed, then the writer joined
     return written;
 }

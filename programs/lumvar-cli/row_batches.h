@@ -27,14 +27,14 @@ public:
     // ---- The walk's side ----
     // Adds a row; a full batch goes to the writer. False once the writer has
     // stopped: the walk should stop too.
-    bool add(const SearchRow& row);
+    bool add(const site::SearchRow& row);
     // No more rows: the last batch goes to the writer.
     void close();
 
     // ---- The writer's side ----
     // The next batch (waiting for it) in place of `batch`, whose rows are done
     // with; false once the walk is closed and every batch taken.
-    bool next(std::vector<SearchRow>& batch);
+    bool next(std::vector<site::SearchRow>& batch);
     // The writer gives up: nothing more is handed on and the walk is told so.
     void stop();
 
@@ -43,17 +43,17 @@ private:
     // writer has stopped.
     bool handOn();
 
-    std::vector<SearchRow> m_filling;  // the walk's own
+    std::vector<site::SearchRow> m_filling;  // the walk's own
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::vector<SearchRow>> m_full;
-    std::vector<std::vector<SearchRow>> m_spare;  // written batches, kept for reuse
+    std::deque<std::vector<site::SearchRow>> m_full;
+    std::vector<std::vector<site::SearchRow>> m_spare;  // written batches, kept for reuse
     bool m_closed = false;
     bool m_stopped = false;
 };
 
 // Hands on rows, in order, to the taker it is given until the taker says stop.
-using RowSource = std::function<void(const RowTaker&)>;
+using RowSource = std::function<void(const site::RowTaker&)>;
 
 // Runs `source` on this thread and `write` on a thread of its own, the rows
 // going from one to the other through RowBatches; returns what `write`

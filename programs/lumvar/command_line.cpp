@@ -16,7 +16,7 @@ namespace lumvar {
 namespace {
 
 // The value of the command line's last --site; a static empty text when none.
-const std::string& lastSiteValue(const CommandLineSettings& settings) {
+const std::string& lastSiteValue(const settings::CommandLineSettings& settings) {
     static const std::string none;
     const std::string* last = &none;
     for (const auto& [key, value] : settings.values) {
@@ -39,7 +39,7 @@ QString helpText() {
                "  -h, --help                 show this text\n"
                "  --version                  show the version\n"
                "\n") +
-           QString::fromStdString(settingsHelpText());
+           QString::fromStdString(settings::settingsHelpText());
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -70,12 +70,12 @@ const QList<QCommandLineOption>& qtOwnOptions() {
 
 WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     std::vector<QCommandLineOption> options;
-    for (const SettingKey& key : settingKeys()) {
+    for (const settings::SettingKey& key : settings::settingKeys()) {
         // The secret too: given, it is a usage error (core/settings/settings.h).
         options.emplace_back(fromView(key.name), QString(), fromView(key.valueName));
     }
-    options.emplace_back(fromView(kConfigOption), QString(), QStringLiteral("FILE"));
-    for (const SecretSetting& secret : kSecretSettings) {
+    options.emplace_back(fromView(settings::kConfigOption), QString(), QStringLiteral("FILE"));
+    for (const settings::SecretSetting& secret : settings::kSecretSettings) {
         options.emplace_back(fromView(secret.fileOption), QString(), QStringLiteral("FILE"));
     }
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -102,7 +102,7 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         result.action = WindowCommandLine::Action::Version;
-        result.text = QStringLiteral("lumvar 1.0 (") + fromView(kBuildDate) + QStringLiteral(")\n");
+        result.text = QStringLiteral("lumvar 1.0 (") + fromView(settings::kBuildDate) + QStringLiteral(")\n");
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -114,18 +114,19 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     for (const QCommandLineOption& option : options) {
         const QString name = option.names().constFirst();
         for (const QString& value : parser.values(option)) {
-            if (name == fromView(kConfigOption)) {
+            if (name == fromView(settings::kConfigOption)) {
                 result.settings.configFile = value.toStdString();
-            } else if (name == fromView(kSecretFileOption)) {
+            } else if (name == fromView(settings::kSecretFileOption)) {
                 result.settings.aria2SecretFile = value.toStdString();
-            } else if (const SecretSetting* secret = secretOfFileOption(name.toStdString())) {
+            } else if (const settings::SecretSetting* secret =
+                           settings::secretOfFileOption(name.toStdString())) {
                 result.settings.secretFiles.emplace_back(secret->key, value.toStdString());
             } else {
                 result.settings.values.emplace_back(name.toStdString(), value.toStdString());
             }
         }
     }
-    if (auto problem = commandLineProblem(result.settings)) {
+    if (auto problem = settings::commandLineProblem(result.settings)) {
         result.action = WindowCommandLine::Action::Error;
         result.text = QString::fromStdString(*problem) + QStringLiteral(" (see lumvar --help)\n");
         return result;
@@ -144,7 +145,7 @@ WindowCommandLine parseWindowCommandLine(const QStringList& arguments) {
     return result;
 }
 
-Settings settingsFromWindowCommandLine(int argc, char** argv) {
+settings::Settings settingsFromWindowCommandLine(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     const WindowCommandLine commandLine = parseWindowCommandLine(arguments);
@@ -156,7 +157,7 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
             std::exit(2);
         case WindowCommandLine::Action::Run: break;
     }
-    Settings settings = loadSettings(
+    settings::Settings settings = settings::loadSettings(
         commandLine.settings, [](const char* name) { return std::getenv(name); },
         [](const std::string& message) { std::fprintf(stderr, "lumvar: %s\n", message.c_str()); });
     // A site named by the settings file or environment that cannot be used
@@ -171,7 +172,7 @@ Settings settingsFromWindowCommandLine(int argc, char** argv) {
         }
     }
     // Once for the session: every hand-off of it goes to this aria2.
-    if (const std::string_view warning = missingSecretWarning(handoffSettingsOf(settings));
+    if (const std::string_view warning = handoff::missingSecretWarning(settings::handoffSettingsOf(settings));
         !warning.empty()) {
         std::fprintf(stderr, "lumvar: %.*s\n", static_cast<int>(warning.size()), warning.data());
     }

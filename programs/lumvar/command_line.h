@@ -21,7 +21,7 @@ namespace lumvar {
 struct WindowCommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    CommandLineSettings settings;
+    settings::CommandLineSettings settings;
     QString text;  // the help or version text, or the error; ends with '\n'
 };
 
@@ -31,6 +31,6 @@ struct WindowCommandLine {
 // For main(): parses argv; prints help or version to stdout and ends with
 // status 0, an error to stderr and ends with status 2; otherwise loads the
 // settings, their messages on stderr, and gives them.
-[[nodiscard]] Settings settingsFromWindowCommandLine(int argc, char** argv);
+[[nodiscard]] settings::Settings settingsFromWindowCommandLine(int argc, char** argv);
 
 }  // namespace lumvar

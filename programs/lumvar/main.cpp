@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
     // Before the window program: --help and --version need no display.
-    const lumvar::Settings settings = lumvar::settingsFromWindowCommandLine(argc, argv);
-    lumvar::runWindowProgram(argc, argv, lumvar::windowProgramParts(settings));
+    const lumvar::settings::Settings settings = lumvar::settingsFromWindowCommandLine(argc, argv);
+    lumvar::gui::runWindowProgram(argc, argv, lumvar::gui::windowProgramParts(settings));
 }

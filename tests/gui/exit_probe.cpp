@@ -12,19 +12,20 @@
 #include "gui/window_ops.h"
 
 int main(int argc, char** argv) {
-    lumvar::ProgramParts parts;
+    lumvar::gui::ProgramParts parts;
     parts.addresses = {"http://127.0.0.1:1/tulvex/dizhi.html", "http://127.0.0.1:1/soft/tulvex/version.html",
                        "http://127.0.0.1:1", "http://127.0.0.1:1/search.asp?keyword="};
-    parts.afterShow = [](lumvar::Program& program, lumvar::MainWindow& window) {
-        const lumvar::MainWindowControls main = window.controls();
+    parts.afterShow = [](lumvar::gui::Program& program, lumvar::gui::MainWindow& window) {
+        const lumvar::gui::MainWindowControls main = window.controls();
         // One worker changes the window without pause, one waits in a message
         // box, one sleeps in a long wait.
         program.startWorker([main](const std::stop_token&) {
-            for (int i = 0;; ++i) lumvar::ops::setText(main.statusLabel, std::to_string(i));
+            for (int i = 0;; ++i) lumvar::gui::ops::setText(main.statusLabel, std::to_string(i));
         });
-        program.startWorker([](const std::stop_token&) { lumvar::ops::showMessage("blocking", "probe"); });
-        program.startWorker([](const std::stop_token&) { lumvar::waitPumping(60, 1); });
-        QTimer::singleShot(300, &window, [main] { lumvar::ops::requestClose(main.window); });
+        program.startWorker(
+            [](const std::stop_token&) { lumvar::gui::ops::showMessage("blocking", "probe"); });
+        program.startWorker([](const std::stop_token&) { lumvar::gui::waitPumping(60, 1); });
+        QTimer::singleShot(300, &window, [main] { lumvar::gui::ops::requestClose(main.window); });
     };
-    lumvar::runWindowProgram(argc, argv, parts);
+    lumvar::gui::runWindowProgram(argc, argv, parts);
 }

@@ -14,7 +14,7 @@
 #include "tests/support/gui_test_helpers.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 std::uint32_t packed(const Colour& colour) {
@@ -30,7 +30,7 @@ TEST(Indicator, FlashesTheWaitingTextInChangingColoursUntilTheFlagIsSet) {
     program.startWorker([&](const std::stop_token& stop) { animateSearchStatus(program, stop, label); });
     std::set<std::uint32_t> colours;
     EXPECT_TRUE(testing::waitFor([&] {
-        if (testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText) {
+        if (testing::gbkTextOf(window.statusLabel()) == text::gbk::kSearchingText) {
             colours.insert(packed(testing::colourOf(window.statusLabel())));
         }
         return colours.size() >= 4;
@@ -38,7 +38,7 @@ TEST(Indicator, FlashesTheWaitingTextInChangingColoursUntilTheFlagIsSet) {
 
     program.state.searchFinished = true;
     EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), gbk::kSearchingText);
+    EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), text::gbk::kSearchingText);
 }
 
 TEST(Indicator, WritesNothingWhenTheFlagIsAlreadySet) {
@@ -60,8 +60,8 @@ TEST(Indicator, AStopEndsItAtOnce) {
     program->startWorker([&, label = QPointer<QLabel>(window.statusLabel())](const std::stop_token& stop) {
         animateSearchStatus(*program, stop, label);
     });
-    ASSERT_TRUE(
-        testing::waitFor([&] { return testing::gbkTextOf(window.statusLabel()) == gbk::kSearchingText; }));
+    ASSERT_TRUE(testing::waitFor(
+        [&] { return testing::gbkTextOf(window.statusLabel()) == text::gbk::kSearchingText; }));
     QElapsedTimer clock;
     clock.start();
     program.reset();                    // requests the stop and waits for the worker
@@ -93,4 +93,4 @@ TEST(Indicator, RandomInRangeReachesBothEnds) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -33,7 +33,7 @@
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using demo::DemoSite;
@@ -78,7 +78,7 @@ class LanguageRun : public ::testing::Test {
 protected:
     void TearDown() override {
         stop();
-        useLanguage(Language::Chinese);
+        useLanguage(settings::Language::Chinese);
     }
 
     void start(const std::vector<std::string>& arguments) {
@@ -87,7 +87,7 @@ protected:
         for (const std::string& argument : arguments) line << QString::fromStdString(argument);
         const WindowCommandLine commandLine = parseWindowCommandLine(line);
         ASSERT_EQ(commandLine.action, WindowCommandLine::Action::Run) << commandLine.text.toStdString();
-        const Settings settings = loadSettings(
+        const settings::Settings settings = settings::loadSettings(
             commandLine.settings, [](const char*) -> const char* { return nullptr; },
             [](const std::string& message) { ADD_FAILURE() << message; });
         ProgramParts parts = windowProgramParts(settings);
@@ -190,8 +190,8 @@ protected:
 };
 
 TEST(LanguageCatalogue, EveryTextHasAnEnglishTranslation) {
-    ASSERT_TRUE(useLanguage(Language::English));
-    EXPECT_EQ(languageInUse(), Language::English);
+    ASSERT_TRUE(useLanguage(settings::Language::English));
+    EXPECT_EQ(languageInUse(), settings::Language::English);
     for (const ui::SourceText& source : ui::kSourceTexts) {
         const QString chinese = QString::fromUtf8(source.utf8);
         SCOPED_TRACE(chinese.toStdString());
@@ -205,7 +205,7 @@ TEST(LanguageCatalogue, EveryTextHasAnEnglishTranslation) {
     // What is no text of the catalogue (a page's bytes) passes unchanged.
     EXPECT_EQ(translated("\xD0\xC7\xBA\xD3"), "\xD0\xC7\xBA\xD3");
 
-    ASSERT_TRUE(useLanguage(Language::Chinese));
+    ASSERT_TRUE(useLanguage(settings::Language::Chinese));
     for (const ui::SourceText& source : ui::kSourceTexts) EXPECT_EQ(translated(source.gbk), source.gbk);
 }
 
@@ -215,7 +215,8 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
     for (const ui::SourceText& source : ui::kSourceTexts) catalogue.insert(translatedQt(source.gbk));
     // The composed texts: counts, and the failure with the old rows' note.
     for (int count : {2, 3}) catalogue.insert(qtFromGbk(countStatusText(count)));
-    catalogue.insert(translatedQt(gbk::kSiteUnreachableText) + translatedQt(gbk::kEarlierRowsNote));
+    catalogue.insert(translatedQt(text::gbk::kSiteUnreachableText) +
+                     translatedQt(text::gbk::kEarlierRowsNote));
 
     for (const QString& text : seen) {
         SCOPED_TRACE(text.toStdString());
@@ -224,9 +225,10 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
     }
     // The run saw the texts of every kind.
     for (std::string_view shown :
-         {gbk::kSearchButtonCaption, gbk::kVersionCaption, gbk::kLinkHintCaption, gbk::kCopyAllCaption,
-          gbk::kLinkHeading, gbk::kSearchingText, gbk::kEmptyKeywordText, gbk::kCopiedOneText,
-          gbk::kCopiedAllText, gbk::kUpdatePromptText, gbk::kUpdatePromptTitle}) {
+         {text::gbk::kSearchButtonCaption, text::gbk::kVersionCaption, text::gbk::kLinkHintCaption,
+          text::gbk::kCopyAllCaption, text::gbk::kLinkHeading, text::gbk::kSearchingText,
+          text::gbk::kEmptyKeywordText, text::gbk::kCopiedOneText, text::gbk::kCopiedAllText,
+          text::gbk::kUpdatePromptText, text::gbk::kUpdatePromptTitle}) {
         EXPECT_TRUE(seen.contains(translatedQt(shown))) << translatedQt(shown).toStdString();
     }
     EXPECT_TRUE(seen.contains(QStringLiteral("Search complete!  Results:  2.")));
@@ -235,28 +237,29 @@ TEST_F(LanguageRun, EnglishLeavesNoTextInChineseAndEachIsTheCatalogues) {
 TEST_F(LanguageRun, ChineseShowsTheProgramsOwnTextsByteForByte) {
     scriptedRun("zh");
     const std::vector<std::string> expected = {
-        std::string(gbk::kSearchButtonCaption),
-        std::string(gbk::kHelpTitleCaption),
-        std::string(gbk::kHelpLineCaption),
-        std::string(gbk::kVersionCaption),
-        std::string(gbk::kNumberHeading),
-        std::string(gbk::kNameHeading),
-        std::string(gbk::kTypeHeading),
-        std::string(gbk::kResourceHeading),
-        std::string(gbk::kUpdateTimeHeading),
-        std::string(gbk::kLinkHeading),
-        std::string(gbk::kLinkHintCaption),
-        std::string(gbk::kCopyAllCaption),
-        std::string(gbk::kSearchingText),
-        std::string(gbk::kEmptyKeywordText),
-        std::string(gbk::kEmptyKeywordTitle),
-        std::string(gbk::kCopiedOneText),
-        std::string(gbk::kCopiedAllText),
-        std::string(gbk::kFriendlyTitle),
-        std::string(gbk::kUpdatePromptText),
-        std::string(gbk::kUpdatePromptTitle),
-        concatText(gbk::kCountTextHead, "2", gbk::kCountTextTail),
-        concatText(gbk::kCountTextHead, "3", gbk::kCountTextTail),  // the link window's downloads
+        std::string(text::gbk::kSearchButtonCaption),
+        std::string(text::gbk::kHelpTitleCaption),
+        std::string(text::gbk::kHelpLineCaption),
+        std::string(text::gbk::kVersionCaption),
+        std::string(text::gbk::kNumberHeading),
+        std::string(text::gbk::kNameHeading),
+        std::string(text::gbk::kTypeHeading),
+        std::string(text::gbk::kResourceHeading),
+        std::string(text::gbk::kUpdateTimeHeading),
+        std::string(text::gbk::kLinkHeading),
+        std::string(text::gbk::kLinkHintCaption),
+        std::string(text::gbk::kCopyAllCaption),
+        std::string(text::gbk::kSearchingText),
+        std::string(text::gbk::kEmptyKeywordText),
+        std::string(text::gbk::kEmptyKeywordTitle),
+        std::string(text::gbk::kCopiedOneText),
+        std::string(text::gbk::kCopiedAllText),
+        std::string(text::gbk::kFriendlyTitle),
+        std::string(text::gbk::kUpdatePromptText),
+        std::string(text::gbk::kUpdatePromptTitle),
+        text::concatText(text::gbk::kCountTextHead, "2", text::gbk::kCountTextTail),
+        text::concatText(text::gbk::kCountTextHead, "3",
+                         text::gbk::kCountTextTail),  // the link window's downloads
     };
     for (const std::string& text : expected) {
         EXPECT_TRUE(seen.contains(qtFromGbk(text))) << qtFromGbk(text).toStdString();
@@ -271,7 +274,7 @@ TEST_F(LanguageRun, TheSettingsFileChoosesTheLanguageAndSystemFollowsTheLocale) 
     // The option wins over the file.
     start({"--config", english.path(), "--language", "zh", "--maker-host", "127.0.0.1:1", "--update-host",
            "127.0.0.1:1"});
-    EXPECT_EQ(gbkFromQt(window->searchButton()->text()), gbk::kSearchButtonCaption);
+    EXPECT_EQ(gbkFromQt(window->searchButton()->text()), text::gbk::kSearchButtonCaption);
     stop();
     {
         const test::ScopedEnv locale[] = {{"LANGUAGE", nullptr}, {"LC_ALL", "en_US.UTF-8"}};
@@ -282,4 +285,4 @@ TEST_F(LanguageRun, TheSettingsFileChoosesTheLanguageAndSystemFollowsTheLocale) 
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

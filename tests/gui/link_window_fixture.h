@@ -54,12 +54,13 @@ protected:
     }
     void openOn(const std::string& detail) {
         program.state.detailUrl.set(detail);
-        window = startLinkWindow(program, mainStatus);
+        window = gui::startLinkWindow(program, mainStatus);
         window->show();
     }
     bool waitForCount(int count) {
         return waitFor(
-            [&] { return window && gbkTextOf(window->linkStatusLabel()) == countStatusText(count); }, 10000);
+            [&] { return window && gbkTextOf(window->linkStatusLabel()) == gui::countStatusText(count); },
+            10000);
     }
     std::vector<std::string> row(int r) const {
         return {window->linkList()->cellText(r, 0), window->linkList()->cellText(r, 1),
@@ -67,9 +68,9 @@ protected:
     }
     void select(int r) { window->linkList()->selectRow(r); }
     // The rows the list shows, as its model holds them.
-    std::vector<LinkRow> listedRows() const {
-        const std::shared_ptr<const LinkRows> rows = window->linkList()->linkModel()->rows();
-        std::vector<LinkRow> out;
+    std::vector<site::LinkRow> listedRows() const {
+        const std::shared_ptr<const gui::LinkRows> rows = window->linkList()->linkModel()->rows();
+        std::vector<site::LinkRow> out;
         for (std::size_t r = 0; r < rows->size(); ++r) out.push_back(rows->row(r));
         return out;
     }
@@ -84,9 +85,9 @@ protected:
     }
 
     LoopbackServer site;
-    Program program{fastTimings()};
+    gui::Program program{fastTimings()};
     QPointer<QLabel> mainStatus;
-    QPointer<LinkWindow> window;
+    QPointer<gui::LinkWindow> window;
 };
 
 }  // namespace lumvar::testing

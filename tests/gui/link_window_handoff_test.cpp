@@ -29,7 +29,7 @@
 #include "core/text/gbk_literals.h"
 #include "programs/demo_site/demo_site.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using testing::block;
@@ -55,7 +55,7 @@ constexpr int kPageLinks = 7;
 // The form in which aria2 reports an address it was given: non-ASCII bytes
 // percent-encoded, a magnet by its info hash alone.
 std::string asAria2Knows(const std::string& gbkAddress) {
-    const std::string utf8 = gbkToUtf8(gbkAddress);
+    const std::string utf8 = text::gbkToUtf8(gbkAddress);
     if (utf8.starts_with("magnet:")) {
         const std::size_t hash = utf8.find("urn:btih:") + 9;
         std::string infoHash = utf8.substr(hash, 40);
@@ -103,12 +103,12 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 
 // The status line's note on the target, and the setting that chose it.
 std::string targetNote(std::string_view target, std::string_view route = {}) {
-    std::string note = concatText(gbk::kTargetHead, target);
-    if (!route.empty()) note += concatText(gbk::kRouteHead, route, gbk::kRouteTail);
-    return note + std::string(gbk::kTargetTail);
+    std::string note = text::concatText(text::gbk::kTargetHead, target);
+    if (!route.empty()) note += text::concatText(text::gbk::kRouteHead, route, text::gbk::kRouteTail);
+    return note + std::string(text::gbk::kTargetTail);
 }
 const std::string kHandedToCommand =
-    concatText(gbk::kHandedOnText, targetNote(gbk::kCommandTargetName, "handoff"));
+    text::concatText(text::gbk::kHandedOnText, targetNote(text::gbk::kCommandTargetName, "handoff"));
 
 class LinkHandOffTest : public testing::LinkWindowTest {
 protected:
@@ -118,7 +118,7 @@ protected:
         return *aria2;
     }
     void useAria2(const std::string& secret) {
-        program.handoff.mode = HandoffMode::Aria2;
+        program.handoff.mode = handoff::HandoffMode::Aria2;
         program.handoff.aria2Rpc = aria2->rpcAddress();
         program.handoff.aria2Secret = secret;
     }
@@ -141,10 +141,10 @@ TEST_F(LinkHandOffTest, ADoubleClickedWrapperReachesAria2AsItsRealAddress) {
     doubleClick(0);
     // The status line shows the hand-off under way, then names aria2's
     // download in green.
-    EXPECT_EQ(status(), gbk::kHandingOffText);
+    EXPECT_EQ(status(), text::gbk::kHandingOffText);
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_TRUE(
-        status().starts_with(concatText(gbk::kHandedOnText, targetNote("aria2", "handoff"), "  gid ")))
+    EXPECT_TRUE(status().starts_with(
+        text::concatText(text::gbk::kHandedOnText, targetNote("aria2", "handoff"), "  gid ")))
         << status();
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
     EXPECT_EQ(aria2->knownUris(), std::vector<std::string>{asAria2Knows(kThunderReal)});
@@ -167,10 +167,10 @@ TEST_F(LinkHandOffTest, AWholePageHandedLinkByLinkReachesAria2ExceptWhatItCannot
     }
     ASSERT_EQ(messages.size(), 2U);
     // aria2 cannot fetch ed2k: said, with the link still there to copy.
-    EXPECT_TRUE(messages[0].starts_with(gbk::kNotHandedOnText)) << messages[0];
+    EXPECT_TRUE(messages[0].starts_with(text::gbk::kNotHandedOnText)) << messages[0];
     EXPECT_TRUE(contains(messages[0], "ed2k")) << messages[0];
     // A wrapper around file: is what the allowlist refuses: today's message.
-    EXPECT_EQ(messages[1], gbk::kRefusedLinkText);
+    EXPECT_EQ(messages[1], text::gbk::kRefusedLinkText);
 
     std::vector<std::string> expected = {asAria2Knows(kThunderReal), "ftp://127.0.0.1/b.rmvb",
                                          "http://127.0.0.1/c", asAria2Knows(kMagnet),
@@ -185,7 +185,7 @@ TEST_F(LinkHandOffTest, TheDemoSitesDetailPageReachesAria2LinkByLink) {
     // A film with every kind of block: thunder, magnet, ed2k, ftp and the
     // wrapped loopback mirrors.
     openOn(demoSite.detailUrl(50));
-    ASSERT_TRUE(testing::waitFor([&] { return status().starts_with(gbk::kCountTextHead); }));
+    ASSERT_TRUE(testing::waitFor([&] { return status().starts_with(text::gbk::kCountTextHead); }));
     ASSERT_TRUE(program.waitForIdle());
 
     std::vector<std::string> expected;
@@ -196,13 +196,13 @@ TEST_F(LinkHandOffTest, TheDemoSitesDetailPageReachesAria2LinkByLink) {
         if (link.empty()) continue;
         select(r);
         window->openSelectedLink();
-        const RealAddress real = realAddressOf(link);
-        if (isWrapperLink(link)) {
-            ASSERT_EQ(real.kind, RealAddress::Kind::Decoded) << link;
+        const handoff::RealAddress real = handoff::realAddressOf(link);
+        if (handoff::isWrapperLink(link)) {
+            ASSERT_EQ(real.kind, handoff::RealAddress::Kind::Decoded) << link;
             ++wrappers;
         }
         if (real.address.starts_with("ed2k://")) {
-            EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kNotHandedOnText));
+            EXPECT_TRUE(pressOnNextMessage("").text.starts_with(text::gbk::kNotHandedOnText));
             ++ed2kRefused;
         } else {
             expected.push_back(asAria2Knows(real.address));
@@ -222,8 +222,8 @@ TEST_F(LinkHandOffTest, AWrongSecretOrAStoppedAria2SaysSoAndOffersTheRealAddress
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
 
     doubleClick(0);
-    ShownMessage shown = pressOnNextMessage(gbk::kCopyRealAddressCaption);
-    EXPECT_TRUE(shown.text.starts_with(gbk::kHandOffFailedText)) << shown.text;
+    ShownMessage shown = pressOnNextMessage(text::gbk::kCopyRealAddressCaption);
+    EXPECT_TRUE(shown.text.starts_with(text::gbk::kHandOffFailedText)) << shown.text;
     EXPECT_TRUE(contains(shown.text, "Unauthorized")) << shown.text;
     EXPECT_FALSE(contains(shown.text, aria2->secret()));
     EXPECT_EQ(clipboard(), kThunderReal);
@@ -233,12 +233,12 @@ TEST_F(LinkHandOffTest, AWrongSecretOrAStoppedAria2SaysSoAndOffersTheRealAddress
     useAria2(aria2->secret());
     select(4);
     window->openSelectedLink();
-    shown = pressOnNextMessage(gbk::kCopyLinkCaption);
+    shown = pressOnNextMessage(text::gbk::kCopyLinkCaption);
     EXPECT_TRUE(contains(shown.text, "aria2 not reachable")) << shown.text;
     EXPECT_EQ(clipboard(), kMagnet);
     // The status line tells the failure too, in red.
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_TRUE(status().starts_with(gbk::kHandOffFailedText)) << status();
+    EXPECT_TRUE(status().starts_with(text::gbk::kHandOffFailedText)) << status();
     EXPECT_TRUE(contains(status(), "aria2 not reachable")) << status();
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffFailedColour);
 }
@@ -252,8 +252,8 @@ TEST_F(LinkHandOffTest, WithoutAHandlerTheUserIsToldAndCanCopyTheLinkOrItsRealAd
         std::string_view button;
         std::string copied;
     } cases[] = {
-        {4, gbk::kCopyLinkCaption, kMagnet},
-        {0, gbk::kCopyRealAddressCaption, kThunderReal},  // neither thunder nor http is handled
+        {4, text::gbk::kCopyLinkCaption, kMagnet},
+        {0, text::gbk::kCopyRealAddressCaption, kThunderReal},  // neither thunder nor http is handled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -261,8 +261,8 @@ TEST_F(LinkHandOffTest, WithoutAHandlerTheUserIsToldAndCanCopyTheLinkOrItsRealAd
         select(c.row);
         window->openSelectedLink();
         const ShownMessage shown = pressOnNextMessage(c.button);
-        EXPECT_TRUE(shown.text.starts_with(gbk::kNoHandlerText)) << shown.text;
-        EXPECT_TRUE(contains(shown.text, gbk::kCopyInsteadText));
+        EXPECT_TRUE(shown.text.starts_with(text::gbk::kNoHandlerText)) << shown.text;
+        EXPECT_TRUE(contains(shown.text, text::gbk::kCopyInsteadText));
         EXPECT_EQ(shown.buttons.size(), 2U);
         EXPECT_EQ(clipboard(), c.copied);
         ASSERT_TRUE(program.waitForIdle());
@@ -281,8 +281,8 @@ TEST_F(LinkHandOffTest, ALinkTooLongToStartAnOpenerIsReportedAsFailed) {
     ASSERT_TRUE(waitForCount(1));
     select(0);
     window->openSelectedLink();
-    const ShownMessage shown = pressOnNextMessage(gbk::kCopyLinkCaption);
-    EXPECT_TRUE(shown.text.starts_with(gbk::kHandOffFailedText)) << shown.text.substr(0, 200);
+    const ShownMessage shown = pressOnNextMessage(text::gbk::kCopyLinkCaption);
+    EXPECT_TRUE(shown.text.starts_with(text::gbk::kHandOffFailedText)) << shown.text.substr(0, 200);
     EXPECT_TRUE(contains(shown.text, "Argument list too long")) << shown.text.substr(0, 200);
     EXPECT_EQ(clipboard(), huge);
     EXPECT_EQ(opener.recorded(1, 200), "");
@@ -320,7 +320,7 @@ TEST_F(LinkHandOffTest, ARightPressCopiesEverySelectedLinkOnALineOfItsOwn) {
     // Pressed on a row of the selection, the selection is copied.
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centre(4));
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
-    EXPECT_EQ(seen.text, gbk::kCopiedSelectedText);
+    EXPECT_EQ(seen.text, text::gbk::kCopiedSelectedText);
     EXPECT_EQ(list->selectedRows(), (std::vector<int>{0, 3, 4, 9}));
     // In list order; a link's own line breaks cannot add lines.
     EXPECT_EQ(clipboard(), kThunder + "\n" + kMagnet + "\nhttp://127.0.0.1/a  file:///etc/passwd");
@@ -335,7 +335,7 @@ protected:
         dir = ::testing::TempDir() + "lumvar_gated_" + std::to_string(::getpid());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        program.handoff.mode = HandoffMode::Command;
+        program.handoff.mode = handoff::HandoffMode::Command;
         program.handoff.command = {"sh", "-c",
                                    "echo \"$1\" >> \"$0/log\"; case \"$1\" in *fast*) ;; *) while [ ! -e "
                                    "\"$0/gate\" ]; do sleep 0.02; done ;; "
@@ -381,7 +381,7 @@ TEST_F(GatedHandOffTest, HoldingEnterStartsOneHandOff) {
         QTest::simulateEvent(window->windowHandle(), true, Qt::Key_Return, {}, QString(), true);
     QTest::simulateEvent(window->windowHandle(), false, Qt::Key_Return, {}, QString(), false);
     EXPECT_EQ(window->handOffsInFlight(), 1U);
-    EXPECT_EQ(status(), gbk::kHandingOffText);  // the repeats were not even presses
+    EXPECT_EQ(status(), text::gbk::kHandingOffText);  // the repeats were not even presses
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffPendingColour);
     openGate();
     ASSERT_TRUE(program.waitForIdle());
@@ -397,9 +397,10 @@ TEST_F(GatedHandOffTest, OneHandOffOfALinkAtATimeAndAtMostFourAtOnce) {
         int row;
         std::string_view status;
     } presses[] = {
-        {0, gbk::kHandingOffText},      {0, gbk::kHandOffSameLinkText}, {1, gbk::kHandingOffText},
-        {2, gbk::kHandingOffText},      {3, gbk::kHandingOffText},      {4, gbk::kHandOffBusyText},
-        {1, gbk::kHandOffSameLinkText},
+        {0, text::gbk::kHandingOffText},      {0, text::gbk::kHandOffSameLinkText},
+        {1, text::gbk::kHandingOffText},      {2, text::gbk::kHandingOffText},
+        {3, text::gbk::kHandingOffText},      {4, text::gbk::kHandOffBusyText},
+        {1, text::gbk::kHandOffSameLinkText},
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.row);
@@ -426,81 +427,86 @@ TEST_F(GatedHandOffTest, TheStatusLineGivesTheNewestOutcome) {
     ASSERT_TRUE(waitForCount(8));
     select(5);  // fails, once the gate opens
     window->openSelectedLink();
-    EXPECT_EQ(status(), gbk::kHandingOffText);
+    EXPECT_EQ(status(), text::gbk::kHandingOffText);
     select(6);  // taken at once
     window->openSelectedLink();
     ASSERT_TRUE(testing::waitFor([&] { return status() == kHandedToCommand; }));
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandedOnColour);
 
     openGate();
-    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kHandOffFailedText));
+    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(text::gbk::kHandOffFailedText));
     ASSERT_TRUE(program.waitForIdle());
     EXPECT_EQ(status(), kHandedToCommand);  // the older failure came last
 
     select(7);  // a newer failure replaces the success
     window->openSelectedLink();
-    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(gbk::kHandOffFailedText));
+    EXPECT_TRUE(pressOnNextMessage("").text.starts_with(text::gbk::kHandOffFailedText));
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_TRUE(status().starts_with(gbk::kHandOffFailedText)) << status();
+    EXPECT_TRUE(status().starts_with(text::gbk::kHandOffFailedText)) << status();
     EXPECT_TRUE(contains(status(), "status 3")) << status();
     EXPECT_EQ(testing::colourOf(window->linkStatusLabel()), kHandOffFailedColour);
 }
 
 TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
-    const auto result = [](HandoffResult::Outcome outcome, HandoffMode mode, std::string detail,
-                           bool unanswered = false, std::string real = {}) {
-        HandoffResult r;
+    const auto result = [](handoff::HandoffResult::Outcome outcome, handoff::HandoffMode mode,
+                           std::string detail, bool unanswered = false, std::string real = {}) {
+        handoff::HandoffResult r;
         r.outcome = outcome;
         r.mode = mode;
         r.detail = std::move(detail);
         r.unanswered = unanswered;
-        if (!real.empty()) r.real = RealAddress{std::move(real), RealAddress::Kind::Decoded};
+        if (!real.empty())
+            r.real = handoff::RealAddress{std::move(real), handoff::RealAddress::Kind::Decoded};
         return r;
     };
-    using O = HandoffResult::Outcome;
+    using O = handoff::HandoffResult::Outcome;
     struct Case {
         const char* name;
-        HandoffResult result;
+        handoff::HandoffResult result;
         HandOffStatus status;
     } cases[] = {
         {"aria2 took it",
-         result(O::HandedOn, HandoffMode::Aria2, "2089b05ecca3d829"),
-         {concatText(gbk::kHandedOnText, targetNote("aria2"), "  gid 2089b05ecca3d829"), kHandedOnColour}},
+         result(O::HandedOn, handoff::HandoffMode::Aria2, "2089b05ecca3d829"),
+         {text::concatText(text::gbk::kHandedOnText, targetNote("aria2"), "  gid 2089b05ecca3d829"),
+          kHandedOnColour}},
         {"a program took it",
-         result(O::HandedOn, HandoffMode::System, "still running"),
-         {concatText(gbk::kHandedOnText, targetNote(gbk::kSystemTargetName)), kHandedOnColour}},
+         result(O::HandedOn, handoff::HandoffMode::System, "still running"),
+         {text::concatText(text::gbk::kHandedOnText, targetNote(text::gbk::kSystemTargetName)),
+          kHandedOnColour}},
         {"Transmission took it",
-         result(O::HandedOn, HandoffMode::Transmission, "0123abcd, already added"),
-         {concatText(gbk::kHandedOnText, targetNote("Transmission"), "  0123abcd, already added"),
+         result(O::HandedOn, handoff::HandoffMode::Transmission, "0123abcd, already added"),
+         {text::concatText(text::gbk::kHandedOnText, targetNote("Transmission"), "  0123abcd, already added"),
           kHandedOnColour}},
         {"no handler",
-         result(O::NoHandler, HandoffMode::System, "magnet"),
-         {concatText(gbk::kNoHandlerText, "(magnet)", targetNote(gbk::kSystemTargetName)),
+         result(O::NoHandler, handoff::HandoffMode::System, "magnet"),
+         {text::concatText(text::gbk::kNoHandlerText, "(magnet)", targetNote(text::gbk::kSystemTargetName)),
           kHandOffFailedColour}},
         {"refused by the target",
-         result(O::Refused, HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
-         {concatText(gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links", targetNote("aria2")),
+         result(O::Refused, handoff::HandoffMode::Aria2, "aria2 does not handle ed2k:// links"),
+         {text::concatText(text::gbk::kNotHandedOnText, "aria2 does not handle ed2k:// links",
+                           targetNote("aria2")),
           kHandOffFailedColour}},
         {"refused by qBittorrent",
-         result(O::Refused, HandoffMode::Qbittorrent, "qbittorrent: Fails."),
-         {concatText(gbk::kNotHandedOnText, "qbittorrent: Fails.", targetNote("qBittorrent")),
+         result(O::Refused, handoff::HandoffMode::Qbittorrent, "qbittorrent: Fails."),
+         {text::concatText(text::gbk::kNotHandedOnText, "qbittorrent: Fails.", targetNote("qBittorrent")),
           kHandOffFailedColour}},
         {"Transmission unreachable",
-         result(O::Failed, HandoffMode::Transmission, "transmission not reachable at h"),
-         {concatText(gbk::kHandOffFailedText, "transmission not reachable at h", targetNote("Transmission")),
+         result(O::Failed, handoff::HandoffMode::Transmission, "transmission not reachable at h"),
+         {text::concatText(text::gbk::kHandOffFailedText, "transmission not reachable at h",
+                           targetNote("Transmission")),
           kHandOffFailedColour}},
         {"a wrapper around file:",
-         result(O::Refused, HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
-         {std::string(gbk::kRefusedLinkText), kHandOffFailedColour}},
+         result(O::Refused, handoff::HandoffMode::Aria2, "x", false, "file:///etc/passwd"),
+         {std::string(text::gbk::kRefusedLinkText), kHandOffFailedColour}},
         {"refused at once",
-         result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
-         {concatText(gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)",
-                     targetNote("aria2")),
+         result(O::Failed, handoff::HandoffMode::Aria2, "aria2 not reachable at h (connection refused)"),
+         {text::concatText(text::gbk::kHandOffFailedText, "aria2 not reachable at h (connection refused)",
+                           targetNote("aria2")),
           kHandOffFailedColour}},
         {"no answer in time",
-         result(O::Failed, HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
-         {concatText(gbk::kHandOffMaybeTakenText, gbk::kHandOffFailedText,
-                     "aria2 not reachable at h (timed out)", targetNote("aria2")),
+         result(O::Failed, handoff::HandoffMode::Aria2, "aria2 not reachable at h (timed out)", true),
+         {text::concatText(text::gbk::kHandOffMaybeTakenText, text::gbk::kHandOffFailedText,
+                           "aria2 not reachable at h (timed out)", targetNote("aria2")),
           kHandOffFailedColour}},
     };
     for (const Case& c : cases) {
@@ -508,10 +514,11 @@ TEST(HandOffStatus, SaysWhatHappenedInItsColour) {
         EXPECT_EQ(handOffStatusOf(c.result), c.status);
     }
     // With the setting that chose the target.
-    EXPECT_EQ(handOffStatusOf(result(O::HandedOn, HandoffMode::Qbittorrent, ""), "handoff-magnet").text,
-              concatText(gbk::kHandedOnText, targetNote("qBittorrent", "handoff-magnet")));
-    HandoffSettings settings;
-    settings.routes = {{"magnet", HandoffMode::Qbittorrent}};
+    EXPECT_EQ(
+        handOffStatusOf(result(O::HandedOn, handoff::HandoffMode::Qbittorrent, ""), "handoff-magnet").text,
+        text::concatText(text::gbk::kHandedOnText, targetNote("qBittorrent", "handoff-magnet")));
+    handoff::HandoffSettings settings;
+    settings.routes = {{"magnet", handoff::HandoffMode::Qbittorrent}};
     EXPECT_EQ(routeSettingOf(kMagnet, settings), "handoff-magnet");
     EXPECT_EQ(routeSettingOf("http://127.0.0.1/a.mkv", settings), "handoff");
 }
@@ -539,7 +546,7 @@ TEST_F(LinkHandOffTest, EnterAndEscCloseTheCopyOfferWithoutCopying) {
 
 class SaveLinksTest : public LinkHandOffTest {
 protected:
-    std::string saveTo(const std::string& name, ExportFormat format = ExportFormat::List) {
+    std::string saveTo(const std::string& name, handoff::ExportFormat format = handoff::ExportFormat::List) {
         const std::string path = ::testing::TempDir() + name;
         std::filesystem::remove(path);
         window->setSaveFileChooser([path, format = format](QWidget*) {
@@ -564,17 +571,17 @@ TEST_F(SaveLinksTest, WritesEveryLinkOrTheSelectedOnesAsADownloadersList) {
     // as downloaders read them); ed2k stays as it is, a wrapper around file:
     // is left out and counted.
     window->linkList()->clearSelection();
-    EXPECT_EQ(saveTo("lumvar_all.txt"), gbkToUtf8(kThunderReal) +
+    EXPECT_EQ(saveTo("lumvar_all.txt"), text::gbkToUtf8(kThunderReal) +
                                             "\nftp://127.0.0.1/b.rmvb\nhttp://127.0.0.1/c\n" + kMagnet +
                                             "\n" + kEd2k + "\nhttp://127.0.0.1/h.mp4\n");
-    EXPECT_EQ(message, concatText(gbk::kSavedHead, "6", gbk::kSavedTail, "\n", gbk::kSkippedHead, "1",
-                                  gbk::kSkippedTail));
+    EXPECT_EQ(message, text::concatText(text::gbk::kSavedHead, "6", text::gbk::kSavedTail, "\n",
+                                        text::gbk::kSkippedHead, "1", text::gbk::kSkippedTail));
 
     select(4);
     window->linkList()->selectionModel()->select(window->linkList()->model()->index(1, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(saveTo("lumvar_selected.txt"), "ftp://127.0.0.1/b.rmvb\n" + kMagnet + "\n");
-    EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
+    EXPECT_EQ(message, text::concatText(text::gbk::kSavedHead, "2", text::gbk::kSavedTail));
 }
 
 // Each format of the save dialog, read back by what reads it: aria2c's dry
@@ -591,21 +598,22 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
     ASSERT_TRUE(waitForCount(4));
     window->linkList()->clearSelection();
     const std::string film = "\xE7\x94\xB5\xE5\xBD\xB1 A";  // 电影 A, UTF-8
-    const std::string savedFour = concatText(gbk::kSavedHead, "4", gbk::kSavedTail);
+    const std::string savedFour = text::concatText(text::gbk::kSavedHead, "4", text::gbk::kSavedTail);
 
     EXPECT_EQ(saveTo("lumvar_list.txt"), a + "\n" + b + "\n" + kMagnet + "\n" + kEd2k + "\n");
     EXPECT_EQ(message, savedFour);
 
     const std::string outDir = ::testing::TempDir() + "lumvar_save_out";
-    (void)saveTo("lumvar_links.aria2", ExportFormat::Aria2);
-    EXPECT_EQ(message, concatText(gbk::kSavedHead, "3", gbk::kSavedTail, "\n", gbk::kSkippedHead, "1",
-                                  gbk::kSkippedTail));  // ed2k is not aria2's
+    (void)saveTo("lumvar_links.aria2", handoff::ExportFormat::Aria2);
+    EXPECT_EQ(message, text::concatText(text::gbk::kSavedHead, "3", text::gbk::kSavedTail, "\n",
+                                        text::gbk::kSkippedHead, "1",
+                                        text::gbk::kSkippedTail));  // ed2k is not aria2's
     // The http rows alone for the dry run: it cannot fetch a magnet's metadata.
     select(0);
     window->linkList()->selectionModel()->select(window->linkList()->model()->index(1, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    (void)saveTo("lumvar_http.aria2", ExportFormat::Aria2);
-    EXPECT_EQ(message, concatText(gbk::kSavedHead, "2", gbk::kSavedTail));
+    (void)saveTo("lumvar_http.aria2", handoff::ExportFormat::Aria2);
+    EXPECT_EQ(message, text::concatText(text::gbk::kSavedHead, "2", text::gbk::kSavedTail));
     const std::string fetched =
         testing::aria2DryRun("--input-file=" + ::testing::TempDir() + "lumvar_http.aria2", outDir);
     for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
@@ -614,14 +622,14 @@ TEST_F(SaveLinksTest, EachFormatReadsBackAsSaved) {
     EXPECT_EQ(fetched.find("|ERR |"), std::string::npos) << fetched;
     window->linkList()->clearSelection();
 
-    (void)saveTo("lumvar_links.json", ExportFormat::Json);
+    (void)saveTo("lumvar_links.json", handoff::ExportFormat::Json);
     EXPECT_EQ(message, savedFour);
     EXPECT_EQ(
         testing::readerOutput({"jq", "-r", "(.count|tostring), (.links[] | \"\\(.number) \\(.address)\")",
                                ::testing::TempDir() + "lumvar_links.json"}),
         "4\n1 " + a + "\n2 " + b + "\n5 " + kMagnet + "\n6 " + kEd2k + "\n");
 
-    (void)saveTo("lumvar_links.meta4", ExportFormat::Metalink);
+    (void)saveTo("lumvar_links.meta4", handoff::ExportFormat::Metalink);
     const std::string fromMetalink =
         testing::aria2DryRun("--metalink-file=" + ::testing::TempDir() + "lumvar_links.meta4", outDir);
     for (const std::string& name : {film + ".mkv", std::string("B.mkv")}) {
@@ -639,13 +647,14 @@ TEST_F(SaveLinksTest, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo) {
     EXPECT_EQ(testing::visibleMessageBoxCount(), 0);
 
     window->setSaveFileChooser([](QWidget*) {
-        return LinkWindow::SaveChoice{QStringLiteral("/nonexistent-dir/links.txt"), ExportFormat::List};
+        return LinkWindow::SaveChoice{QStringLiteral("/nonexistent-dir/links.txt"),
+                                      handoff::ExportFormat::List};
     });
     testing::MessageSeen seen;
     testing::dismissNextMessageBox(&seen);
     window->saveLinks();
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
-    EXPECT_TRUE(seen.text.starts_with(gbk::kSaveFailedText)) << seen.text;
+    EXPECT_TRUE(seen.text.starts_with(text::gbk::kSaveFailedText)) << seen.text;
 }
 
 // The link window runs modally in the program; the message a worker shows
@@ -661,7 +670,7 @@ TEST_F(LinkHandOffTest, TheMessageOverTheModalLinkWindowTakesThePress) {
             QGuiApplication::clipboard()->setText(QStringLiteral("old"));
             select(4);
             window->openSelectedLink();
-            (void)pressOnNextMessage(gbk::kCopyLinkCaption);
+            (void)pressOnNextMessage(text::gbk::kCopyLinkCaption);
             copied = clipboard() == kMagnet;
         }
         window->close();
@@ -671,4 +680,4 @@ TEST_F(LinkHandOffTest, TheMessageOverTheModalLinkWindowTakesThePress) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

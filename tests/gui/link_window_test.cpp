@@ -19,7 +19,7 @@
 #include "core/text/text_ops.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using testing::block;
@@ -47,20 +47,20 @@ TEST_F(LinkWindowTest, LayoutAndInitialState) {
     const auto hints = window->findChildren<QLabel*>();
     ASSERT_EQ(hints.size(), 2);
     QLabel* hint = hints[0] == window->linkStatusLabel() ? hints[1] : hints[0];
-    EXPECT_EQ(gbkFromQt(hint->text()), gbk::kLinkHintCaption);
+    EXPECT_EQ(gbkFromQt(hint->text()), text::gbk::kLinkHintCaption);
     // The save button takes its room from the hint; the rest stays as designed.
     EXPECT_EQ(hint->geometry(), QRect(16, 16, 624, 24));
     EXPECT_EQ(window->saveButton()->geometry(), QRect(648, 16, 80, 24));
-    EXPECT_EQ(gbkFromQt(window->saveButton()->text()), gbk::kSaveCaption);
+    EXPECT_EQ(gbkFromQt(window->saveButton()->text()), text::gbk::kSaveCaption);
     EXPECT_EQ(window->copyAllButton()->geometry(), QRect(736, 16, 112, 24));
-    EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), gbk::kCopyAllCaption);
+    EXPECT_EQ(gbkFromQt(window->copyAllButton()->text()), text::gbk::kCopyAllCaption);
     EXPECT_EQ(window->linkStatusLabel()->geometry(), QRect(152, 48, 549, 24));
     EXPECT_EQ(window->linkList()->geometry(), QRect(8, 80, 856, 464));
     EXPECT_EQ(window->linkList()->model()->columnCount(), 3);
     EXPECT_EQ(window->linkList()->columnWidth(1), 300);
     EXPECT_EQ(window->linkList()->columnWidth(2), 500);
     EXPECT_EQ(gbkFromQt(window->linkList()->model()->headerData(2, Qt::Horizontal).toString()),
-              gbk::kLinkHeading);
+              text::gbk::kLinkHeading);
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     ASSERT_TRUE(waitForCount(0));
     EXPECT_EQ(testing::clippedControls(*window), std::vector<std::string>{});
@@ -96,13 +96,13 @@ TEST_F(LinkWindowTest, EnterHandsTheSelectedLinkOnAndCtrlCCopiesIt) {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("magnet:?xt=urn:btih:c"));
-    EXPECT_EQ(seen.text, gbk::kCopiedOneText);
+    EXPECT_EQ(seen.text, text::gbk::kCopiedOneText);
 }
 
 TEST_F(LinkWindowTest, TheListAndTheButtonHaveAccessibleNames) {
     open("");
-    EXPECT_EQ(gbkFromQt(window->linkList()->accessibleName()), gbk::kLinkListName);
-    EXPECT_EQ(gbkFromQt(window->copyAllButton()->accessibleName()), gbk::kCopyAllCaption);
+    EXPECT_EQ(gbkFromQt(window->linkList()->accessibleName()), text::gbk::kLinkListName);
+    EXPECT_EQ(gbkFromQt(window->copyAllButton()->accessibleName()), text::gbk::kCopyAllCaption);
 }
 
 TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
@@ -117,9 +117,9 @@ TEST_F(LinkWindowTest, ListsBlocksWithSeparatorRowsAndCollectsEveryLine) {
     EXPECT_EQ(row(4), (std::vector<std::string>{"5", "D", "ftp://h/d.mp4"}));
     EXPECT_EQ(row(6), (std::vector<std::string>{"", "", ""}));
     // The list's rows are the numbered rows of the page's blocks.
-    EXPECT_EQ(listedRows(), numberedLinkRows(scrapeDetailPage(kTwoBlocks)));
+    EXPECT_EQ(listedRows(), site::numberedLinkRows(site::scrapeDetailPage(kTwoBlocks)));
     EXPECT_EQ(
-        copyAllText(listedRows()),
+        site::copyAllText(listedRows()),
         kTitle1 +
             "  thunder://QUFhYmM=\r\nB title  ed2k://|file|b.mkv|1|B|/\r\n"
             "C  magnet:?xt=urn:btih:c\r\n\r\n\r\nD  ftp://h/d.mp4\r\nE  file:///etc/passwd\r\n\r\n\r\n");
@@ -167,9 +167,9 @@ TEST_F(LinkWindowTest, AFailedFetchSaysSoInRedAndNoMessage) {
         int status;  // 0: a refused connection
         std::string text;
     } cases[] = {
-        {"refused", 0, std::string(gbk::kSiteUnreachableText)},
-        {"not found", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
-        {"server error", 500, concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail)},
+        {"refused", 0, std::string(text::gbk::kSiteUnreachableText)},
+        {"not found", 404, text::concatText(text::gbk::kHttpErrorHead, "404", text::gbk::kHttpErrorTail)},
+        {"server error", 500, text::concatText(text::gbk::kHttpErrorHead, "500", text::gbk::kHttpErrorTail)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,8 +202,8 @@ TEST_F(LinkWindowTest, DoubleClickHandsOnlyDownloadLinksToTheSystem) {
     testing::dismissNextMessageBox(&seen);
     select(5);
     window->openSelectedLink();
-    EXPECT_EQ(seen.text, gbk::kRefusedLinkText);
-    EXPECT_EQ(seen.title, gbk::kFriendlyTitle);
+    EXPECT_EQ(seen.text, text::gbk::kRefusedLinkText);
+    EXPECT_EQ(seen.title, text::gbk::kFriendlyTitle);
 
     // A separator row or no selection hands nothing on and says nothing.
     select(3);
@@ -244,13 +244,18 @@ TEST_F(LinkWindowTest, RightPressCopiesThePressedRowOrTheSelectionItBelongsTo) {
         std::string_view message;  // empty: none
         std::vector<int> selectedAfter;
     } cases[] = {
-        {"another row than the selected one", {0}, 2, "magnet:?xt=urn:btih:c", gbk::kCopiedOneText, {2}},
-        {"a row without a selection", {}, 4, "ftp://h/d.mp4", gbk::kCopiedOneText, {4}},
+        {"another row than the selected one",
+         {0},
+         2,
+         "magnet:?xt=urn:btih:c",
+         text::gbk::kCopiedOneText,
+         {2}},
+        {"a row without a selection", {}, 4, "ftp://h/d.mp4", text::gbk::kCopiedOneText, {4}},
         {"a row of a selection of several",
          {0, 4},
          4,
          "thunder://QUFhYmM=\nftp://h/d.mp4",
-         gbk::kCopiedSelectedText,
+         text::gbk::kCopiedSelectedText,
          {0, 4}},
         {"below the last row", {1}, -1, "old", {}, {1}},
     };
@@ -298,7 +303,7 @@ TEST_F(LinkWindowTest, NothingToCopyLeavesTheClipboardAloneAndSaysSo) {
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), gbk::kNothingToCopyText);
+        EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), text::gbk::kNothingToCopyText);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
     }
 }
@@ -321,7 +326,7 @@ TEST_F(LinkWindowTest, CopyAllWithoutALinkLeavesTheClipboardAlone) {
             ASSERT_TRUE(testing::waitFor([&] { return !window->linkStatusLabel()->text().isEmpty(); }));
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-        EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kNothingToCopyText);
+        EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), text::gbk::kNothingToCopyText);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
         ASSERT_TRUE(program.waitForIdle());
         delete window.data();
@@ -345,10 +350,10 @@ TEST_F(LinkWindowTest, CopyAllPutsEveryLineOnTheClipboardAsUnicode) {
     testing::dismissNextMessageBox(&seen);
     QTest::mouseClick(window->copyAllButton(), Qt::LeftButton);
     EXPECT_TRUE(testing::waitFor([&] { return !seen.text.empty(); }));
-    EXPECT_EQ(seen.text, gbk::kCopiedAllText);
+    EXPECT_EQ(seen.text, text::gbk::kCopiedAllText);
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith(QString::fromUtf8("第1集  thunder://QUFhYmM=")));
-    EXPECT_EQ(gbkFromQt(copied), copyAllText(listedRows()));
+    EXPECT_EQ(gbkFromQt(copied), site::copyAllText(listedRows()));
 }
 
 // One download listed twice (a wrapper and its address, the same address
@@ -377,19 +382,19 @@ TEST_F(LinkWindowTest, FoldsDuplicatesButCopyAllKeepsEveryRow) {
     const auto toolTip = [&](int r, int column) {
         return gbkFromQt(list->model()->data(list->model()->index(r, column), Qt::ToolTipRole).toString());
     };
-    EXPECT_EQ(toolTip(0, 1), concatText(gbk::kFoldedTitlesHead, "\nA thunder\nA again"));
-    EXPECT_EQ(toolTip(1, 0), concatText(gbk::kFoldedTitlesHead, "\nM 32"));
+    EXPECT_EQ(toolTip(0, 1), text::concatText(text::gbk::kFoldedTitlesHead, "\nA thunder\nA again"));
+    EXPECT_EQ(toolTip(1, 0), text::concatText(text::gbk::kFoldedTitlesHead, "\nM 32"));
     EXPECT_EQ(toolTip(3, 1), "");
 
-    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kCopiedAllText);
+    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), text::gbk::kCopiedAllText);
     EXPECT_EQ(listedRows().size(), 9U);
-    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), copyAllText(listedRows()));
+    EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), site::copyAllText(listedRows()));
     EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()),
-              copyAllText(numberedLinkRows(scrapeDetailPage(page))));
+              site::copyAllText(site::numberedLinkRows(site::scrapeDetailPage(page))));
 
     const QPoint onB = list->visualRect(list->model()->index(3, 2)).center();
     EXPECT_EQ(messageAfter([&] { QTest::mousePress(list->viewport(), Qt::RightButton, {}, onB); }),
-              gbk::kCopiedOneText);
+              text::gbk::kCopiedOneText);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1/b.mkv"));
 }
 
@@ -398,12 +403,12 @@ TEST_F(LinkWindowTest, FoldsDuplicatesButCopyAllKeepsEveryRow) {
 TEST_F(LinkWindowTest, EveryCopyTurnsControlBytesInsideTitlesAndLinksIntoSpaces) {
     open(block({{"http://a\r\nfile:///etc/passwd", "T\x1b]0;x\x07"}, {"http://b", "B"}}));
     ASSERT_TRUE(waitForCount(2));
-    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), gbk::kCopiedAllText);
+    EXPECT_EQ(messageAfter([&] { window->copyAllLinks(); }), text::gbk::kCopiedAllText);
     EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()),
               "T ]0;x   http://a  file:///etc/passwd\r\nB  http://b\r\n\r\n\r\n");
     // One link copied alone follows the same rule as several.
     select(0);
-    EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), gbk::kCopiedOneText);
+    EXPECT_EQ(messageAfter([&] { window->copySelectedLink(); }), text::gbk::kCopiedOneText);
     EXPECT_EQ(gbkFromQt(QGuiApplication::clipboard()->text()), "http://a  file:///etc/passwd");
 }
 
@@ -429,9 +434,10 @@ TEST_F(LinkWindowTest, EscapeClosesIt) {
 TEST_F(LinkWindowTest, FlashesTheMainStatusWhileASearchIsStillRunning) {
     program.state.searchFinished = false;
     open("");
-    EXPECT_TRUE(testing::waitFor([&] { return testing::gbkTextOf(mainStatus) == gbk::kSearchingText; }));
+    EXPECT_TRUE(
+        testing::waitFor([&] { return testing::gbkTextOf(mainStatus) == text::gbk::kSearchingText; }));
     program.state.searchFinished = true;
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

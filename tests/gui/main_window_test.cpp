@@ -13,7 +13,7 @@
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 QLabel* labelWithText(const MainWindow& window, std::string_view gbkText) {
@@ -36,9 +36,9 @@ TEST(MainWindowLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
     // The designed positions hold for the designed client area; a frame
     // takes its room from the result list alone.
     window->resize(920, 658);
-    QLabel* helpTitle = labelWithText(*window, gbk::kHelpTitleCaption);
-    QLabel* helpLine = labelWithText(*window, gbk::kHelpLineCaption);
-    QLabel* version = labelWithText(*window, gbk::kVersionCaption);
+    QLabel* helpTitle = labelWithText(*window, text::gbk::kHelpTitleCaption);
+    QLabel* helpLine = labelWithText(*window, text::gbk::kHelpLineCaption);
+    QLabel* version = labelWithText(*window, text::gbk::kVersionCaption);
     ASSERT_TRUE(helpTitle && helpLine && version);
     const struct {
         const char* name;
@@ -64,7 +64,7 @@ TEST(MainWindowLayout, ControlsSitWhereTheyBelongWithTheirTexts) {
     EXPECT_EQ(testing::clippedControls(*window), std::vector<std::string>{});
 
     EXPECT_EQ(window->keywordBox()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(gbkFromQt(window->searchButton()->text()), gbk::kSearchButtonCaption);
+    EXPECT_EQ(gbkFromQt(window->searchButton()->text()), text::gbk::kSearchButtonCaption);
     EXPECT_EQ(window->statusLabel()->alignment(), Qt::AlignCenter);
     EXPECT_TRUE(window->statusLabel()->font().bold());
     EXPECT_EQ(window->statusLabel()->font().pixelSize(), 14);
@@ -82,7 +82,7 @@ TEST(MainWindowLayout, TheListFollowsAResizeAndTheWindowKeepsAUsableMinimum) {
     MainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, lumvar::testing::kWindowWaitMs));
-    QLabel* version = labelWithText(window, gbk::kVersionCaption);
+    QLabel* version = labelWithText(window, text::gbk::kVersionCaption);
     window.resize(920, 658);
     window.resize(1200, 800);
     EXPECT_EQ(window.resultList()->geometry(), QRect(21, 91, 867 + 280, 397 + 142));
@@ -109,18 +109,19 @@ TEST(MainWindowLayout, AtFourteenPointsEveryTextIsWhole) {
     EXPECT_EQ(window.resultList()->height(), 397);
     EXPECT_EQ(window.statusLabel()->font().pixelSize(), 22);
     // The longest status text the window shows.
-    window.statusLabel()->setText(qtFromGbk(concatText(gbk::kCountTextHead, "10000", gbk::kCountTextTail)));
+    window.statusLabel()->setText(
+        qtFromGbk(text::concatText(text::gbk::kCountTextHead, "10000", text::gbk::kCountTextTail)));
     EXPECT_EQ(testing::clippedControls(window), std::vector<std::string>{});
 }
 
 TEST(MainWindowLayout, ResultListHasFiveFixedColumnsAndRowSelection) {
     MainWindow window;
     ResultList* list = window.resultList();
-    const std::vector<std::pair<std::string_view, int>> expected = {{gbk::kNumberHeading, 50},
-                                                                    {gbk::kNameHeading, 200},
-                                                                    {gbk::kTypeHeading, 200},
-                                                                    {gbk::kResourceHeading, 200},
-                                                                    {gbk::kUpdateTimeHeading, 212}};
+    const std::vector<std::pair<std::string_view, int>> expected = {{text::gbk::kNumberHeading, 50},
+                                                                    {text::gbk::kNameHeading, 200},
+                                                                    {text::gbk::kTypeHeading, 200},
+                                                                    {text::gbk::kResourceHeading, 200},
+                                                                    {text::gbk::kUpdateTimeHeading, 212}};
     ASSERT_EQ(list->model()->columnCount(), 5);
     for (int column = 0; column < 5; ++column) {
         SCOPED_TRACE(column);
@@ -183,8 +184,8 @@ TEST(MainWindowKeys, EnterOnTheResultListOpensTheSelectedResult) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, lumvar::testing::kWindowWaitMs));
     ResultList* list = window.resultList();
-    (void)list->results().setPage(std::make_shared<const SearchPage>(
-        scrapeSearchPage(testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));
+    (void)list->results().setPage(std::make_shared<const site::SearchPage>(site::scrapeSearchPage(
+        testing::resultsPage({{"A", "K", "R", "T", "/a"}, {"B", "K", "R", "T", "/b"}}))));
     list->selectRow(1);
     int opened = 0;
     QObject::connect(&window, &MainWindow::resultDoubleClicked, &window, [&] { ++opened; });
@@ -198,9 +199,9 @@ TEST(MainWindowKeys, EnterOnTheResultListOpensTheSelectedResult) {
 TEST(MainWindowAccessibility, TheControlsHaveNames) {
     MainWindow window;
     const std::pair<QWidget*, std::string_view> named[] = {
-        {window.keywordBox(), gbk::kKeywordBoxName},
-        {window.searchButton(), gbk::kSearchButtonCaption},
-        {window.resultList(), gbk::kResultListName},
+        {window.keywordBox(), text::gbk::kKeywordBoxName},
+        {window.searchButton(), text::gbk::kSearchButtonCaption},
+        {window.resultList(), text::gbk::kResultListName},
     };
     for (const auto& [control, name] : named) {
         SCOPED_TRACE(name);
@@ -209,4 +210,4 @@ TEST(MainWindowAccessibility, TheControlsHaveNames) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

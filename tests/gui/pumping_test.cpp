@@ -10,7 +10,7 @@
 #include <ctime>
 #include <thread>
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 std::int64_t threadCpuMs() {
@@ -92,4 +92,4 @@ TEST(Pumping, ARequestToEndTheLoopWaitsForTheDelayAndReachesTheLoop) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // Rows without texts that count how often a view asks for their flags.
@@ -63,4 +63,4 @@ TEST(ReportHeader, FollowsANewModel) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/list_control.h"
+#include "gui/report_view.h"
 #include "gui/qt_text.h"
 #include "tests/core/site/search_page_fixtures.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
-std::shared_ptr<const SearchPage> pageOf(const std::vector<testing::Entry>& entries) {
-    return std::make_shared<const SearchPage>(scrapeSearchPage(testing::resultsPage(entries)));
+std::shared_ptr<const site::SearchPage> pageOf(const std::vector<testing::Entry>& entries) {
+    return std::make_shared<const site::SearchPage>(site::scrapeSearchPage(testing::resultsPage(entries)));
 }
 
 TEST(ResultTableModel, RowsAreTheEntriesOfTheListedPage) {
@@ -133,4 +133,4 @@ TEST(ResultTableModel, SortAndFilterOutliveThePageAndKeepTheSelection) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

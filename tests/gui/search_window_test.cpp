@@ -28,7 +28,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/recording_opener.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using testing::Entry;
@@ -67,7 +67,7 @@ protected:
     bool waitForStatus(const std::string& text, int timeoutMs = 10000) {
         return testing::waitFor([&] { return testing::gbkTextOf(window->statusLabel()) == text; }, timeoutMs);
     }
-    const std::shared_ptr<const SearchPage>& listedPage() const {
+    const std::shared_ptr<const site::SearchPage>& listedPage() const {
         return window->resultList()->results().page();
     }
     std::vector<std::string> row(int r) const {
@@ -111,12 +111,12 @@ TEST_F(SearchWindow, NothingFoundKeepsTheEarlierRowsAndShowsTheTextAtOnce) {
 
     site.serve("/search.asp", testing::kNoResultsPage);
     search(QStringLiteral("second"));
-    ASSERT_TRUE(waitForStatus(std::string(gbk::kNothingFoundText), 400));
+    ASSERT_TRUE(waitForStatus(std::string(text::gbk::kNothingFoundText), 400));
     EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
     EXPECT_EQ(window->resultList()->rowCount(), 3);
     // The indicator never writes after the final status.
     ASSERT_TRUE(program.waitForIdle());
-    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), gbk::kNothingFoundText);
+    EXPECT_EQ(testing::gbkTextOf(window->statusLabel()), text::gbk::kNothingFoundText);
     EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
 }
 
@@ -132,16 +132,20 @@ TEST_F(SearchWindow, AFailedRequestSaysSoAndKeepsTheEarlierRows) {
         QString keyword = QStringLiteral("again");
     } cases[] = {
         {"refused, empty list", false, testing::refusedUrl("/s?k="), 200,
-         std::string(gbk::kSiteUnreachableText)},
+         std::string(text::gbk::kSiteUnreachableText)},
         {"refused, earlier rows", true, testing::refusedUrl("/s?k="), 200,
-         concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote)},
+         text::concatText(text::gbk::kSiteUnreachableText, text::gbk::kEarlierRowsNote)},
         // Refused before sending: a host with odd bytes, a keyword too long to send.
-        {"invalid host", false, "http://films\x01.example/s?k=", 200, std::string(gbk::kInvalidAddressText)},
+        {"invalid host", false, "http://films\x01.example/s?k=", 200,
+         std::string(text::gbk::kInvalidAddressText)},
         {"keyword too long, earlier rows", true, "", 200,
-         concatText(gbk::kInvalidAddressText, gbk::kEarlierRowsNote), QString(30000, QChar(0x4E2D))},
-        {"not found", false, "", 404, concatText(gbk::kHttpErrorHead, "404", gbk::kHttpErrorTail)},
+         text::concatText(text::gbk::kInvalidAddressText, text::gbk::kEarlierRowsNote),
+         QString(30000, QChar(0x4E2D))},
+        {"not found", false, "", 404,
+         text::concatText(text::gbk::kHttpErrorHead, "404", text::gbk::kHttpErrorTail)},
         {"server error, earlier rows", true, "", 500,
-         concatText(gbk::kHttpErrorHead, "500", gbk::kHttpErrorTail, gbk::kEarlierRowsNote)},
+         text::concatText(text::gbk::kHttpErrorHead, "500", text::gbk::kHttpErrorTail,
+                          text::gbk::kEarlierRowsNote)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,13 +174,14 @@ TEST_F(SearchWindow, PagesWithTheMarkerButNoUsableRegion) {
         std::string page;
         std::string status;
     } cases[] = {
-        {"no region end", concatText("<p>", gbk::kUpdateTimeMarker, "<ol><a href=\"/a/\">A</a></ol>"),
-         std::string(gbk::kNothingFoundText)},
-        {"region without entries", concatText(gbk::kUpdateTimeMarker, " just text <div id=\"xinxii\">"),
-         countText(0)},
+        {"no region end",
+         text::concatText("<p>", text::gbk::kUpdateTimeMarker, "<ol><a href=\"/a/\">A</a></ol>"),
+         std::string(text::gbk::kNothingFoundText)},
+        {"region without entries",
+         text::concatText(text::gbk::kUpdateTimeMarker, " just text <div id=\"xinxii\">"), countText(0)},
         {"region ending in the entry end",
-         concatText(gbk::kUpdateTimeMarker,
-                    "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
+         text::concatText(text::gbk::kUpdateTimeMarker,
+                          "<a href=\"/a/\">A</a></ol><a href=\"/b/\">B</a></ol><div id=\"xinxii\">"),
          countText(1)},
     };
     for (const Case& c : cases) {
@@ -207,8 +212,8 @@ TEST_F(SearchWindow, AnEmptyKeywordClearsTheFlagThenShowsTheMessage) {
     bool finishedWhileShown = true;
     QTimer::singleShot(0, window, [&] { finishedWhileShown = program.state.searchFinished.load(); });
     search(QString());
-    EXPECT_EQ(seen.text, gbk::kEmptyKeywordText);
-    EXPECT_EQ(seen.title, gbk::kEmptyKeywordTitle);
+    EXPECT_EQ(seen.text, text::gbk::kEmptyKeywordText);
+    EXPECT_EQ(seen.title, text::gbk::kEmptyKeywordTitle);
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     EXPECT_FALSE(finishedWhileShown);
     EXPECT_EQ(program.runningWorkers(), 0);
@@ -232,8 +237,9 @@ TEST_F(SearchWindow, ThePressCapturesTheKeywordAndTheBase) {
 // An outcome whose search has been overtaken changes nothing, whichever step
 // it brings; the newest one's steps apply.
 TEST_F(SearchWindow, AnOvertakenOutcomeIsDropped) {
-    const auto page = std::make_shared<const SearchPage>(scrapeSearchPage(testing::resultsPage(kThree)));
-    const RequestOutcome ok{net::ReplyKind::Page, 200, {}};
+    const auto page =
+        std::make_shared<const site::SearchPage>(site::scrapeSearchPage(testing::resultsPage(kThree)));
+    const site::RequestOutcome ok{net::ReplyKind::Page, 200, {}};
     const std::uint64_t newest = ++program.state.searchGeneration;
     program.state.searchFinished = false;
     window->statusLabel()->setText(QStringLiteral("before"));
@@ -410,9 +416,9 @@ TEST(KeywordHistoryFile, StateFolderAndTheOffSetting) {
         EXPECT_EQ(keywordHistoryPath(lookup), c.path);
     }
     // Off: the window program keeps no history, so no file is read or written.
-    Settings settings = builtInSettings();
+    settings::Settings settings = settings::builtInSettings();
     EXPECT_FALSE(windowProgramParts(settings).historyFile.empty());
-    settings.keywordHistory = KeywordHistoryMode::Off;
+    settings.keywordHistory = settings::KeywordHistoryMode::Off;
     EXPECT_TRUE(windowProgramParts(settings).historyFile.empty());
     EXPECT_EQ(Program(windowProgramParts(settings)).keywordHistory, nullptr);
 }
@@ -534,7 +540,8 @@ TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
     window->keywordBox()->setText(QStringLiteral("x"));
     QTest::mouseClick(window->searchButton(), Qt::LeftButton);
     const auto status = [&] { return testing::gbkTextOf(window->statusLabel()); };
-    EXPECT_TRUE(testing::waitFor([&] { return status().ends_with(gbk::kPageCutNote); }, 10000)) << status();
+    EXPECT_TRUE(testing::waitFor([&] { return status().ends_with(text::gbk::kPageCutNote); }, 10000))
+        << status();
     const int rows = window->resultList()->rowCount();
     EXPECT_LT(rows, 400);
     EXPECT_EQ(status(), rows == 0 ? nothingFoundStatusText(true) : countStatusText(rows, true));
@@ -543,4 +550,4 @@ TEST(SearchWindowSizeLimit, ACutPageListsWhatArrivedAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

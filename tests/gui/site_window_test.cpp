@@ -22,7 +22,7 @@
 #include "programs/demo_site/demo_site.h"
 #include "tests/support/gui_test_helpers.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,7 +86,7 @@ protected:
     QPointer<MainWindow> window;
 };
 
-const std::string kStarWatcher = utf8ToGbk("星河守望者");
+const std::string kStarWatcher = text::utf8ToGbk("星河守望者");
 
 TEST_F(SiteWindow, SearchesTheChosenSiteAndASwitchChangesTheNextSearch) {
     // The catalogue by name, the chosen one in the tooltip; the other controls in place.
@@ -123,8 +123,8 @@ TEST_F(SiteWindow, ABrokenDefinitionIsToldAndThePreviousSiteStays) {
     EXPECT_EQ(program.state.site.get(), before);
     EXPECT_EQ(window->siteBox()->currentData().toString(), QStringLiteral("demo-other"));
     const std::string status = testing::gbkTextOf(window->statusLabel());
-    EXPECT_TRUE(status.starts_with(translated(gbk::kSiteBrokenTitle))) << gbkToUtf8(status);
-    EXPECT_NE(status.find("missing key 'name'"), std::string::npos) << gbkToUtf8(status);
+    EXPECT_TRUE(status.starts_with(translated(text::gbk::kSiteBrokenTitle))) << text::gbkToUtf8(status);
+    EXPECT_NE(status.find("missing key 'name'"), std::string::npos) << text::gbkToUtf8(status);
 }
 
 // The result's site is captured when it is opened: a switch afterwards does
@@ -148,13 +148,15 @@ TEST_F(SiteWindow, TheLinkWindowReadsItsResultsSiteAfterASwitch) {
 
 // A page whose markers have changed is told in the status line, naming the marker.
 TEST(SiteStatusTexts, EmptySearchesSayWhy) {
-    EXPECT_EQ(emptySearchStatusText({site::EmptySearch::MarkerMissing, "entry end"}),
-              translated(gbk::kMarkerMissingHead) + "entry end" + translated(gbk::kMarkerMissingTail));
-    EXPECT_EQ(emptySearchStatusText({site::EmptySearch::Challenge, {}}), translated(gbk::kChallengePageText));
+    EXPECT_EQ(
+        emptySearchStatusText({site::EmptySearch::MarkerMissing, "entry end"}),
+        translated(text::gbk::kMarkerMissingHead) + "entry end" + translated(text::gbk::kMarkerMissingTail));
+    EXPECT_EQ(emptySearchStatusText({site::EmptySearch::Challenge, {}}),
+              translated(text::gbk::kChallengePageText));
     EXPECT_EQ(emptySearchStatusText({site::EmptySearch::WrongEncoding, {}}),
-              translated(gbk::kWrongEncodingText));
+              translated(text::gbk::kWrongEncodingText));
     EXPECT_EQ(emptySearchStatusText({site::EmptySearch::NothingFound, {}}), nothingFoundStatusText());
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -20,7 +20,7 @@
 #include "tests/support/recording_opener.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using testing::RecordingOpener;
@@ -85,11 +85,11 @@ TEST(RemoteSettings, TheSiteHostOptionAndTheSettingsFileEachRedirectTheSearch) {
         const WindowCommandLine commandLine = parseWindowCommandLine(c.arguments);
         ASSERT_EQ(commandLine.action, WindowCommandLine::Action::Run);
         std::vector<std::string> messages;
-        const Settings settings = loadSettings(
+        const settings::Settings settings = settings::loadSettings(
             commandLine.settings, [](const char*) -> const char* { return nullptr; },
             [&messages](const std::string& message) { messages.push_back(message); });
         EXPECT_TRUE(messages.empty());
-        const StartupAddresses addresses = startupAddresses(settings);
+        const settings::StartupAddresses addresses = settings::startupAddresses(settings);
         Program program;
         program.state.searchBaseUrl.set("stale");
         loadRemoteSettings(program, addresses.settingsUrl, addresses.defaultSearchBase);
@@ -119,7 +119,7 @@ TEST(UpdateCheck, OnlyAnotherEightByteDateCountsAsANewVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(isOtherVersion(c.reply, "20160610"), c.other);
+        EXPECT_EQ(settings::isOtherVersion(c.reply, "20160610"), c.other);
     }
 }
 
@@ -156,8 +156,8 @@ TEST(UpdateCheck, ANewVersionDisablesPromptsOpensTheHomePageAndCloses) {
     EXPECT_GE(sinceDismissed.elapsed(), 280);
     EXPECT_TRUE(program.waitForIdle());
 
-    EXPECT_EQ(seen.text, gbk::kUpdatePromptText);
-    EXPECT_EQ(seen.title, gbk::kUpdatePromptTitle);
+    EXPECT_EQ(seen.text, text::gbk::kUpdatePromptText);
+    EXPECT_EQ(seen.title, text::gbk::kUpdatePromptTitle);
     EXPECT_EQ(opener.recorded(1), "1|http://maker.example\n");
 }
 
@@ -273,4 +273,4 @@ TEST(ProgramWorkers, AWorkerStartedDuringTheEndIsStoppedToo) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -15,7 +15,7 @@
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/window_fit.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 // The three help lines, top to bottom.
@@ -127,4 +127,4 @@ TEST(SmallScreen, BothWindowsStayInsideTheScreenCentred) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

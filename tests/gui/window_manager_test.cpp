@@ -33,7 +33,7 @@
 #include "tests/support/gui_test_helpers.h"
 #include "tests/support/recording_opener.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 constexpr int kScreenWidth = 1280;
@@ -281,7 +281,7 @@ TEST_F(WindowManagerTest, TheUpdatePromptStaysAboveTheWindowItDisabled) {
     window->setEnabled(false);
     std::atomic<bool> answered{false};
     std::thread worker([&, main = window->controls().window] {
-        answered = ops::showMessageOver(main, gbk::kUpdatePromptText, gbk::kUpdatePromptTitle);
+        answered = ops::showMessageOver(main, text::gbk::kUpdatePromptText, text::gbk::kUpdatePromptTitle);
     });
     QMessageBox* box = testing::waitForMessageBox(20000);
     ASSERT_NE(box, nullptr);
@@ -306,16 +306,17 @@ TEST_F(WindowManagerTest, TheUpdatePromptStaysAboveTheWindowItDisabled) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    lumvar::Desktop desktop;
-    lumvar::g_desktopUp = lumvar::haveTool("Xvfb") && lumvar::haveTool("openbox") &&
-                          lumvar::haveTool("xprop") && lumvar::haveTool("xwininfo") && desktop.start();
+    lumvar::gui::Desktop desktop;
+    lumvar::gui::g_desktopUp = lumvar::gui::haveTool("Xvfb") && lumvar::gui::haveTool("openbox") &&
+                               lumvar::gui::haveTool("xprop") && lumvar::gui::haveTool("xwininfo") &&
+                               desktop.start();
     int status = 0;
-    if (lumvar::g_desktopUp) {
+    if (lumvar::gui::g_desktopUp) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);

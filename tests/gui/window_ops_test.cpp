@@ -15,11 +15,8 @@
 #include "gui/main_window.h"
 #include "tests/support/gui_test_helpers.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
-
-// A list of five columns, as the windows' lists are.
-std::vector<ListColumn> listColumns() { return {{"A", 50}, {"B", 50}, {"C", 50}, {"D", 50}, {"E", 50}}; }
 
 // Runs `work` on a plain thread, as the program's workers do, while this
 // (the GUI) thread keeps serving events until it ends.
@@ -37,32 +34,17 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
     MainWindow window;
     window.show();
     const MainWindowControls main = window.controls();
-    ListControl listControl(listColumns());
-    const QPointer<ListControl> list = &listControl;
     std::vector<std::string> seen;
-    int firstRow = -2;
-    int secondRow = -2;
     runAsWorker([&] {
         EXPECT_FALSE(isGuiThread());
         ops::setText(main.keywordBox, "abc");
         seen.push_back(ops::text(main.keywordBox));
+        ops::setText(main.keywordBox, "abcd");
+        seen.push_back(ops::text(main.keywordBox));
         ops::setText(main.statusLabel, "status");
         ops::setTextColour(main.statusLabel, kRed);
-        firstRow = ops::appendRow(list);
-        secondRow = ops::appendRow(list);
-        ops::setCellText(list, secondRow, 3, "cell");
-        seen.push_back(ops::cellText(list, secondRow, 3));
-        seen.push_back(ops::cellText(list, -1, 3));
-        ops::selectRow(list, 1);
-        seen.push_back(std::to_string(ops::selectedRow(list)));
-        seen.push_back(std::to_string(ops::rowCount(list)));
-        ops::clearRows(list);
-        seen.push_back(std::to_string(ops::rowCount(list)));
-        seen.push_back(std::to_string(ops::selectedRow(list)));
     });
-    EXPECT_EQ(firstRow, 0);
-    EXPECT_EQ(secondRow, 1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"abc", "cell", "", "1", "2", "0", "-1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"abc", "abcd"}));
     EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "status");
     EXPECT_EQ(testing::colourOf(window.statusLabel()), kRed);
 }
@@ -73,8 +55,7 @@ TEST(WindowOps, AWorkerSeesEachChangeAppliedBeforeItGoesOn) {
 TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
     MainWindow window;
     window.show();
-    ListControl listControl(listColumns());
-    const QPointer<ListControl> list = &listControl;
+    const MainWindowControls main = window.controls();
     std::atomic<bool> stop{false};
     std::atomic<int> appended{0};
     // A timer on the GUI thread ends the stream once it is flowing: it can
@@ -84,18 +65,18 @@ TEST(WindowOps, AStreamOfChangesStillLetsTheEventLoopRun) {
         if (appended.load() >= 2) stop = true;
     });
     stopper.start(10);
-    std::vector<int> rows;
+    int changes = 0;
     runAsWorker([&] {
-        while (!stop.load() && rows.size() < 1'000'000) {
-            rows.push_back(ops::appendRow(list));
-            appended.store(static_cast<int>(rows.size()));
+        while (!stop.load() && changes < 1'000'000) {
+            ++changes;
+            ops::setText(main.keywordBox, std::to_string(changes));
+            appended.store(changes);
         }
     });
     stopper.stop();
     ASSERT_TRUE(stop.load());
-    ASSERT_GT(rows.size(), 1u);
-    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], static_cast<int>(i));
-    EXPECT_EQ(listControl.rowCount(), static_cast<int>(rows.size()));
+    ASSERT_GT(changes, 1);
+    EXPECT_EQ(ops::text(main.keywordBox), std::to_string(changes));
 }
 
 TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
@@ -112,21 +93,17 @@ TEST(WindowOps, GbkTextsCrossTheWidgetBoundaryBothWays) {
 
 TEST(WindowOps, ChangesAimedAtAClosedWindowAreDropped) {
     auto* window = new MainWindow;
-    auto* listControl = new ListControl(listColumns(), window);
     window->show();
     const MainWindowControls main = window->controls();
-    const QPointer<ListControl> list = listControl;
-    window->close();  // deletes it, the list with it
+    window->close();  // deletes it, its controls with it
     ASSERT_TRUE(testing::waitFor([&] { return main.window.isNull(); }));
-    int row = 0;
     std::string text = "unset";
     runAsWorker([&] {
         ops::setText(main.statusLabel, "late");
-        row = ops::appendRow(list);
+        ops::setText(main.keywordBox, "late");
         text = ops::text(main.keywordBox);
         ops::setDisabled(main.window, true);
     });
-    EXPECT_EQ(row, -1);
     EXPECT_EQ(text, "");
 }
 
@@ -134,14 +111,12 @@ TEST(WindowOps, WorkerChangesLandWhileAModalWindowIsOpen) {
     MainWindow window;
     window.show();
     const MainWindowControls main = window.controls();
-    ListControl listControl(listColumns());
-    const QPointer<ListControl> list = &listControl;
     std::atomic<bool> workerDone{false};
     auto* dialog = new QWidget(nullptr, Qt::Window);
     QPointer<QWidget> dialogGuard = dialog;
     std::thread worker([&] {
         ops::setText(main.statusLabel, "during modal");
-        ops::appendRow(list);
+        ops::setText(main.keywordBox, "typed");
         workerDone = true;
         ops::requestClose(dialogGuard);
     });
@@ -150,7 +125,7 @@ TEST(WindowOps, WorkerChangesLandWhileAModalWindowIsOpen) {
     EXPECT_TRUE(workerDone.load());
     EXPECT_TRUE(dialogGuard.isNull());
     EXPECT_EQ(testing::gbkTextOf(window.statusLabel()), "during modal");
-    EXPECT_EQ(listControl.rowCount(), 1);
+    EXPECT_EQ(window.keywordBox()->text(), QStringLiteral("typed"));
 }
 
 TEST(WindowOps, AWorkersMessageBoxBlocksOnlyThatWorker) {
@@ -220,4 +195,4 @@ TEST(WindowOps, AProgramsWorkerRunsOnAnotherThread) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

@@ -31,7 +31,7 @@
 #include "core/text/text_ops.h"
 #include "programs/demo_site/demo_site.h"
 
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 using demo::DemoSite;
@@ -61,7 +61,7 @@ protected:
         ASSERT_EQ(commandLine.action, WindowCommandLine::Action::Run) << commandLine.text.toStdString();
         m_environment = std::move(variables);
         messages.clear();
-        const Settings settings = loadSettings(
+        const settings::Settings settings = settings::loadSettings(
             commandLine.settings,
             [this](const char* name) -> const char* {
                 const auto found = m_environment.find(name);
@@ -313,14 +313,15 @@ TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
     Clock::time_point opened = Clock::now();
     const LinkWindowSeen links = openFirstResult();
     double linkTook = std::chrono::duration<double>(Clock::now() - opened).count();
-    EXPECT_EQ(links.status, gbk::kSiteUnreachableText);
+    EXPECT_EQ(links.status, text::gbk::kSiteUnreachableText);
     EXPECT_EQ(links.rows, 0);
     EXPECT_GE(linkTook, 1.0);
     EXPECT_LT(linkTook, 5.0);
 
     program->state.searchBaseUrl.set(drippingPage.url("/s?k="));
     opened = Clock::now();
-    EXPECT_EQ(search(kStarwatch), concatText(gbk::kSiteUnreachableText, gbk::kEarlierRowsNote));
+    EXPECT_EQ(search(kStarwatch),
+              text::concatText(text::gbk::kSiteUnreachableText, text::gbk::kEarlierRowsNote));
     linkTook = std::chrono::duration<double>(Clock::now() - opened).count();
     EXPECT_GE(linkTook, 1.0);
     EXPECT_LT(linkTook, 5.0);
@@ -329,4 +330,4 @@ TEST_F(WholeWindowProgram, TheSettingsDeadlinesEndRequestsThatNeverEnd) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui

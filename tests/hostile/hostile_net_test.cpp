@@ -70,7 +70,7 @@ Timed file(const std::string& address, const net::Transport& transport = quickTr
 }
 
 struct Routine {
-    Bytes body;
+    text::Bytes body;
     net::HttpRequestOptions options;
 };
 
@@ -267,7 +267,7 @@ TEST_F(HostileNet, PagesWithNulBytesAndUtf8ComeBackByteForByte) {
     EXPECT_EQ(routine(server.url("/nul")).body, withNul);
     EXPECT_EQ(net::fetchUrlBytes(session, server.url("/nul")), withNul);
     EXPECT_EQ(routine(server.url("/utf8")).body, utf8);
-    EXPECT_EQ(bytesToText(withNul), "<html>");
+    EXPECT_EQ(text::bytesToText(withNul), "<html>");
 }
 
 // The start-up files as the rules read them: settings used unchanged (the
@@ -282,16 +282,19 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     server.serve("/settings-crlf", "http://h/search.asp?keyword=\r\n");
     server.serve("/settings-nul", std::string("\0http://h/", 10));
     const std::string fallback = "http://site.example/search.asp?keyword=";
-    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-empty")), fallback),
+    EXPECT_EQ(settings::searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-empty")),
+                                               fallback),
               fallback);
     // The settings file is a small file: cut at its 8 KiB cap.
     const Reply capped = session.fetchFile(server.url("/settings-1mb"));
     EXPECT_FALSE(capped.bodyComplete);
-    EXPECT_EQ(searchBaseFromSettings(capped.body, fallback), megabyte.substr(0, 8 * 1024));
-    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-crlf")), fallback),
-              "http://h/search.asp?keyword=\r\n");
-    EXPECT_EQ(searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-nul")), fallback),
-              fallback);
+    EXPECT_EQ(settings::searchBaseFromSettings(capped.body, fallback), megabyte.substr(0, 8 * 1024));
+    EXPECT_EQ(
+        settings::searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-crlf")), fallback),
+        "http://h/search.asp?keyword=\r\n");
+    EXPECT_EQ(
+        settings::searchBaseFromSettings(net::fetchUrlBytes(session, server.url("/settings-nul")), fallback),
+        fallback);
 
     struct Version {
         const char* name;
@@ -311,7 +314,9 @@ TEST_F(HostileNet, StartUpFilesOfHostileSizesAndBytes) {
     for (const Version& v : versions) {
         SCOPED_TRACE(v.name);
         server.serve("/version", v.bytes);
-        EXPECT_EQ(isOtherVersion(net::fetchUrlBytes(session, server.url("/version")), kBuildDate), v.prompts);
+        EXPECT_EQ(settings::isOtherVersion(net::fetchUrlBytes(session, server.url("/version")),
+                                           settings::kBuildDate),
+                  v.prompts);
     }
 }
 

@@ -33,7 +33,7 @@ using testing::Heartbeat;
 using testing::HostileServer;
 namespace mode = testing::mode;
 
-std::string countText(int count) { return countStatusText(count); }
+std::string countText(int count) { return gui::countStatusText(count); }
 
 const std::vector<testing::Entry> kThree = {
     {"One", "Kind", "Res", "2016-06-01", "/m/1"},
@@ -66,8 +66,8 @@ protected:
     void SetUp() override {
         program.state.searchFinished = true;
         program.state.keywordBoxCleared = true;
-        window = new MainWindow;
-        connectSearchActions(program, *window, [] {});
+        window = new gui::MainWindow;
+        gui::connectSearchActions(program, *window, [] {});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, lumvar::testing::kWindowWaitMs));
     }
@@ -86,12 +86,12 @@ protected:
     }
 
     HostileServer server;
-    Program program{testing::fastTimings(), hostileTransport()};
-    QPointer<MainWindow> window;
+    gui::Program program{testing::fastTimings(), hostileTransport()};
+    QPointer<gui::MainWindow> window;
 };
 
 TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
-    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
+    const std::string unreachable = gui::failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
     for (const std::string_view path : kFailingModes) {
         SCOPED_TRACE(path);
         Heartbeat heartbeat;
@@ -102,11 +102,11 @@ TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
             EXPECT_EQ(status, unreachable);
         } else {
             // A body that broke off or hit the cap says the page was cut.
-            EXPECT_TRUE(status == gbk::kNothingFoundText || status == nothingFoundStatusText(true) ||
-                        status == unreachable)
-                << gbkToUtf8(status);
+            EXPECT_TRUE(status == text::gbk::kNothingFoundText ||
+                        status == gui::nothingFoundStatusText(true) || status == unreachable)
+                << text::gbkToUtf8(status);
         }
-        EXPECT_EQ(testing::colourOf(window->statusLabel()), kRed);
+        EXPECT_EQ(testing::colourOf(window->statusLabel()), gui::kRed);
         EXPECT_LT(clock.elapsed(), 20000);  // the limits end it; the server never would
         EXPECT_LE(heartbeat.longestHeldMs(), Heartbeat::limitMs());
         EXPECT_EQ(window->resultList()->rowCount(), 0);
@@ -116,12 +116,13 @@ TEST_F(HostileWindow, SearchesAgainstEveryHostileServerEndWithAFinalStatus) {
 TEST_F(HostileWindow, SearchPagesWithNulBytesOrInUtf8) {
     const std::string page = testing::resultsPage(kThree);
     // A NUL after the region: the page text ends there, the rows before stay.
-    server.serve("/nul-after", page + std::string("\0", 1) + std::string(gbk::kUpdateTimeMarker) + "junk");
+    server.serve("/nul-after",
+                 page + std::string("\0", 1) + std::string(text::gbk::kUpdateTimeMarker) + "junk");
     // A NUL inside the region: its end marker is cut off, so no region.
     const std::size_t middle = page.find("Two");
     server.serve("/nul-inside", page.substr(0, middle) + std::string("\0", 1) + page.substr(middle));
     // The same page in UTF-8 holds no GBK result marker.
-    server.serve("/utf8", gbkToUtf8(page));
+    server.serve("/utf8", text::gbkToUtf8(page));
 
     struct Case {
         const char* name;
@@ -130,8 +131,8 @@ TEST_F(HostileWindow, SearchPagesWithNulBytesOrInUtf8) {
         int rows;
     } cases[] = {
         {"NUL after the region", "/nul-after", countText(3), 3},
-        {"NUL inside the region", "/nul-inside", std::string(gbk::kNothingFoundText), 0},
-        {"UTF-8 page", "/utf8", std::string(gbk::kNothingFoundText), 0},
+        {"NUL inside the region", "/nul-inside", std::string(text::gbk::kNothingFoundText), 0},
+        {"UTF-8 page", "/utf8", std::string(text::gbk::kNothingFoundText), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,11 +176,11 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
 
     QPointer<QLabel> mainStatus = window->statusLabel();
     Heartbeat heartbeat;
-    std::vector<QPointer<LinkWindow>> windows;
+    std::vector<QPointer<gui::LinkWindow>> windows;
     for (const Case& c : cases) {
         const int before = server.requestsFor(c.path);
         program.state.detailUrl.set(server.url(c.path));
-        LinkWindow* opened = startLinkWindow(program, mainStatus);
+        gui::LinkWindow* opened = gui::startLinkWindow(program, mainStatus);
         opened->show();
         windows.emplace_back(opened);
         // The worker has read the address once its request arrived.
@@ -187,12 +188,12 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
     }
     const int before = server.requestsFor(mode::kSilent);
     program.state.detailUrl.set(server.url(mode::kSilent));
-    QPointer<LinkWindow> closedEarly = startLinkWindow(program, mainStatus);
+    QPointer<gui::LinkWindow> closedEarly = gui::startLinkWindow(program, mainStatus);
     closedEarly->show();
     ASSERT_TRUE(testing::waitFor([&] { return server.requestsFor(mode::kSilent) > before; }, 3000));
     closedEarly->close();  // deletes it while its worker waits for the reply
 
-    const std::string unreachable = failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
+    const std::string unreachable = gui::failureStatusText({net::ReplyKind::NoReply, 0, {}}, false);
     ASSERT_TRUE(program.waitForIdle(std::chrono::seconds(60)));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
@@ -201,13 +202,14 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
         if (sendsNoStatusLine(cases[i].path)) {
             EXPECT_EQ(status, unreachable);
         } else if (cases[i].count == 0) {
-            EXPECT_TRUE(status == countText(0) || status == countStatusText(0, true) || status == unreachable)
-                << gbkToUtf8(status);
+            EXPECT_TRUE(status == countText(0) || status == gui::countStatusText(0, true) ||
+                        status == unreachable)
+                << text::gbkToUtf8(status);
         } else {
             // A page cut after its last whole block keeps its count, with the note.
             EXPECT_TRUE(status == countText(cases[i].count) ||
-                        status == countStatusText(cases[i].count, true))
-                << gbkToUtf8(status);
+                        status == gui::countStatusText(cases[i].count, true))
+                << text::gbkToUtf8(status);
         }
     }
     EXPECT_EQ(windows[windows.size() - 1]->linkList()->cellText(0, 2), "thunder://QUFh");
@@ -216,7 +218,7 @@ TEST_F(HostileWindow, LinkWindowsAgainstHostileServersShowTheirCounts) {
     // The early-closed window's worker has ended against a destroyed window.
     EXPECT_TRUE(closedEarly.isNull());
     EXPECT_LE(heartbeat.longestHeldMs(), Heartbeat::limitMs());
-    for (QPointer<LinkWindow>& w : windows) delete w.data();
+    for (QPointer<gui::LinkWindow>& w : windows) delete w.data();
 }
 
 TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
@@ -231,7 +233,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     const auto load = [&](const std::string& path) {
         program.state.searchBaseUrl.set("stale");
         program.startWorker([&, url = server.url(path)](const std::stop_token&) {
-            loadRemoteSettings(program, url, "http://site.example/search.asp?keyword=");
+            gui::loadRemoteSettings(program, url, "http://site.example/search.asp?keyword=");
         });
         EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(60)));
         return program.state.searchBaseUrl.get();
@@ -243,7 +245,7 @@ TEST_F(HostileWindow, SettingsFilesOfHostileSizesAndBytes) {
     EXPECT_TRUE(load("/settings-1mb") == megabyte.substr(0, 8 * 1024));
     // An address that long is refused before anything is sent: a failure.
     const int before = server.requestCount();
-    EXPECT_EQ(search(megabyte), failureStatusText({net::ReplyKind::InvalidAddress, 0, {}}, false));
+    EXPECT_EQ(search(megabyte), gui::failureStatusText({net::ReplyKind::InvalidAddress, 0, {}}, false));
     EXPECT_EQ(server.requestCount(), before);
 
     // The line break stays in the address and reaches the wire escaped, inside
@@ -263,13 +265,13 @@ TEST_F(HostileWindow, VersionFilesOfHostileSizesAndBytesPromptNothing) {
     server.serve("/v-nul", std::string("2016\0"
                                        "611",
                                        8));
-    program.state.buildDate.set(std::string(kBuildDate));
+    program.state.buildDate.set(std::string(settings::kBuildDate));
 
     Heartbeat heartbeat;
     for (const char* path : {"/v7", "/v9", "/v-nul"}) {
         program.startWorker(
             [&, main = window->controls(), url = server.url(path)](const std::stop_token& stop) {
-                checkForUpdate(program, stop, main, url, "http://127.0.0.1:1/");
+                gui::checkForUpdate(program, stop, main, url, "http://127.0.0.1:1/");
             });
     }
     EXPECT_TRUE(program.waitForIdle(std::chrono::seconds(60)));

@@ -44,7 +44,7 @@ namespace {
 
 long residentKiB() { return test::procStatusKiB("VmRSS"); }
 
-std::string countText(int count) { return countStatusText(count); }
+std::string countText(int count) { return gui::countStatusText(count); }
 
 std::string detailPage(int blocks, int linksPerBlock) {
     std::string html = "<html><body>";
@@ -94,17 +94,17 @@ int run(const Options& options) {
     site.serve("/movie/1", detailPage(2, 5));
     // The program's real delays unless told otherwise: the full soak runs the
     // windows as a user gets them.
-    Timings timings;
+    gui::Timings timings;
     if (options.delayMs >= 0) {
         const std::chrono::milliseconds delay(options.delayMs);
-        timings = Timings{delay, delay, delay, delay, delay};
+        timings = gui::Timings{delay, delay, delay, delay, delay};
     }
-    Program program(timings);
+    gui::Program program(timings);
     program.state.searchBaseUrl.set(site.url("/search.asp?keyword="));
     program.state.keywordBoxCleared = true;
 
-    auto* window = new MainWindow;
-    connectSearchActions(program, *window, [] {});
+    auto* window = new gui::MainWindow;
+    gui::connectSearchActions(program, *window, [] {});
     window->show();
     QElapsedTimer clock;
     clock.start();
@@ -138,11 +138,11 @@ int run(const Options& options) {
     int opened = 0;
     clock.restart();
     while (opened < options.linkWindows) {
-        std::vector<QPointer<LinkWindow>> batch;
+        std::vector<QPointer<gui::LinkWindow>> batch;
         for (int k = 0; k < options.batch && opened < options.linkWindows; ++k, ++opened) {
             const int before = site.requestCount();
             program.state.detailUrl.set(site.url("/movie/1"));
-            LinkWindow* linkWindow = startLinkWindow(program, mainStatus);
+            gui::LinkWindow* linkWindow = gui::startLinkWindow(program, mainStatus);
             linkWindow->show();
             batch.emplace_back(linkWindow);
             // The worker has read the address once its request arrived.
@@ -151,7 +151,7 @@ int run(const Options& options) {
                 return 1;
             }
         }
-        for (QPointer<LinkWindow>& linkWindow : batch) {
+        for (QPointer<gui::LinkWindow>& linkWindow : batch) {
             const bool done = testing::waitFor(
                 [&] { return linkWindow && testing::gbkTextOf(linkWindow->linkStatusLabel()) == expected; },
                 10000);

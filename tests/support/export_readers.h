@@ -15,11 +15,11 @@ namespace lumvar::testing {
 
 // Runs a reader to its end; its standard output (a failure is the test's).
 inline std::string readerOutput(const std::vector<std::string>& argv) {
-    ProgramOptions options;
+    handoff::ProgramOptions options;
     options.captureOutput = true;
     options.timeout = std::chrono::seconds(60);
-    const ProgramRun run = runProgram(argv, options);
-    EXPECT_TRUE(run.succeeded()) << describeFailure(argv.front(), run) << "\n" << run.output;
+    const handoff::ProgramRun run = handoff::runProgram(argv, options);
+    EXPECT_TRUE(run.succeeded()) << handoff::describeFailure(argv.front(), run) << "\n" << run.output;
     return run.output;
 }
 

@@ -10,7 +10,7 @@
 
 namespace lumvar {
 
-void PrintTo(const Colour& colour, std::ostream* out) {
+void PrintTo(const gui::Colour& colour, std::ostream* out) {
     *out << "rgb(" << int(colour.red) << ", " << int(colour.green) << ", " << int(colour.blue) << ")";
 }
 
@@ -42,8 +42,8 @@ void dismissWhenShown(MessageSeen* seen, QDeadlineTimer deadline) {
         return;
     }
     if (seen != nullptr) {
-        seen->text = gbkFromQt(box->text());
-        seen->title = gbkFromQt(box->windowTitle());
+        seen->text = gui::gbkFromQt(box->text());
+        seen->title = gui::gbkFromQt(box->windowTitle());
         seen->icon = box->icon();
         seen->buttonCount = static_cast<int>(box->buttons().size());
     }
@@ -75,17 +75,17 @@ void dismissNextMessageBox(MessageSeen* seen, int timeoutMs) {
     QTimer::singleShot(10, [seen, deadline] { dismissWhenShown(seen, deadline); });
 }
 
-std::string gbkTextOf(const QLabel* label) { return gbkFromQt(label->text()); }
+std::string gbkTextOf(const QLabel* label) { return gui::gbkFromQt(label->text()); }
 
-Colour colourOf(const QLabel* label) {
+gui::Colour colourOf(const QLabel* label) {
     const QColor colour = label->palette().color(QPalette::WindowText);
     return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
             static_cast<std::uint8_t>(colour.blue())};
 }
 
-Timings fastTimings() {
+gui::Timings fastTimings() {
     using std::chrono::milliseconds;
-    Timings timings;
+    gui::Timings timings;
     timings.pageSettle = milliseconds(5);
     timings.finalStatusDelay = milliseconds(5);
     timings.updateNoticeDelay = milliseconds(5);

@@ -14,7 +14,7 @@
 namespace lumvar {
 
 // gtest's printout of a colour in a failed expectation.
-void PrintTo(const Colour& colour, std::ostream* out);
+void PrintTo(const gui::Colour& colour, std::ostream* out);
 
 }  // namespace lumvar
 
@@ -45,10 +45,10 @@ void dismissNextMessageBox(MessageSeen* seen = nullptr, int timeoutMs = 10000);
 
 // A label's text and colour as the program sets them.
 std::string gbkTextOf(const QLabel* label);
-Colour colourOf(const QLabel* label);
+gui::Colour colourOf(const QLabel* label);
 
 // The program's delays cut to a few milliseconds, for tests that run every
 // path without sleeping through the real ones.
-[[nodiscard]] Timings fastTimings();
+[[nodiscard]] gui::Timings fastTimings();
 
 }  // namespace lumvar::testing

@@ -39,7 +39,7 @@ QMessageBox* visibleMessageBox() {
 }
 
 bool statusIsCount(const QLabel* label) {
-    return label->text().startsWith(lumvar::translatedQt(lumvar::gbk::kCountTextHead));
+    return label->text().startsWith(lumvar::gui::translatedQt(lumvar::text::gbk::kCountTextHead));
 }
 
 }  // namespace
@@ -65,22 +65,22 @@ int main(int argc, char** argv) {
         suffix = QStringLiteral("-%1pt").arg(points);
     }
     if (english) {
-        if (!lumvar::useLanguage(lumvar::Language::English)) return 1;
+        if (!lumvar::gui::useLanguage(lumvar::settings::Language::English)) return 1;
         suffix += QStringLiteral("-en");
     }
     lumvar::demo::DemoSite site;
-    lumvar::Program program;
+    lumvar::gui::Program program;
     program.state.searchBaseUrl.set(site.searchBaseUrl());
     program.state.searchFinished = true;
     // A desktop without handlers: `true` names none for any scheme, so a
     // double-click ends in the message that offers the copy.
     program.handoff.handlerQuery = "true";
 
-    auto* window = new lumvar::MainWindow;
+    auto* window = new lumvar::gui::MainWindow;
     const QPointer<QLabel> status = window->statusLabel();
     bool linkShotTaken = false;
     const std::function<void()> openLinks = [&] {
-        lumvar::LinkWindow* links = lumvar::startLinkWindow(program, status);
+        lumvar::gui::LinkWindow* links = lumvar::gui::startLinkWindow(program, status);
         QTimer::singleShot(0, links, [&, links] {
             if (QTest::qWaitFor([&] { return statusIsCount(links->linkStatusLabel()); }, 20000)) {
                 links->linkList()->selectRow(0);
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
             }
             links->close();
         });
-        lumvar::ops::openWindow(links, true);
+        lumvar::gui::ops::openWindow(links, true);
     };
-    lumvar::connectSearchActions(program, *window, openLinks);
+    lumvar::gui::connectSearchActions(program, *window, openLinks);
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const QString mainShot = outDir + QStringLiteral("/main-window") + suffix + QStringLiteral(".png");
     if (!save(window, mainShot)) return 1;
 
-    lumvar::openSelectedResult(program, window->controls(), openLinks);
+    lumvar::gui::openSelectedResult(program, window->controls(), openLinks);
     std::fflush(nullptr);
     std::_Exit(linkShotTaken ? 0 : 1);
 }

@@ -15,7 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileWholeAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

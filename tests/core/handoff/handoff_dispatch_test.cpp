@@ -19,7 +19,7 @@
 #include "tests/support/aria2_process.h"
 #include "tests/support/loopback_socket.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 using Outcome = HandoffResult::Outcome;
@@ -321,9 +321,9 @@ TEST_F(Aria2HandOff, AWrongSecretOrAStoppedAriaSaysSoAndNeverShowsTheSecret) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 std::string base64(std::string_view bytes) {
@@ -528,4 +528,4 @@ TEST(HandOffCheck, MessagesAreNeverRewrittenByTheSecret) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -15,7 +15,7 @@
 #include "tests/support/export_readers.h"
 #include "tests/support/loopback_server.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 const std::vector<std::string> kLinks = {
@@ -56,11 +56,11 @@ TEST(DownloadList, RealAddressesReplaceWrappersAndFaceTheAllowlist) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff
 
 // --- exportLinks: each format read back by the program that reads it ---
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 namespace fs = std::filesystem;
@@ -298,4 +298,4 @@ TEST_F(ExportFormats, JsonAndListReadBackByJqAndLineByLine) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

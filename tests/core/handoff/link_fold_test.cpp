@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 // thunder:// around http://127.0.0.1/a.mkv
@@ -107,4 +107,4 @@ TEST(DownloadKey, EqualKeysHashEqual) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 TEST(LinkHandOff, OnlyDownloadSchemesWithoutControlBytesPass) {
@@ -37,4 +37,4 @@ TEST(LinkHandOff, OnlyDownloadSchemesWithoutControlBytesPass) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

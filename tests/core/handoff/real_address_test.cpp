@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 using Kind = RealAddress::Kind;
@@ -83,4 +83,4 @@ TEST(RealAddress, OtherLinksArePlainAndUntouched) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

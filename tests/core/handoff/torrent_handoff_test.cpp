@@ -13,7 +13,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/torrent_client_process.h"
 
-namespace lumvar {
+namespace lumvar::handoff {
 namespace {
 
 using Outcome = HandoffResult::Outcome;
@@ -174,4 +174,4 @@ TEST(HandoffRoutes, LinksOfOnePageReachTheirOwnTargets) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::handoff

@@ -50,7 +50,7 @@ TEST(CookieMergeTest, CookieNameIsTheTrimmedTextBeforeTheFirstEquals) {
 }
 
 TEST(CookieMergeTest, HasCookieNameComparesNamesExactly) {
-    const TextList list = {"a=1", " b =2", "c"};
+    const text::TextList list = {"a=1", " b =2", "c"};
     EXPECT_TRUE(hasCookieName(list, "a"));
     EXPECT_TRUE(hasCookieName(list, "b"));
     EXPECT_TRUE(hasCookieName(list, "c"));
@@ -67,7 +67,7 @@ TEST(CookieMergeTest, UniqueItemsKeepsTheFirstOfEqualItems) {
 }
 
 TEST(CookieMergeTest, IndexOfTextIsOneBased) {
-    const TextList list = {"x", "y", "x"};
+    const text::TextList list = {"x", "y", "x"};
     EXPECT_EQ(indexOfText(list, "x"), 1);
     EXPECT_EQ(indexOfText(list, "y"), 2);
     EXPECT_EQ(indexOfText(list, "X"), -1);

@@ -245,7 +245,7 @@ TEST_F(HttpRequestTest, WithoutCookieTextTheStoreKeepsTheReplysCookies) {
     const std::size_t begin = second.find("\r\nCookie: ");
     ASSERT_NE(begin, std::string::npos);
     const std::size_t end = second.find("\r\n", begin + 2);
-    std::vector<std::string> sent = splitText(second.substr(begin + 10, end - begin - 10), "; ");
+    std::vector<std::string> sent = text::splitText(second.substr(begin + 10, end - begin - 10), "; ");
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"a=1", "b=2"}));
     EXPECT_EQ(second.substr(0, begin + 2) + second.substr(end + 2),

@@ -125,8 +125,8 @@ TEST_F(PlainFetchTest, TwoThreadsFetchingAtOnceBothGetTheirBodies) {
         c.send(okReply(request.find("/settings") != std::string::npos ? "settings" : "version"));
     });
     std::barrier start(2);
-    Bytes settings;
-    Bytes version;
+    text::Bytes settings;
+    text::Bytes version;
     std::thread first([&] {
         start.arrive_and_wait();
         settings = fetchUrlBytes(session, server.url("/settings"));

@@ -22,7 +22,7 @@
 #include "core/settings/startup_rules.h"
 #include "lumvar/build_settings.h"
 
-namespace lumvar {
+namespace lumvar::settings {
 namespace {
 
 // A scratch directory of its own, removed with everything in it.
@@ -238,7 +238,7 @@ TEST(SettingsFile, EveryBadLineIsToldWithFileAndLineAndTheGoodOnesApply) {
     EXPECT_EQ(s.pageTimeout, std::chrono::seconds(120));
     EXPECT_EQ(s.fileTimeout, std::chrono::seconds(5));
     EXPECT_EQ(s.proxy.mode, net::ProxySetting::Mode::Direct);
-    EXPECT_EQ(s.handoff, HandoffMode::Aria2);
+    EXPECT_EQ(s.handoff, handoff::HandoffMode::Aria2);
     EXPECT_EQ(s.handoffCommand, (std::vector<std::string>{"my dl", "-q", "%u"}));
 
     EXPECT_EQ(fileTransport(s).limits.deadline, std::chrono::seconds(5));
@@ -492,10 +492,11 @@ TEST(SettingsRoutes, PerKindTargetsAndTheTorrentClientsPasswords) {
                   "--qbittorrent-password is not taken from the command line (other users see it in the "
                   "process list); use --qbittorrent-password-file FILE or LUMVAR_QBITTORRENT_PASSWORD\n");
 
-    const HandoffSettings handoff = handoffSettingsOf(loaded.settings);
-    EXPECT_EQ(handoff.mode, HandoffMode::Aria2);
-    EXPECT_EQ(handoff.routes, (std::vector<HandoffRoute>{{"ed2k", HandoffMode::System},
-                                                         {"magnet", HandoffMode::Qbittorrent}}));
+    const handoff::HandoffSettings handoff = handoffSettingsOf(loaded.settings);
+    EXPECT_EQ(handoff.mode, handoff::HandoffMode::Aria2);
+    EXPECT_EQ(handoff.routes,
+              (std::vector<handoff::HandoffRoute>{{"ed2k", handoff::HandoffMode::System},
+                                                  {"magnet", handoff::HandoffMode::Qbittorrent}}));
     EXPECT_EQ(handoff.transmissionUser, "lumvar");
     EXPECT_EQ(handoff.transmissionPassword, "TOPSECRET-env");
     EXPECT_EQ(handoff.qbittorrentPassword, "TOPSECRET-q");
@@ -630,4 +631,4 @@ TEST(CommandTemplate, TheLinkIsOneArgumentWhateverItHolds) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::settings

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::site {
 
 void PrintTo(const LinkEntry& entry, std::ostream* out) {
     *out << "{\"" << entry.title << "\", \"" << entry.link << "\"}";
@@ -142,4 +142,4 @@ TEST(ScanDetailPageTest, ViewsPointIntoThePage) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -37,7 +37,7 @@ TEST(EmptySearchTest, TellsWhyASearchListedNothing) {
         for (std::size_t at; (at = text.find(marker)) != std::string::npos;) text.erase(at, marker.size());
         return text;
     };
-    std::string builtInUtf8 = gbkToUtf8(testing::resultsPage({{"N", "T", "R", "2016", "/d/1"}}));
+    std::string builtInUtf8 = text::gbkToUtf8(testing::resultsPage({{"N", "T", "R", "2016", "/d/1"}}));
 
     struct Case {
         const char* name;

@@ -6,7 +6,7 @@
 
 #include "tests/support/loopback_server.h"
 
-namespace lumvar {
+namespace lumvar::site {
 namespace {
 
 DownloadBlock blockOf(std::vector<LinkEntry> links) { return DownloadBlock{std::move(links)}; }
@@ -119,4 +119,4 @@ TEST(LinkFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -96,38 +96,38 @@ private:
 // field; rows are views into `chunks`.
 struct ReferenceSearchPage {
     bool found = false;
-    TextList regions;
-    TextList chunks;
-    std::vector<SearchRow> rows;
+    text::TextList regions;
+    text::TextList chunks;
+    std::vector<site::SearchRow> rows;
 };
 
 inline ReferenceSearchPage referenceSearchScrape(const site::SiteDefinition& site, std::string_view page) {
     const site::SearchPageRules& rules = site.results;
     ReferenceSearchPage result;
-    const int startAt = findText(page, rules.region.start);
+    const int startAt = text::findText(page, rules.region.start);
     result.found = startAt != -1;
     if (!result.found) return result;
     // The first region from the start in its letter case, the rest as the
     // letter-blind collection goes on from the first one's end.
     const int contentAt = startAt + static_cast<int>(rules.region.start.size());
-    const int endAt = findText(page, rules.region.end, contentAt, true);
+    const int endAt = text::findText(page, rules.region.end, contentAt, true);
     if (endAt == -1) return result;
-    const std::string_view first = trimText(
+    const std::string_view first = text::trimText(
         page.substr(static_cast<std::size_t>(contentAt) - 1, static_cast<std::size_t>(endAt - contentAt)));
     if (first.empty()) return result;
-    ExtractOptions options;
+    text::ExtractOptions options;
     options.start = endAt;
-    TextList rest;
-    extractAllBetween(page, rules.region.start, rules.region.end, rest, options);
+    text::TextList rest;
+    text::extractAllBetween(page, rules.region.start, rules.region.end, rest, options);
     result.regions.emplace_back(first);
     result.regions.insert(result.regions.end(), rest.begin(), rest.end());
-    result.chunks = splitText(result.regions.front(), rules.entryEnd);
+    result.chunks = text::splitText(result.regions.front(), rules.entryEnd);
     for (std::size_t i = 0; i + 1 < result.chunks.size(); ++i) {
         std::string_view cells[site::kFieldCount];
         for (std::size_t k = 0; k < site::kFieldCount; ++k) {
-            cells[k] = extractBetween(result.chunks[i], rules.fields[k].start, rules.fields[k].end);
+            cells[k] = text::extractBetween(result.chunks[i], rules.fields[k].start, rules.fields[k].end);
         }
-        result.rows.push_back(SearchRow{cells[0], cells[1], cells[2], cells[3], cells[4]});
+        result.rows.push_back(site::SearchRow{cells[0], cells[1], cells[2], cells[3], cells[4]});
     }
     return result;
 }

@@ -10,7 +10,7 @@
 #include "tests/support/raw_server.h"
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::site {
 namespace {
 
 TEST(SearchFlow, TheKeywordIsPercentEncodedByteByByteAfterTheBase) {
@@ -36,8 +36,9 @@ TEST(SearchFlow, FoundMeansTheColumnAndARegion) {
         bool found;
     } cases[] = {
         {"no column", "<html>nothing</html>", false},
-        {"column without a region", concatText("<p>", gbk::kUpdateTimeMarker, "</p>"), false},
-        {"region without entries", concatText(gbk::kUpdateTimeMarker, " text <div id=\"xinxii\">"), true},
+        {"column without a region", text::concatText("<p>", text::gbk::kUpdateTimeMarker, "</p>"), false},
+        {"region without entries",
+         text::concatText(text::gbk::kUpdateTimeMarker, " text <div id=\"xinxii\">"), true},
         {"results", testing::resultsPage({{"A", "K", "R", "T", "/a"}}), true},
     };
     for (const Case& c : cases) {
@@ -97,9 +98,9 @@ TEST(SearchFlow, FetchTellsAPageFromAnHttpErrorAndNoReply) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site
 
-namespace lumvar {
+namespace lumvar::site {
 namespace {
 
 // A site's search on the wire: the built-in's request through its definition
@@ -113,7 +114,7 @@ TEST(SearchFlow, ASiteSearchSendsItsRequestAndReadsItsEncoding) {
         {test::okReply("x"), test::okReply("x"), test::okReply(utf8Page), test::okReply("x")}));
     const std::string siteAddress = server.url("");
     net::Session session;
-    (void)fetchSearch(session, siteAddress + "/search.asp?keyword=" + urlEncode(keyword, true));
+    (void)fetchSearch(session, siteAddress + "/search.asp?keyword=" + text::urlEncode(keyword, true));
     (void)fetchSearch(session, site::SiteScraper::builtIn(), siteAddress, keyword);
     const SearchOutcome post = fetchSearch(session, site::SiteScraper(refused), siteAddress, keyword);
     (void)fetchSearch(session, site::SiteScraper(testing::otherSite()), siteAddress, keyword);
@@ -130,4 +131,4 @@ TEST(SearchFlow, ASiteSearchSendsItsRequestAndReadsItsEncoding) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

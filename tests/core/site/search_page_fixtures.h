@@ -16,17 +16,17 @@ struct Entry {
 
 inline std::string entryMarkup(const Entry& e) {
     std::string out;
-    markup::writeEntry(out, {e.detail, e.name, e.type, e.resource, e.time});
+    site::markup::writeEntry(out, {e.detail, e.name, e.type, e.resource, e.time});
     return out;
 }
 
 // A page with the result region holding `entries`, then closing markup.
 inline std::string resultsPage(const std::vector<Entry>& entries) {
     std::string page = "<html><body><div class=\"head\">";
-    markup::writeListHead(page, "Name", "Type", "Resource");
+    site::markup::writeListHead(page, "Name", "Type", "Resource");
     for (const Entry& e : entries) page += entryMarkup(e);
     page += "</div>\n";
-    markup::writeRegionEnd(page);
+    site::markup::writeRegionEnd(page);
     page += "footer</div></body></html>";
     return page;
 }

@@ -16,7 +16,7 @@
 #include "core/text/gbk_literals.h"
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 void PrintTo(const SearchRow& row, std::ostream* out) {
     *out << "{name \"" << row.name << "\", type \"" << row.type << "\", resource \"" << row.resource
@@ -25,9 +25,9 @@ void PrintTo(const SearchRow& row, std::ostream* out) {
 
 namespace {
 
-const std::string kUpdateTime(gbk::kUpdateTimeMarker);
+const std::string kUpdateTime(text::gbk::kUpdateTimeMarker);
 
-TextList owned(const TextViews& views) { return TextList(views.begin(), views.end()); }
+text::TextList owned(const text::TextViews& views) { return text::TextList(views.begin(), views.end()); }
 const std::string kRegionEnd = "<div id=\"xinxii\">";
 
 // One result entry as the markup writer writes it, without its entry end
@@ -62,8 +62,8 @@ struct PageCase {
     const char* name;
     std::string page;
     bool found;
-    TextList regions;
-    TextList chunks;
+    text::TextList regions;
+    text::TextList chunks;
     std::vector<SearchRow> rows;
 };
 
@@ -213,10 +213,11 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
             chunk += fragments[random() % fragments.size()];
         }
         SCOPED_TRACE(testing::Message() << "chunk \"" << chunk << '"');
-        const SearchRow expected{extractBetween(chunk, "/\">", "</a>"), extractBetween(chunk, "<b>", "</b>"),
-                                 extractBetween(chunk, "<span>", "</span>"),
-                                 extractBetween(chunk, "<strong>", "</strong>"),
-                                 extractBetween(chunk, "<a href=\"", "/\">")};
+        const SearchRow expected{text::extractBetween(chunk, "/\">", "</a>"),
+                                 text::extractBetween(chunk, "<b>", "</b>"),
+                                 text::extractBetween(chunk, "<span>", "</span>"),
+                                 text::extractBetween(chunk, "<strong>", "</strong>"),
+                                 text::extractBetween(chunk, "<a href=\"", "/\">")};
         ASSERT_EQ(scrapeSearchEntry(chunk), expected);
         ASSERT_EQ(detailAddressOf(chunk), expected.detail);
     }
@@ -226,27 +227,27 @@ TEST(ScrapeSearchEntryTest, AgreesWithExtractBetweenOnRandomChunks) {
 // operations, one search per field. Rows are views into `chunks`.
 struct ReferencePage {
     bool found = false;
-    TextList regions;
-    TextList chunks;
+    text::TextList regions;
+    text::TextList chunks;
     std::vector<SearchRow> rows;
 };
 
 ReferencePage referenceScrape(std::string_view page) {
     using namespace markup;
     ReferencePage result;
-    result.found = findText(page, kUpdateTime) != -1;
+    result.found = text::findText(page, kUpdateTime) != -1;
     if (!result.found) {
         return result;
     }
-    extractAllBetween(page, kResultRegion.start, kResultRegion.end, result.regions);
+    text::extractAllBetween(page, kResultRegion.start, kResultRegion.end, result.regions);
     if (result.regions.empty()) {
         return result;
     }
-    result.chunks = splitText(result.regions.front(), kEntryEnd);
+    result.chunks = text::splitText(result.regions.front(), kEntryEnd);
     for (std::size_t i = 0; i + 1 < result.chunks.size(); ++i) {
         std::string_view fields[kSearchFieldCount];
         for (int k = 0; k < kSearchFieldCount; ++k) {
-            fields[k] = extractBetween(result.chunks[i], kSearchFields[k].start, kSearchFields[k].end);
+            fields[k] = text::extractBetween(result.chunks[i], kSearchFields[k].start, kSearchFields[k].end);
         }
         result.rows.push_back(
             SearchRow{fields[kName], fields[kType], fields[kResource], fields[kTime], fields[kDetail]});
@@ -388,7 +389,7 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
         ASSERT_EQ(scraped.rows, expected.rows);
         // Handed over, the page is read up to its first NUL byte.
         const SearchPage taken = scrapeSearchPage(std::string(page));
-        const SearchPage untilNul = scrapeSearchPage(bytesToText(page));
+        const SearchPage untilNul = scrapeSearchPage(text::bytesToText(page));
         ASSERT_EQ(taken.found, untilNul.found);
         ASSERT_EQ(owned(taken.chunks), owned(untilNul.chunks));
         ASSERT_EQ(taken.rows, untilNul.rows);
@@ -408,18 +409,18 @@ TEST(ScrapeSearchPageTest, AgreesWithTheStepByStepRulesOnRandomPages) {
 // Every block filter the processor may choose finds the same chunks, fields
 // and region bounds (the page test above runs only the fastest one here).
 TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
-    using namespace detail::results;
+    using namespace detail;
     RandomPages pages(936);
     for (int round = 0; round < 5000; ++round) {
         const std::string region = pages.next();
         SCOPED_TRACE(testing::Message() << "region \"" << region << '"');
-        const TextList chunks = splitText(region, "</ol>");
+        const text::TextList chunks = text::splitText(region, "</ol>");
         std::vector<SearchRow> rows;
         for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
             rows.push_back(scrapeSearchEntry(chunks[i]));
         }
         const auto check = [&](auto walkWith) {
-            TextList gotChunks;
+            text::TextList gotChunks;
             std::vector<SearchRow> gotRows;
             auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields, bool isEntry) {
                 gotChunks.emplace_back(region.substr(begin, end - begin));
@@ -436,11 +437,11 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         };
         // The pass that sizes the results: the first region end, letters in
         // either case, and the entry ends before it.
-        const int endAt = findText(region, kRegionEnd, 1, true);
+        const int endAt = text::findText(region, kRegionEnd, 1, true);
         RegionExtent expectedExtent;
         expectedExtent.end = endAt == -1 ? kUnset : static_cast<std::size_t>(endAt - 1);
         for (int from = 1;;) {
-            const int hit = findText(region, "</ol>", from);
+            const int hit = text::findText(region, "</ol>", from);
             if (hit == -1 || static_cast<std::size_t>(hit - 1) >= expectedExtent.end) {
                 break;
             }
@@ -456,14 +457,14 @@ TEST(ResultScanTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
             EXPECT_EQ(endOnly.end, expectedEndBeforeNul);
         };
         const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
-        checkExtent(measureWith<simd::Byte, true>(bytes, region.size()),
-                    measureWith<simd::Byte, false>(bytes, region.size()));
-        checkExtent(measureWith<simd::Lanes<16>, true>(bytes, region.size()),
-                    measureWith<simd::Lanes<16>, false>(bytes, region.size()));
-        check([](auto& walk) { walkWith<simd::Byte>(walk); });
-        check([](auto& walk) { walkWith<simd::Lanes<16>>(walk); });
+        checkExtent(measureWith<text::simd::Byte, true>(bytes, region.size()),
+                    measureWith<text::simd::Byte, false>(bytes, region.size()));
+        checkExtent(measureWith<text::simd::Lanes<16>, true>(bytes, region.size()),
+                    measureWith<text::simd::Lanes<16>, false>(bytes, region.size()));
+        check([](auto& walk) { walkWith<text::simd::Byte>(walk); });
+        check([](auto& walk) { walkWith<text::simd::Lanes<16>>(walk); });
 #if LUMVAR_HAVE_AVX2
-        if (simd::haveAvx2()) {
+        if (text::simd::haveAvx2()) {
             checkExtent(measureAvx2<true>(bytes, region.size()), measureAvx2<false>(bytes, region.size()));
             check([](auto& walk) { walkAvx2(walk); });
         }
@@ -497,9 +498,9 @@ TEST(DetailAddressOfTest, Table) {
 // Left uncut, the rows are what scrapeSearchEntry gives for each chunk but
 // the last; everything else is the same scrape.
 TEST(ScrapeSearchPageTest, RowsLeftUncutComeBackFromTheChunks) {
-    const std::string page =
-        concatText("<p>", gbk::kUpdateTimeMarker, "<a href=\"/a/\">A</a><b>K</b></ol><a href=\"/b/\">B</a>",
-                   "<span>R</span></ol>tail<div id=\"xinxii\">");
+    const std::string page = text::concatText("<p>", text::gbk::kUpdateTimeMarker,
+                                              "<a href=\"/a/\">A</a><b>K</b></ol><a href=\"/b/\">B</a>",
+                                              "<span>R</span></ol>tail<div id=\"xinxii\">");
     const SearchPage cut = scrapeSearchPage(std::string(page));
     const SearchPage left = scrapeSearchPage(std::string(page), EntryRows::Left);
     EXPECT_TRUE(left.rows.empty());
@@ -519,4 +520,4 @@ TEST(ScrapeSearchEntryTest, FieldsTakeTheFirstStartAndTheNextEnd) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

@@ -10,7 +10,7 @@
 #include "core/site/detail_rules.h"
 #include "core/site/search_rules.h"
 
-namespace lumvar {
+namespace lumvar::site {
 namespace {
 
 TEST(SiteMarkupWriterTest, EntriesScrapeBackToTheirCells) {
@@ -65,4 +65,4 @@ TEST(SiteMarkupWriterTest, BlocksScrapeBackToTheirLinks) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

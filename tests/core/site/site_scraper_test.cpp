@@ -16,7 +16,7 @@
 #include "tests/core/site/search_page_fixtures.h"
 #include "tests/core/site/test_sites.h"
 
-namespace lumvar {
+namespace lumvar::site {
 
 void PrintTo(const SearchRow& row, std::ostream* out) {
     *out << "{name \"" << row.name << "\", type \"" << row.type << "\", resource \"" << row.resource
@@ -31,7 +31,7 @@ using site::WalkChoice;
 using testing::ReferenceSearchPage;
 using testing::referenceSearchScrape;
 
-TextList owned(const TextViews& views) { return TextList(views.begin(), views.end()); }
+text::TextList owned(const text::TextViews& views) { return text::TextList(views.begin(), views.end()); }
 
 struct Blocks {
     std::vector<std::vector<std::pair<std::string, std::string>>> links;
@@ -59,7 +59,7 @@ void expectScrape(const SiteScraper& site, std::string_view page, const Referenc
         ASSERT_EQ(site.detailAddressOf(scraped.chunks[i]), scraped.rows[i].detail);
     }
     // Handed over, the page is read up to its first NUL byte, as the walk reads it.
-    const ReferenceSearchPage untilNul = referenceSearchScrape(site.definition(), bytesToText(page));
+    const ReferenceSearchPage untilNul = referenceSearchScrape(site.definition(), text::bytesToText(page));
     const SearchPage taken = site.scrapeSearchPage(std::string(page));
     ASSERT_EQ(owned(taken.chunks), untilNul.chunks);
     ASSERT_EQ(taken.rows, untilNul.rows);
@@ -165,7 +165,7 @@ TEST(SiteScraperTest, EveryWalkAgreesWithTheRulesOnRandomPages) {
 // and region extent for compiled markers (the page test above runs only the
 // fastest one here).
 TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
-    using namespace detail::results;
+    using namespace detail;
     for (const site::SiteDefinition& definition : {site::builtInSite(), testing::otherSite()}) {
         SCOPED_TRACE(definition.id);
         CompiledMarkers markers;
@@ -176,17 +176,17 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         for (int round = 0; round < 3000; ++round) {
             const std::string region = pages.next();
             SCOPED_TRACE(::testing::Message() << "region \"" << region << '"');
-            const TextList chunks = splitText(region, rules.entryEnd);
+            const text::TextList chunks = text::splitText(region, rules.entryEnd);
             std::vector<SearchRow> rows;
             for (std::size_t i = 0; i + 1 < chunks.size(); ++i) {
                 std::string_view cells[site::kFieldCount];
                 for (std::size_t k = 0; k < site::kFieldCount; ++k) {
-                    cells[k] = extractBetween(chunks[i], rules.fields[k].start, rules.fields[k].end);
+                    cells[k] = text::extractBetween(chunks[i], rules.fields[k].start, rules.fields[k].end);
                 }
                 rows.push_back(SearchRow{cells[0], cells[1], cells[2], cells[3], cells[4]});
             }
             const auto check = [&](auto walkWith) {
-                TextList gotChunks;
+                text::TextList gotChunks;
                 std::vector<SearchRow> gotRows;
                 auto take = [&](std::size_t begin, std::size_t end, const EntryFields& fields, bool isEntry) {
                     gotChunks.emplace_back(region.substr(begin, end - begin));
@@ -203,11 +203,11 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
                 EXPECT_EQ(gotRows, rows);
             };
             // The first region end in either letter case, the entry ends before it.
-            const int endAt = findText(region, rules.region.end, 1, true);
+            const int endAt = text::findText(region, rules.region.end, 1, true);
             RegionExtent expected;
             expected.end = endAt == -1 ? kUnset : static_cast<std::size_t>(endAt - 1);
             for (int from = 1;;) {
-                const int hit = findText(region, rules.entryEnd, from);
+                const int hit = text::findText(region, rules.entryEnd, from);
                 if (hit == -1 || static_cast<std::size_t>(hit - 1) >= expected.end) break;
                 ++expected.entryEnds;
                 from = hit + static_cast<int>(rules.entryEnd.size());
@@ -217,12 +217,12 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
                 EXPECT_EQ(got.entryEnds, expected.entryEnds);
             };
             const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
-            checkExtent(measureCompiledWith<simd::Byte>(markers, bytes, region.size()));
-            checkExtent(measureCompiledWith<simd::Lanes<16>>(markers, bytes, region.size()));
-            check([&](auto& walk) { walkCompiledWith<simd::Byte>(walk, markers); });
-            check([&](auto& walk) { walkCompiledWith<simd::Lanes<16>>(walk, markers); });
+            checkExtent(measureCompiledWith<text::simd::Byte>(markers, bytes, region.size()));
+            checkExtent(measureCompiledWith<text::simd::Lanes<16>>(markers, bytes, region.size()));
+            check([&](auto& walk) { walkCompiledWith<text::simd::Byte>(walk, markers); });
+            check([&](auto& walk) { walkCompiledWith<text::simd::Lanes<16>>(walk, markers); });
 #if LUMVAR_HAVE_AVX2
-            if (simd::haveAvx2()) {
+            if (text::simd::haveAvx2()) {
                 checkExtent(measureCompiledAvx2(markers, bytes, region.size()));
                 check([&](auto& walk) { walkCompiledAvx2(walk, markers); });
             }
@@ -343,4 +343,4 @@ TEST(SiteScraperTest, FastWalkRefusalNamesTheMarker) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::site

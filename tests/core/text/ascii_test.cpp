@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumvar::ascii {
+namespace lumvar::text::ascii {
 namespace {
 
 // Every value a char can hold, against the ASCII ranges written out here.
@@ -29,4 +29,4 @@ TEST(AsciiTest, EveryByteClassifiedByItsAsciiRange) {
 }
 
 }  // namespace
-}  // namespace lumvar::ascii
+}  // namespace lumvar::text::ascii

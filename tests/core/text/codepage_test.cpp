@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 using namespace std::string_view_literals;
@@ -347,4 +347,4 @@ TEST(CodePageTest, ThreadsConvertAtOnce) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

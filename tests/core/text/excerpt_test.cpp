@@ -5,7 +5,7 @@
 
 #include "core/text/excerpt.h"
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 TEST(ExcerptTest, MessageExcerpts) {
@@ -45,4 +45,4 @@ TEST(ExcerptTest, DoubleQuotes) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -6,7 +6,7 @@
 
 #include "core/text/gbk_literals.h"
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 const std::string kQuote(gbk::kQuotePlaceholder);
@@ -167,4 +167,4 @@ TEST(ExtractAllBetweenTest, ManyOccurrences) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

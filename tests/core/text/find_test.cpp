@@ -9,7 +9,7 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 using namespace std::string_literals;
@@ -277,4 +277,4 @@ TEST(FindTextTest, AgreesWithTheByteByByteRulesOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -7,7 +7,7 @@
 
 #include "core/text/codepage.h"
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
@@ -80,4 +80,4 @@ TEST(GbkLiteralsTest, EachConstantIsItsCharactersInGbk) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -8,7 +8,7 @@
 
 #include "core/text/text_ops.h"
 
-namespace lumvar {
+namespace lumvar::text {
 namespace {
 
 using namespace std::string_literals;
@@ -305,4 +305,4 @@ TEST(CharFromCodeTest, Table) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::text

@@ -45,31 +45,33 @@ Reply fetch(int port, const std::string& path, bool post = false) {
 // The keyword as the program sends it: GBK bytes, percent-encoded but for
 // - . 0-9 A-Z a-z.
 Reply search(const DemoSite& site, std::string_view keywordUtf8) {
-    return fetch(site.makerPort(), "/search.asp?keyword=" + urlEncode(utf8ToGbk(keywordUtf8), true), true);
+    return fetch(site.makerPort(),
+                 "/search.asp?keyword=" + text::urlEncode(text::utf8ToGbk(keywordUtf8), true), true);
 }
 
 // The result rows as the search scrapes them, one row as
 // "detail address|name|type|resource|update time" in UTF-8.
 std::vector<std::string> scrapeResultRows(std::string_view page) {
     std::vector<std::string> rows;
-    for (const SearchRow& row : scrapeSearchPage(page).rows) {
-        rows.push_back(gbkToUtf8(row.detail) + "|" + gbkToUtf8(row.name) + "|" + gbkToUtf8(row.type) + "|" +
-                       gbkToUtf8(row.resource) + "|" + gbkToUtf8(row.time));
+    for (const site::SearchRow& row : site::scrapeSearchPage(page).rows) {
+        rows.push_back(text::gbkToUtf8(row.detail) + "|" + text::gbkToUtf8(row.name) + "|" +
+                       text::gbkToUtf8(row.type) + "|" + text::gbkToUtf8(row.resource) + "|" +
+                       text::gbkToUtf8(row.time));
     }
     return rows;
 }
 
 struct ScrapedBlock {
-    TextList titles;  // GBK, as they stand in the page
-    TextList links;
+    text::TextList titles;  // GBK, as they stand in the page
+    text::TextList links;
 };
 
 // The download blocks as the link window scrapes them.
 std::vector<ScrapedBlock> scrapeDownloadBlocks(std::string_view page) {
     std::vector<ScrapedBlock> scraped;
-    for (const lumvar::DownloadBlock& block : scrapeDetailPage(page)) {
+    for (const lumvar::site::DownloadBlock& block : site::scrapeDetailPage(page)) {
         ScrapedBlock b;
-        for (const LinkEntry& entry : block.links) {
+        for (const site::LinkEntry& entry : block.links) {
             b.titles.push_back(entry.title);
             b.links.push_back(entry.link);
         }
@@ -120,7 +122,7 @@ TEST(DemoSiteTest, HomePageIsGbkHtml) {
     const Reply reply = fetch(site.makerPort(), "/");
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.contentType, "text/html; charset=gb2312");
-    EXPECT_NE(reply.body.find(utf8ToGbk("新版本下载")), std::string::npos);
+    EXPECT_NE(reply.body.find(text::utf8ToGbk("新版本下载")), std::string::npos);
 }
 
 TEST(DemoSiteTest, SearchListsEveryMatchingTitleInTheScrapedMarkup) {
@@ -159,10 +161,10 @@ TEST(DemoSiteTest, SearchListsEveryMatchingTitleInTheScrapedMarkup) {
         const Reply reply = search(site, c.keyword);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.contentType, "text/html; charset=gb2312");
-        EXPECT_TRUE(scrapeSearchPage(reply.body).found);
+        EXPECT_TRUE(site::scrapeSearchPage(reply.body).found);
         EXPECT_EQ(scrapeResultRows(reply.body), c.rows);
         // The count heading says the same number.
-        EXPECT_NE(reply.body.find(utf8ToGbk("共找到 " + std::to_string(c.rows.size()) + " 个")),
+        EXPECT_NE(reply.body.find(text::utf8ToGbk("共找到 " + std::to_string(c.rows.size()) + " 个")),
                   std::string::npos);
     }
 }
@@ -171,13 +173,13 @@ TEST(DemoSiteTest, ResultRegionEndsAtTheFooterAfterTheLastEntry) {
     const DemoSite site;
     // 星河 is D0 C7 BA D3 in GBK.
     const std::string page = fetch(site.makerPort(), "/search.asp?keyword=%D0%C7%BA%D3", true).body;
-    const auto start = page.find(gbk::kUpdateTimeMarker);
+    const auto start = page.find(text::gbk::kUpdateTimeMarker);
     const auto end = page.find("<div id=\"xinxii\">");
     ASSERT_NE(start, std::string::npos);
     ASSERT_NE(end, std::string::npos);
     ASSERT_LT(start, end);
     const std::string_view region = std::string_view(page).substr(start, end - start);
-    EXPECT_EQ(splitText(region, "</ol>").size(), 3u);
+    EXPECT_EQ(text::splitText(region, "</ol>").size(), 3u);
     // Nothing between the heading and the first entry looks like a field marker.
     const std::string_view lead = region.substr(0, region.find("<ol>"));
     for (const char* marker : {"/\">", "<a href=\"", "<b>", "<span>", "<strong>", "</ol>"}) {
@@ -185,7 +187,7 @@ TEST(DemoSiteTest, ResultRegionEndsAtTheFooterAfterTheLastEntry) {
         EXPECT_EQ(lead.find(marker), std::string_view::npos);
     }
     // Only one "更新时间", so the region starts where the list does.
-    EXPECT_EQ(page.find(gbk::kUpdateTimeMarker, start + 1), std::string::npos);
+    EXPECT_EQ(page.find(text::gbk::kUpdateTimeMarker, start + 1), std::string::npos);
 }
 
 TEST(DemoSiteTest, SearchWithoutMatchGivesAPageWithoutTheResultMarker) {
@@ -195,11 +197,12 @@ TEST(DemoSiteTest, SearchWithoutMatchGivesAPageWithoutTheResultMarker) {
     };
     const Case cases[] = {
         {"unknown ASCII word", "/search.asp?keyword=zzzz"},
-        {"unknown Chinese word", "/search.asp?keyword=" + urlEncode(utf8ToGbk("不存在的片"), true)},
+        {"unknown Chinese word",
+         "/search.asp?keyword=" + text::urlEncode(text::utf8ToGbk("不存在的片"), true)},
         // 0xC7 0xBA is "呛": in no name, though 星河 (D0 C7 BA D3) holds those
         // bytes across its two characters.
         {"bytes across a character boundary", "/search.asp?keyword=%C7%BA"},
-        {"the marker itself", "/search.asp?keyword=" + urlEncode(gbk::kUpdateTimeMarker, true)},
+        {"the marker itself", "/search.asp?keyword=" + text::urlEncode(text::gbk::kUpdateTimeMarker, true)},
         {"empty keyword", "/search.asp?keyword="},
         {"no keyword at all", "/search.asp"},
     };
@@ -209,9 +212,9 @@ TEST(DemoSiteTest, SearchWithoutMatchGivesAPageWithoutTheResultMarker) {
         const Reply reply = fetch(site.makerPort(), c.target, true);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.contentType, "text/html; charset=gb2312");
-        EXPECT_EQ(reply.body.find(gbk::kUpdateTimeMarker), std::string::npos);
-        EXPECT_FALSE(scrapeSearchPage(reply.body).found);
-        EXPECT_NE(reply.body.find(utf8ToGbk("没有找到相关资源")), std::string::npos);
+        EXPECT_EQ(reply.body.find(text::gbk::kUpdateTimeMarker), std::string::npos);
+        EXPECT_FALSE(site::scrapeSearchPage(reply.body).found);
+        EXPECT_NE(reply.body.find(text::utf8ToGbk("没有找到相关资源")), std::string::npos);
     }
 }
 
@@ -228,7 +231,7 @@ TEST(DemoSiteTest, SearchCountCountsSearchRequestsOnly) {
 
 TEST(DemoSiteTest, FilmDetailPageHasOneLinkOfEachKindPerBlock) {
     const DemoSite site;
-    const std::string name = utf8ToGbk("星河守望者.HD1080P国语中字.mp4");
+    const std::string name = text::utf8ToGbk("星河守望者.HD1080P国语中字.mp4");
     for (const char* path : {"/movie/12/", "/movie/12"}) {
         SCOPED_TRACE(path);
         const Reply reply = fetch(site.makerPort(), path);
@@ -237,7 +240,7 @@ TEST(DemoSiteTest, FilmDetailPageHasOneLinkOfEachKindPerBlock) {
         const std::vector<ScrapedBlock> blocks = scrapeDownloadBlocks(reply.body);
         ASSERT_EQ(blocks.size(), 4u);
         for (const ScrapedBlock& block : blocks) {
-            EXPECT_EQ(block.titles, TextList{name});
+            EXPECT_EQ(block.titles, text::TextList{name});
             ASSERT_EQ(block.links.size(), 1u);
         }
         // "AA" + the ftp address in GBK + "ZZ", in Base64 (worked out with Python).
@@ -254,7 +257,7 @@ TEST(DemoSiteTest, FilmDetailPageHasOneLinkOfEachKindPerBlock) {
         EXPECT_EQ(magnet.substr(magnetHead.size() + 40), "&dn=xingheshouwangzhe");
 
         // ed2k://|file|NAME|SIZE|HASH|/
-        const TextList ed2k = splitText(blocks[2].links[0], "|");
+        const text::TextList ed2k = text::splitText(blocks[2].links[0], "|");
         ASSERT_EQ(ed2k.size(), 6u);
         EXPECT_EQ(ed2k[0], "ed2k://");
         EXPECT_EQ(ed2k[1], "file");
@@ -282,21 +285,22 @@ TEST(DemoSiteTest, SeriesDetailPageListsEveryEpisode) {
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].titles.size(), 12u);
     EXPECT_EQ(blocks[0].links.size(), 12u);
-    EXPECT_EQ(blocks[0].titles.front(), utf8ToGbk("长安夜雨第二季第01集.mp4"));
-    EXPECT_EQ(blocks[0].titles.back(), utf8ToGbk("长安夜雨第二季第12集.mp4"));
-    EXPECT_EQ(blocks[1].titles, TextList{utf8ToGbk("长安夜雨第二季全12集打包")});
+    EXPECT_EQ(blocks[0].titles.front(), text::utf8ToGbk("长安夜雨第二季第01集.mp4"));
+    EXPECT_EQ(blocks[0].titles.back(), text::utf8ToGbk("长安夜雨第二季第12集.mp4"));
+    EXPECT_EQ(blocks[1].titles, text::TextList{text::utf8ToGbk("长安夜雨第二季全12集打包")});
     EXPECT_EQ(blocks[1].links.size(), 1u);
     EXPECT_EQ(blocks[2].titles, blocks[0].titles);
     EXPECT_EQ(blocks[2].links.size(), 12u);
-    EXPECT_EQ(blocks[2].links[4].rfind("ed2k://|file|" + utf8ToGbk("长安夜雨第二季第05集.mp4") + "|", 0), 0u)
+    EXPECT_EQ(
+        blocks[2].links[4].rfind("ed2k://|file|" + text::utf8ToGbk("长安夜雨第二季第05集.mp4") + "|", 0), 0u)
         << blocks[2].links[4];
 }
 
 // The address a wrapper link carries, read with the program's own decoder
 // (tested on its own in tests/core/handoff), or "" when it does not decode.
 std::string unwrap(std::string_view link) {
-    const RealAddress real = realAddressOf(link);
-    return real.kind == RealAddress::Kind::Decoded ? real.address : std::string();
+    const handoff::RealAddress real = handoff::realAddressOf(link);
+    return real.kind == handoff::RealAddress::Kind::Decoded ? real.address : std::string();
 }
 
 // Every fifth title ends with a block of one thunder://, one flashget:// and
@@ -323,7 +327,7 @@ TEST(DemoSiteTest, MirrorBlocksWrapLoopbackAddressesInAllThreeForms) {
         ASSERT_EQ(reply.status, 200);
         const std::vector<ScrapedBlock> blocks = scrapeDownloadBlocks(reply.body);
         ASSERT_FALSE(blocks.empty());
-        const TextList& links = blocks.back().links;
+        const text::TextList& links = blocks.back().links;
         ASSERT_EQ(links.size(), 3u);
         EXPECT_TRUE(links[0].starts_with("thunder://")) << links[0];
         EXPECT_TRUE(links[1].starts_with("flashget://")) << links[1];
@@ -337,7 +341,7 @@ TEST(DemoSiteTest, MirrorBlocksWrapLoopbackAddressesInAllThreeForms) {
             const std::string address = unwrap(link);
             if (address.starts_with("http://")) {
                 ++http;
-                EXPECT_EQ(address, "http://127.0.0.1/demo/" + utf8ToGbk(c.file));
+                EXPECT_EQ(address, "http://127.0.0.1/demo/" + text::utf8ToGbk(c.file));
                 EXPECT_TRUE(link.starts_with(c.gbkWrappedBy));
             } else if (address.starts_with("ftp://")) {
                 ++ftp;
@@ -375,11 +379,11 @@ TEST(DemoSiteTest, EveryTitleIsFoundAndItsPageScrapesToItsCatalogueLinks) {
         ASSERT_EQ(blocks.size(), title.blocks.size());
         EXPECT_GE(blocks.size(), 2u);
         for (std::size_t b = 0; b < blocks.size(); ++b) {
-            TextList titles;
-            TextList links;
+            text::TextList titles;
+            text::TextList links;
             for (const DownloadLink& link : title.blocks[b].links) {
-                titles.push_back(utf8ToGbk(link.title));
-                links.push_back(utf8ToGbk(link.url));
+                titles.push_back(text::utf8ToGbk(link.title));
+                links.push_back(text::utf8ToGbk(link.url));
             }
             EXPECT_FALSE(titles.empty());
             EXPECT_EQ(blocks[b].titles, titles);

@@ -215,12 +215,12 @@ TEST(CliRequestTest, FailuresSayWhyWithTheKeywordAsText) {
 // and for links.
 TEST(CliRequestTest, APageCutAtTheSizeLimitIsReported) {
     std::string search = "<html><body>";
-    lumvar::markup::writeListHead(search, "N", "T", "R");
+    lumvar::site::markup::writeListHead(search, "N", "T", "R");
     for (int i = 1; i <= 400; ++i) {
-        lumvar::markup::writeEntry(
+        lumvar::site::markup::writeEntry(
             search, {"/d/" + std::to_string(i), "film " + std::to_string(i), "t", "r", "2016"});
     }
-    lumvar::markup::writeRegionEnd(search);
+    lumvar::site::markup::writeRegionEnd(search);
     search += "</body></html>";
     std::vector<std::pair<std::string, std::string>> links;
     for (int i = 1; i <= 400; ++i)
@@ -348,9 +348,10 @@ TEST(CliSearchOutputTest, LongResultsComeOutWholeAndEscaped) {
     rows.push_back({std::string(300'000, 'n'), "/long"});
     rows.push_back({"a\\b\tc\x1b\x7f\x81\x5C", "/odd"});
     std::string page = "<html><body>";
-    lumvar::markup::writeListHead(page, "N", "T", "R");
-    for (const Row& row : rows) lumvar::markup::writeEntry(page, {row.detail, row.name, "t", "r", "2016"});
-    lumvar::markup::writeRegionEnd(page);
+    lumvar::site::markup::writeListHead(page, "N", "T", "R");
+    for (const Row& row : rows)
+        lumvar::site::markup::writeEntry(page, {row.detail, row.name, "t", "r", "2016"});
+    lumvar::site::markup::writeRegionEnd(page);
     page += "</body></html>";
 
     // GBK 中 and 乗 (0x81 0x5C) in UTF-8; the name's ASCII bytes escaped.

@@ -143,11 +143,11 @@ TEST(WindowCommandLine, HelpVersionAndErrors) {
     }
     // Every settings key is offered, the secrets only as files.
     const std::string help = parse({"--help"}).text.toStdString();
-    for (const SettingKey& key : settingKeys()) {
+    for (const settings::SettingKey& key : settings::settingKeys()) {
         const bool shown = help.find("--" + std::string(key.name) + " ") != std::string::npos;
-        EXPECT_EQ(shown, secretNamed(key.name) == nullptr) << key.name;
+        EXPECT_EQ(shown, settings::secretNamed(key.name) == nullptr) << key.name;
     }
-    for (const SecretSetting& secret : kSecretSettings) {
+    for (const settings::SecretSetting& secret : settings::kSecretSettings) {
         EXPECT_NE(help.find("--" + std::string(secret.fileOption) + " FILE"), std::string::npos)
             << secret.key;
     }

@@ -1,14 +1,9 @@
-// The list's cells: what a long cell shows, what it keeps, rows added in one
-// step.
-#include "gui/list_control.h"
-
-#include <QAbstractItemModel>
+// What a long cell shows (the models' tests check that they show it).
+#include "gui/report_view.h"
 
 #include <gtest/gtest.h>
 
-#include "gui/qt_text.h"
-
-namespace lumvar {
+namespace lumvar::gui {
 namespace {
 
 TEST(ListCells, ALongCellShowsWholeCharactersUpToTheLimit) {
@@ -44,20 +39,5 @@ TEST(ListCells, ALongCellShowsWholeCharactersUpToTheLimit) {
     }
 }
 
-TEST(ListCells, TheViewGetsTheShortFormTheCellKeepsItAll) {
-    ListControl list({{"A", 50}, {"B", 50}});
-    const std::string huge(5'000'000, 'x');
-    std::vector<ListRow> rows = {{"1", huge}, {"2"}, {"3", "b", "dropped"}};
-    EXPECT_EQ(list.appendRows(std::move(rows)), 0);
-    ASSERT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.cellText(0, 1), huge);
-    const QString shown = list.model()->data(list.model()->index(0, 1), Qt::DisplayRole).toString();
-    EXPECT_EQ(shown, QString(kShownCellBytes, QChar(u'x')) + QChar(0x2026));
-    EXPECT_EQ(gbkFromQt(list.model()->data(list.model()->index(2, 1), Qt::DisplayRole).toString()), "b");
-    EXPECT_EQ(list.cellText(1, 1), "");
-    EXPECT_EQ(list.cellText(2, 2), "");
-    EXPECT_EQ(list.appendRows({}), 3);
-}
-
 }  // namespace
-}  // namespace lumvar
+}  // namespace lumvar::gui
