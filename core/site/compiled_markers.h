@@ -82,9 +82,12 @@ public:
     [[nodiscard]] bool measures() const { return m_measures; }
 
     // Where the region that begins `text` ends (its first region end at a
-    // character start, letters in either case) and the entry ends at
-    // character starts before it.
-    template <typename L>
+    // character start, letters in either case) and, with `kCountEntries`, the
+    // entry ends at character starts before it. Without, for a walk that
+    // builds no list, the filter passes region ends and NUL bytes alone, and
+    // a NUL ends the search (the page's text ends there), as the table's
+    // regionEndBeforeNul does.
+    template <typename L, bool kCountEntries = true>
     [[gnu::always_inline]] RegionExtent measureBlocks(const unsigned char* text, std::size_t size) const {
         RegionExtent extent;
         std::size_t known = 0;
@@ -101,11 +104,12 @@ public:
             return text::simd::blockMask<L>(p, [this](const unsigned char* q) LUMVAR_INLINE_LANES {
                 const auto here = L::load(q);
                 const auto next = L::load(q + 1);
+                const auto end = L::eq(here | L::load(m_endMasks[0]), L::load(m_endBytes[0])) &
+                                 L::eq(next | L::load(m_endMasks[1]), L::load(m_endBytes[1]));
+                if constexpr (!kCountEntries) return end | L::eq(here, L::splat(0));
                 const auto entry = L::eq(here, L::load(m_entryBytes[0])) &
                                    L::eq(next, L::load(m_entryBytes[1])) &
                                    L::eq(L::load(q + 2), L::load(m_entryBytes[2]));
-                const auto end = L::eq(here | L::load(m_endMasks[0]), L::load(m_endBytes[0])) &
-                                 L::eq(next | L::load(m_endMasks[1]), L::load(m_endBytes[1]));
                 return entry | end;
             });
         };
@@ -115,12 +119,13 @@ public:
                 for (std::uint64_t candidates = filter(block) & inText; candidates != 0;
                      candidates &= candidates - 1) {
                     const std::size_t pos = offset + static_cast<std::size_t>(__builtin_ctzll(candidates));
+                    if (!kCountEntries && text[pos] == 0) return true;
                     if (matchesAt(pos, m_regionEnd, true)) {
                         if (text::detail::isCharStart(text, pos, known)) {
                             extent.end = pos;
                             return true;
                         }
-                    } else if (matchesAt(pos, m_entryEnd, false) &&
+                    } else if (kCountEntries && matchesAt(pos, m_entryEnd, false) &&
                                text::detail::isCharStart(text, pos, known)) {
                         ++extent.entryEnds;
                     }
@@ -205,26 +210,30 @@ LUMVAR_AVX2 void walkCompiledAvx2(Walk& walk, const CompiledMarkers& markers) {
 }
 #endif
 
-template <typename L>
+template <typename L, bool kCountEntries = true>
 RegionExtent measureCompiledWith(const CompiledMarkers& markers, const unsigned char* text,
                                  std::size_t size) {
-    return markers.measureBlocks<L>(text, size);
+    return markers.measureBlocks<L, kCountEntries>(text, size);
 }
 #if LUMVAR_HAVE_AVX2
+template <bool kCountEntries = true>
 LUMVAR_AVX2 inline RegionExtent measureCompiledAvx2(const CompiledMarkers& markers, const unsigned char* text,
                                                     std::size_t size) {
-    return markers.measureBlocks<text::simd::Lanes<32>>(text, size);
+    return markers.measureBlocks<text::simd::Lanes<32>, kCountEntries>(text, size);
 }
 #endif
 
-// measureRegion with compiled markers (markers.measures() must hold).
+// measureRegion with compiled markers (markers.measures() must hold); without
+// `kCountEntries` only its end before any NUL byte is looked for (entryEnds
+// stays 0).
+template <bool kCountEntries = true>
 [[nodiscard]] inline RegionExtent measureRegionCompiled(const CompiledMarkers& markers,
                                                         std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
 #if LUMVAR_HAVE_AVX2
-    if (text::simd::haveAvx2()) return measureCompiledAvx2(markers, bytes, text.size());
+    if (text::simd::haveAvx2()) return measureCompiledAvx2<kCountEntries>(markers, bytes, text.size());
 #endif
-    return measureCompiledWith<text::simd::BaseLanes>(markers, bytes, text.size());
+    return measureCompiledWith<text::simd::BaseLanes, kCountEntries>(markers, bytes, text.size());
 }
 
 // scanRegion with compiled markers.

@@ -57,23 +57,78 @@ template <typename L>
     });
 }
 
+// One block of gb18030ReadsAsGbk's walk: true when it holds a byte GBK reads
+// otherwise. `leadBefore` says whether the previous block's last byte leads.
+template <typename L>
+[[gnu::always_inline]] inline bool blockLeavesGbk(const unsigned char* block, std::uint64_t inText,
+                                                  std::uint64_t& carry, std::uint64_t& leadBefore) {
+    const std::uint64_t high = text::detail::highBits<L>(block) & inText;
+    const std::uint64_t leads = high & ~text::detail::secondHalves(high, carry);
+    const std::uint64_t digitTrails = ((leads << 1) | leadBefore) & digitBits<L>(block) & inText;
+    leadBefore = leads >> 63;
+    return (digitTrails | (leads & oddLeadBits<L>(block))) != 0;
+}
+
 // Whether GB18030 bytes read the same as GBK: no four-byte character (a lead
 // byte and a digit) and no lead byte 0x80 or 0xFF. A block of 64 bytes at a
 // time, its lead bytes from the character starts (text/gbk_parity.h).
 bool gb18030ReadsAsGbk(std::string_view text) {
-    using L = text::simd::BaseLanes;
     std::uint64_t carry = 0;
-    std::uint64_t leadBefore = 0;  // the previous block's last byte leads
+    std::uint64_t leadBefore = 0;
     const bool fourByte = detail::forEachBlock<detail::kBlock>(
         reinterpret_cast<const unsigned char*>(text.data()), text.size(),
         [&](const unsigned char* block, std::size_t, std::uint64_t inText) LUMVAR_INLINE_LANES {
-            const std::uint64_t high = text::detail::highBits<L>(block) & inText;
-            const std::uint64_t leads = high & ~text::detail::secondHalves(high, carry);
-            const std::uint64_t digitTrails = ((leads << 1) | leadBefore) & digitBits<L>(block) & inText;
-            leadBefore = leads >> 63;
-            return (digitTrails | (leads & oddLeadBits<L>(block))) != 0;
+            return blockLeavesGbk<text::simd::BaseLanes>(block, inText, carry, leadBefore);
         });
     return !fourByte;
+}
+
+// Per lane: a NUL byte.
+template <typename L>
+[[gnu::always_inline]] inline std::uint64_t nulBits(const unsigned char* p) {
+    return text::simd::blockMask<L>(
+        p, [](const unsigned char* q) LUMVAR_INLINE_LANES { return L::eq(L::load(q), L::splat(0)); });
+}
+
+// The length of a GB18030 body's text (up to its first NUL byte) and
+// whether that text reads as GBK, in one pass: the NUL search and
+// gb18030ReadsAsGbk's walk share their blocks.
+struct Gb18030Text {
+    std::size_t size;
+    bool readsAsGbk;
+};
+template <typename L>
+[[gnu::always_inline]] inline Gb18030Text readGb18030TextWith(std::string_view body) {
+    std::uint64_t carry = 0;
+    std::uint64_t leadBefore = 0;
+    std::size_t nulAt = std::string_view::npos;
+    bool fourByte = false;
+    (void)detail::forEachBlock<detail::kBlock>(
+        reinterpret_cast<const unsigned char*>(body.data()), body.size(),
+        [&](const unsigned char* block, std::size_t offset, std::uint64_t inText) LUMVAR_INLINE_LANES {
+            const std::uint64_t nul = nulBits<L>(block) & inText;
+            if (nul != 0) {
+                const auto at = static_cast<unsigned>(__builtin_ctzll(nul));
+                nulAt = offset + at;
+                inText &= (std::uint64_t{1} << at) - 1;  // the text ends at the NUL
+            }
+            fourByte = blockLeavesGbk<L>(block, inText, carry, leadBefore);
+            return fourByte || nul != 0;
+        });
+    // A page to convert: its NUL, if any, is still to be found.
+    if (fourByte) return {text::bytesToText(body).size(), false};
+    return {nulAt == std::string_view::npos ? body.size() : nulAt, true};
+}
+#if LUMVAR_HAVE_AVX2
+LUMVAR_AVX2 Gb18030Text readGb18030TextAvx2(std::string_view body) {
+    return readGb18030TextWith<text::simd::Lanes<32>>(body);
+}
+#endif
+Gb18030Text readGb18030Text(std::string_view body) {
+#if LUMVAR_HAVE_AVX2
+    if (text::simd::haveAvx2()) return readGb18030TextAvx2(body);
+#endif
+    return readGb18030TextWith<text::simd::BaseLanes>(body);
 }
 
 }  // namespace
@@ -108,16 +163,14 @@ net::Request netRequestOf(const SearchRequest& request) {
 }
 
 std::string pageToGbk(Encoding encoding, std::string&& body) {
-    body.resize(text::bytesToText(body).size());
-    switch (encoding) {
-        case Encoding::Gbk: return std::move(body);
-        case Encoding::Utf8:
-            if (isAscii(body)) return std::move(body);
-            return text::utf8ToGbk(body);
-        case Encoding::Gb18030:
-            if (gb18030ReadsAsGbk(body)) return std::move(body);
-            return text::wideToNarrow(text::ansiToWide(body, text::kCodePageGb18030), text::kCodePageGbk);
+    if (encoding == Encoding::Gb18030) {
+        const Gb18030Text read = readGb18030Text(body);
+        body.resize(read.size);
+        if (read.readsAsGbk) return std::move(body);
+        return text::wideToNarrow(text::ansiToWide(body, text::kCodePageGb18030), text::kCodePageGbk);
     }
+    body.resize(text::bytesToText(body).size());
+    if (encoding == Encoding::Utf8 && !isAscii(body)) return text::utf8ToGbk(body);
     return std::move(body);
 }
 

@@ -109,20 +109,25 @@ std::size_t countEntryEnds(std::string_view region, const std::optional<text::de
 
 }  // namespace
 
-SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page) const {
+SiteScraper::FirstRegion SiteScraper::firstRegion(std::string_view page, EntryCount entryCount) const {
     FirstRegion first;
     const std::optional<std::size_t> contentAt = regionContentAt(page, m_definition.results.region.start);
     first.found = contentAt.has_value();
     if (!first.found || *contentAt >= page.size() || !m_prepared->regionEnd) return first;
+    first.contentAt = *contentAt;
     // The end is searched for as if a character began just after the start.
     const std::string_view rest = page.substr(*contentAt);
     std::size_t end = text::detail::kNoMatch;
-    if (m_walk == SearchWalk::Compiled && m_prepared->compiled.measures()) {
-        // One pass finds the end and counts the entries, as the table's walk does.
-        const detail::RegionExtent extent = detail::measureRegionCompiled(m_prepared->compiled, rest);
+    if (endSearchStopsAtNul()) {
+        // One pass finds the end and (when asked) counts the entries, as the
+        // table's walk does.
+        const bool counted = entryCount == EntryCount::Counted;
+        const detail::RegionExtent extent =
+            counted ? detail::measureRegionCompiled<true>(m_prepared->compiled, rest)
+                    : detail::measureRegionCompiled<false>(m_prepared->compiled, rest);
         if (extent.end != detail::kUnset) {
             end = extent.end;
-            first.entryEnds = extent.entryEnds;
+            if (counted) first.entryEnds = extent.entryEnds;
         }
     } else {
         std::size_t known = 0;
@@ -203,9 +208,22 @@ SearchRow SiteScraper::referenceRow(std::string_view chunk) const {
                      f[4].firstIn(chunk)};
 }
 
+bool SiteScraper::endSearchStopsAtNul() const {
+    return m_walk == SearchWalk::Compiled && m_prepared->compiled.measures();
+}
+
 RowWalk SiteScraper::forEachSearchRow(std::string_view page, const RowTaker& take) const {
     if (m_walk == SearchWalk::Table) return lumvar::site::forEachSearchRow(page, take);
-    const FirstRegion first = firstRegion(text::bytesToText(page));
+    // No list is sized: the entries need no count, and where the end search
+    // stops at a NUL byte the page needs no pass of its own for it, only its
+    // bytes before the region start.
+    FirstRegion first;
+    if (endSearchStopsAtNul()) {
+        first = firstRegion(page, EntryCount::Skipped);
+        if (page.substr(0, first.contentAt).find('\0') != std::string_view::npos) first = {};
+    } else {
+        first = firstRegion(text::bytesToText(page), EntryCount::Skipped);
+    }
     RowWalk walk{!first.text.empty(), 0};
     if (!walk.found) return walk;
     bool taking = true;

@@ -80,12 +80,22 @@ private:
     // The page's first region (search_rules.cpp's findRegions), with its
     // entry ends counted when the measuring pass found it.
     struct FirstRegion {
-        bool found = false;  // the page holds the region start
+        bool found = false;         // the page holds the region start
+        std::size_t contentAt = 0;  // just after the region start
         std::string_view text;
         std::size_t endAt = 0;  // where its end marker stands in the page
         std::optional<std::size_t> entryEnds;
     };
-    [[nodiscard]] FirstRegion firstRegion(std::string_view page) const;
+    // Whether the measuring pass counts the entries (a walk that sizes no
+    // list needs no count).
+    enum class EntryCount { Counted, Skipped };
+    // With EntryCount::Skipped the measuring pass looks for the end alone, up
+    // to the first NUL byte (the other end searches read the whole page).
+    [[nodiscard]] FirstRegion firstRegion(std::string_view page,
+                                          EntryCount entryCount = EntryCount::Counted) const;
+    // Whether firstRegion(page, EntryCount::Skipped) stops at a NUL byte of
+    // its own accord.
+    [[nodiscard]] bool endSearchStopsAtNul() const;
     // Sets `result`'s found flag and collects its regions (none when the first
     // has no text): the first region's text, then every one after it.
     FirstRegion collectRegions(std::string_view page, SearchPage& result) const;

@@ -78,6 +78,25 @@ TEST(SiteRequestTest, PagesArriveAsGbk) {
                                 "12"},
         {"GB18030 two-byte characters keep their bytes", Encoding::Gb18030, "\xA2\xE3\xFE\x50",
          "\xA2\xE3\xFE\x50"},
+        // The text ends at the first NUL: what follows is not read, and what
+        // precedes it is read up to it.
+        {"GB18030 four-byte after a NUL", Encoding::Gb18030, std::string("\xD6\xD0\0\x95\x32\x82\x36", 7),
+         "\xD6\xD0"},
+        {"GB18030 a lead byte just before a NUL", Encoding::Gb18030,
+         std::string(70, 'a') + std::string("\xD6\0"
+                                            "1",
+                                            3),
+         std::string(70, 'a') + "\xD6"},
+        {"GB18030 four-byte before a NUL in a later block", Encoding::Gb18030,
+         "\x95\x32\x82\x36" + std::string(100, 'a') + std::string("\0\x95\x32", 3),
+         "?" + std::string(100, 'a')},
+        {"GB18030 NUL at a block's start", Encoding::Gb18030, std::string(64, 'a') + std::string("\0b", 2),
+         std::string(64, 'a')},
+        {"GB18030 a lead byte ending a block, a NUL and a digit after it", Encoding::Gb18030,
+         std::string(63, 'a') + std::string("\xD6\0"
+                                            "1",
+                                            3),
+         std::string(63, 'a') + "\xD6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

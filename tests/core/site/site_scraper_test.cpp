@@ -173,6 +173,7 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
         ASSERT_TRUE(markers.measures());
         const site::SearchPageRules& rules = definition.results;
         testing::RandomSitePages pages(definition, 936);
+        int endsHiddenByNul = 0;
         for (int round = 0; round < 3000; ++round) {
             const std::string region = pages.next();
             SCOPED_TRACE(::testing::Message() << "region \"" << region << '"');
@@ -216,19 +217,32 @@ TEST(CompiledMarkersTest, EveryFilterAgreesWithTheSplitAndExtractRules) {
                 EXPECT_EQ(got.end, expected.end);
                 EXPECT_EQ(got.entryEnds, expected.entryEnds);
             };
+            // Looking for the end alone finds the same end unless a NUL byte
+            // comes first, and counts nothing.
+            const bool nulFirst = region.find('\0') < (expected.end == kUnset ? region.size() : expected.end);
+            endsHiddenByNul += nulFirst && expected.end != kUnset ? 1 : 0;
+            const auto checkEnd = [&](RegionExtent got) {
+                EXPECT_EQ(got.end, nulFirst ? kUnset : expected.end);
+                EXPECT_EQ(got.entryEnds, 0U);
+            };
             const auto* bytes = reinterpret_cast<const unsigned char*>(region.data());
             checkExtent(measureCompiledWith<text::simd::Byte>(markers, bytes, region.size()));
             checkExtent(measureCompiledWith<text::simd::Lanes<16>>(markers, bytes, region.size()));
+            checkEnd(measureCompiledWith<text::simd::Byte, false>(markers, bytes, region.size()));
+            checkEnd(measureCompiledWith<text::simd::Lanes<16>, false>(markers, bytes, region.size()));
             check([&](auto& walk) { walkCompiledWith<text::simd::Byte>(walk, markers); });
             check([&](auto& walk) { walkCompiledWith<text::simd::Lanes<16>>(walk, markers); });
 #if LUMVAR_HAVE_AVX2
             if (text::simd::haveAvx2()) {
                 checkExtent(measureCompiledAvx2(markers, bytes, region.size()));
+                checkEnd(measureCompiledAvx2<false>(markers, bytes, region.size()));
                 check([&](auto& walk) { walkCompiledAvx2(walk, markers); });
             }
 #endif
             if (HasFailure()) return;
         }
+        // The regions must reach a NUL byte before an end the count finds.
+        EXPECT_GT(endsHiddenByNul, 100);
     }
 }
 
