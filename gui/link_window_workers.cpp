@@ -82,7 +82,7 @@ void convertPiece(std::string& gbk, QString& out) {
 // Puts `text` on the clipboard in one GUI step, then confirms.
 void copyToClipboard(QString text, std::string_view confirmation) {
     runOnGui([&] {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(std::move(text));
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
     });
     ops::showMessage(translated(confirmation), translated(text::gbk::kFriendlyTitle));
 }

@@ -74,7 +74,7 @@ void Program::startWorker(Work work) {
     joinEnded();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::jthread thread([work = std::move(work), ended](std::stop_token stop) {
+        std::jthread thread([work = std::move(work), ended](const std::stop_token& stop) {
             work(stop);
             ended->store(true);
         });

@@ -88,7 +88,7 @@ void runMessageBox(const std::function<QMessageBox*()>& make) {
         delete box;
         return;
     }
-    runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
+    runOnGuiUntilComplete([&](const std::shared_ptr<GuiCompletion>& done) {
         QMessageBox* box = make();
         // Over a modal window (the link window) a box without modality of
         // its own would be blocked by it and could not be pressed.
@@ -108,7 +108,7 @@ void showMessage(std::string_view text, std::string_view title) {
 bool showMessageOver(const QPointer<QWidget>& owner, std::string_view text, std::string_view title) {
     const auto answered = std::make_shared<std::atomic<bool>>(false);
     const bool calledOnGui = isGuiThread();
-    runOnGuiUntilComplete([&](std::shared_ptr<GuiCompletion> done) {
+    runOnGuiUntilComplete([&](const std::shared_ptr<GuiCompletion>& done) {
         if (!owner) {
             done->complete();
             return;
