@@ -15,7 +15,7 @@
 // timing compares curl's GET with that site's whole search flow in this
 // process (fetchSearch with the prepared site: request, conversion to GBK,
 // scrape) and with `lumvar-cli search --site FILE --base SERVER` (FILE:
-// bench/e2e/other_markup.toml unless given; "none" leaves the CLI out). The
+// bench/scrape/other_markup.toml unless given; "none" leaves the CLI out). The
 // memory runs are skipped.
 //
 // Prints the best and the median wall time of each and the ratio of the
@@ -66,8 +66,9 @@ struct Options {
     std::string curl = LUMVAR_CURL_EXE;
     int serveSeconds = 0;
     std::vector<std::size_t> memoryMegabytes = {10, 64};
-    std::string markup = "builtin";                  // or "other"
-    std::string cliSite = LUMVAR_OTHER_MARKUP_SITE;  // for lumvar-cli search --site; "none": no CLI run
+    std::string markup = "builtin";  // or "other"
+    std::string cliSite =
+        lumvar::bench::kOtherMarkupSiteFile;  // for lumvar-cli search --site; "none": no CLI run
 };
 
 Options parse(int argc, char** argv) {

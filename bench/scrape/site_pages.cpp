@@ -1,9 +1,12 @@
 #include "bench/scrape/site_pages.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "core/text/codepage.h"
+#include "core/site/site_file.h"
 #include "core/site/site_markup_writer.h"
 
 namespace lumvar::bench {
@@ -468,20 +471,13 @@ GeneratedSearchPage generateSiteSearchPage(const site::SiteDefinition& site, con
 }
 
 site::SiteDefinition otherMarkupSite() {
-    site::SiteDefinition site;
-    site.id = "other";
-    site.name = "Other markup";
-    site.encoding = site::Encoding::Gb18030;
-    site.addresses = {"http://127.0.0.1"};
-    site.search = {site::Method::Get, "{site}/s?q={keyword}&t=all", ""};
-    site.results.region = {"<ol id=\"hits\">", "<div class=\"pager\">"};
-    site.results.entryEnd = "</li>";
-    site.results.fields = {site::Between{" class=t>", "</a>"}, site::Between{"<em>", "</em>"},
-                           site::Between{"[res]", "[/res]"}, site::Between{"<time>", "</time>"},
-                           site::Between{"<a href=", " class=t>"}};
-    site.links = {{"<div class=\"dl\">", "</div>"}, {"<b>", "</b>"}, {"<a href=\"", "\">"}};
-    site.source = "bench";
-    return site;
+    site::LoadedSite loaded = site::loadSiteFile(kOtherMarkupSiteFile);
+    if (!loaded.site) {
+        const site::SiteDiagnostic* error = loaded.firstError();
+        std::fprintf(stderr, "%s\n", error != nullptr ? error->text().c_str() : kOtherMarkupSiteFile);
+        std::exit(EXIT_FAILURE);
+    }
+    return *std::move(loaded.site);
 }
 
 GeneratedDetailPage generateDetailPage(std::size_t minBytes, unsigned seed) {

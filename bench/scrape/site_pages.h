@@ -50,6 +50,9 @@ struct GeneratedSearchPage {
 // A film site of another markup than the built-in's, for the measurements
 // of a definition compiled at load time: a GET search in GB18030, markers
 // beginning with '<', ' ' and '[', fields in another order (kOtherSiteOrder).
+// Read from its definition file, which lumvar-cli is given too; a file that
+// does not load ends the process.
+inline constexpr const char* kOtherMarkupSiteFile = LUMVAR_OTHER_MARKUP_SITE;
 [[nodiscard]] site::SiteDefinition otherMarkupSite();
 inline constexpr site::FieldOrder kOtherSiteOrder = {
     site::Field::Time, site::Field::Detail, site::Field::Name, site::Field::Resource, site::Field::Type};
